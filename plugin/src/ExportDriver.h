@@ -1,0 +1,12 @@
+#pragma once
+
+#include "kelvane/FinaleHostApi.h"
+
+namespace kelvane {
+
+// Writes the region (an ExportRegion, host-owned) of the open score as a GUIDO file at path, with
+// the options of exportOptions. When the file cannot be opened, shows the error message box owned
+// by owner and does nothing else.
+void exportDocument(HWND owner, const void* region, const char* path);
+
+} // namespace kelvane
