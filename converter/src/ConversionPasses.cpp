@@ -1,0 +1,142 @@
+#include "ConversionPasses.h"
+
+#include "Converter.h"
+#include "NoteRecord.h"
+#include "RecordList.h"
+
+#include <array>
+
+namespace vostrel {
+
+namespace {
+
+constexpr int kPitchKeys = 400;
+
+void markGroups(RecordList& subtrack, NoteKind kind, void (NoteRecord::*applyState)(int)) {
+    bool open = false;
+    NoteRecord* seenLast = nullptr;
+    for (subtrack.rewind(); !subtrack.atEnd(); subtrack.next()) {
+        NoteRecord* note = asNote(subtrack.current());
+        if (note == nullptr)
+            continue;
+        if (note->noteKind() == kind) {
+            (note->*applyState)(open ? kGroupPart : kGroupBegin);
+            open = true;
+        } else if (open) {
+            (seenLast->*applyState)(kGroupEnd);
+            open = false;
+        }
+        seenLast = note;
+    }
+    if (open)
+        (seenLast->*applyState)(kGroupEnd);
+}
+
+} // namespace
+
+int assignTieIds(RecordList& subtrack, int id) {
+    std::array<int, kPitchKeys> openTies{};
+    for (subtrack.rewind(); !subtrack.atEnd(); subtrack.next()) {
+        NoteRecord* note = asNote(subtrack.current());
+        if (note == nullptr)
+            continue;
+        int& open = openTies[note->pitchKey()];
+        if (!note->isTied()) {
+            if (open != 0) {
+                note->setTieEndId(open);
+                open = 0;
+            }
+        } else if (open == 0) {
+            open = id;
+            note->setTieBeginId(id);
+            ++id;
+        }
+    }
+    return id;
+}
+
+int assignSlurIds(RecordList& subtrack, int id) {
+    std::array<int, kSlurSlots> openIds{};
+    std::array<NoteRecord*, kSlurSlots> openers{};
+    for (subtrack.rewind(); !subtrack.atEnd(); subtrack.next()) {
+        NoteRecord* note = asNote(subtrack.current());
+        if (note == nullptr)
+            continue;
+        for (int slot = 0; slot < kSlurSlots; ++slot) {
+            if (note->slurBegin(slot)) {
+                if (openIds[slot] == 0) {
+                    note->setSlurId(slot, id);
+                    openIds[slot] = id++;
+                    openers[slot] = note;
+                } else {
+                    report(MessageId::SlurAlreadyOpen, note->lineNumber());
+                    // The refused begin writes nothing, even when this note ends the open slur.
+                    note->dropSlurBegin(slot);
+                }
+            }
+            if (note->slurEnd(slot)) {
+                if (openIds[slot] != 0) {
+                    note->setSlurId(slot, openIds[slot]);
+                    openIds[slot] = 0;
+                } else {
+                    report(MessageId::SlurNotOpen, note->lineNumber());
+                }
+            }
+        }
+    }
+    for (int slot = 0; slot < kSlurSlots; ++slot) {
+        if (openIds[slot] != 0) {
+            report(MessageId::SlurNotClosed, openers[slot]->lineNumber());
+            openers[slot]->setSlurId(slot, 0);
+        }
+    }
+    return id;
+}
+
+void markCueGroups(RecordList& subtrack) {
+    markGroups(subtrack, NoteKind::Cue, &NoteRecord::applyCueState);
+}
+
+void markGraceGroups(RecordList& subtrack) {
+    markGroups(subtrack, NoteKind::Grace, &NoteRecord::applyGraceState);
+}
+
+void computeBeamDeltas(RecordList& subtrack) {
+    int openBeams = 0;
+    NoteRecord* lastNote = nullptr;
+    for (subtrack.rewind(); !subtrack.atEnd(); subtrack.next()) {
+        NoteRecord* note = asNote(subtrack.current());
+        // Further chord tones carry no beam codes: counting them would break every beamed chord apart.
+        if (note == nullptr || note->isFurtherChordTone())
+            continue;
+        const int remaining = note->beamCount();
+        const int change = note->beamChange();
+        if (openBeams + change == remaining) {
+            note->setBeamDelta(change);
+        } else {
+            note->setBeamDelta(remaining - openBeams);
+            report(MessageId::InconsistentBeaming, note->lineNumber());
+        }
+        openBeams = remaining;
+        lastNote = note;
+    }
+    if (openBeams != 0) {
+        report(MessageId::InconsistentBeaming, lastNote->lineNumber());
+        lastNote->setBeamDelta(lastNote->beamDelta() - openBeams);
+    }
+}
+
+int Converter::convertSubtracks() {
+    int id = 1;
+    for (int i = 0; i < subtracks().count(); ++i) {
+        RecordList& subtrack = subtracks().at(i);
+        id = assignTieIds(subtrack, id);
+        id = assignSlurIds(subtrack, id);
+        markCueGroups(subtrack);
+        markGraceGroups(subtrack);
+        computeBeamDeltas(subtrack);
+    }
+    return 0;
+}
+
+} // namespace vostrel

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdio>
+
+namespace vostrel {
+
+constexpr int kNotWritten = -100;
+
+// What the writer knows about the current segment (one subtrack's sequence): what it has written,
+// so that an unchanged staff, stem direction, octave or duration is left out, and the clef, key and
+// meter held back until the next event. Reset as a whole when a segment opens.
+struct SegmentState {
+    int beamDepth = 0;
+    int currentStaff = -1;
+    // -1 none written, 0 up, 1 down, 2 off.
+    int stemState = -1;
+    int lastOctave = kNotWritten;
+    int lastNumerator = -1;
+    int lastDenominator = -1;
+    int lastDots = -1;
+    bool inChord = false;
+    int chordNoteCount = 0;
+    int pendingClef[2] = {kNotWritten, kNotWritten};
+    int pendingMeterDenominator = kNotWritten;
+    int pendingMeterNumerator = kNotWritten;
+    int pendingKey = kNotWritten;
+};
+
+// The one writer of GUIDO text. Reads the beam, comment, newline and deferral settings from the
+// library's options. Write errors of the stream are not checked.
+class GmnWriter {
+public:
+    // Stores the stream that receives the document; the caller keeps it open while writing.
+    void setOutput(std::FILE* output) { output_ = output; }
+    void openDocument();
+    void closeDocument();
+    void openSegment(int track, int subtrack);
+    void closeSegment();
+
+    void selectStaff(int staff);
+    void stemsUp();
+    void stemsDown();
+    void stemsOff();
+    void tieBegin(int id);
+    void tieEnd(int id);
+    void slurBegin(int id);
+    void slurEnd(int id);
+    // A label of -1 is a plain chord; any other label marks a chord that spans tracks.
+    void chordBegin(int label);
+    void chordEnd(int label);
+    void cueBegin();
+    void cueEnd();
+    void graceBegin();
+    void graceEnd();
+    void beamBegin(int count);
+    void beamEnd(int count);
+    void barLine();
+
+    // Clef, key and meter wait for the next event unless deferral is switched off.
+    void setClef(int code);
+    void setKey(int key);
+    void setMeter(int numerator, int denominator);
+    // Writes what is waiting: the clef of the current staff, the key, the meter.
+    void flushPending();
+
+    // One note or rest ("_") of a real duration in divisions against its notated value; a note whose
+    // real duration differs from its notated value is written with its display duration.
+    void writeNote(char letter, int alteration, int octave, int duration, int whole, int numerator,
+                   int denominator, int dots);
+    void writeEvent(char letter, int alteration, int octave, int numerator, int denominator, int dots);
+    void writeEmpty(int numerator, int denominator, int dots);
+
+    const SegmentState& segment() const { return segment_; }
+
+private:
+    void writeStems(int state, const char* tag);
+    void separateChordNote();
+    void writeEventText(char letter, int alteration, int octave, int numerator, int denominator, int dots);
+    void writeDuration(int numerator, int denominator, int dots);
+    void writeClef(int code);
+    void writeKey(int key);
+    void writeMeter(int numerator, int denominator);
+
+    std::FILE* output_ = nullptr;
+    int segmentCount_ = 0;
+    SegmentState segment_;
+};
+
+// The library's single writer; it lives while the library is loaded, one run at a time uses it.
+extern GmnWriter gmnWriter;
+
+} // namespace vostrel

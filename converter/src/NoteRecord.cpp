@@ -1,0 +1,344 @@
+#include "NoteRecord.h"
+
+#include "Columns.h"
+#include "GmnWriter.h"
+#include "Options.h"
+#include "WriteContext.h"
+
+#include <cstring>
+
+namespace vostrel {
+
+int NoteRecord::lastNoteDuration = -1;
+
+namespace {
+
+const char kSlurBeginMarks[] = "([{z";
+const char kSlurEndMarks[] = ")]}x";
+
+struct NotatedValue {
+    char noteType;
+    int numerator;
+    int denominator;
+};
+
+const NotatedValue kNotatedValues[] = {
+    {'z', 1, 256}, {'1', 1, 256}, {'y', 1, 128}, {'2', 1, 128}, {'x', 1, 64}, {'3', 1, 64}, {'t', 1, 32},
+    {'4', 1, 32},  {'s', 1, 16},  {'5', 1, 16},  {'e', 1, 8},   {'6', 1, 8},  {'q', 1, 4},  {'7', 1, 4},
+    {'h', 1, 2},   {'8', 1, 2},   {'w', 1, 1},   {'9', 1, 1},   {'B', 2, 1},  {'L', 2, 1},
+};
+
+// The notated value of a note type. A blank type, and the types "A" and "b" that have no value of
+// their own, give the real duration, so that the note is written without a display duration.
+void notatedValue(char noteType, int duration, int whole, int& numerator, int& denominator) {
+    for (const NotatedValue& value : kNotatedValues) {
+        if (value.noteType == noteType) {
+            numerator = value.numerator;
+            denominator = value.denominator;
+            return;
+        }
+    }
+    numerator = duration;
+    denominator = whole;
+}
+
+int slurMarkSlot(const char* marks, char c) {
+    const char* found = c != '\0' ? std::strchr(marks, c) : nullptr;
+    return found != nullptr ? static_cast<int>(found - marks) : -1;
+}
+
+} // namespace
+
+void applyGroupState(int& state, int value) {
+    if ((value == kGroupBegin && state == kGroupEnd) || (value == kGroupEnd && state == kGroupBegin))
+        state = kGroupSingle;
+    else
+        state = value;
+}
+
+NoteRecord* asNote(Record* record) {
+    return record->kind() == RecordKind::Note ? static_cast<NoteRecord*>(record) : nullptr;
+}
+
+int NoteRecord::pitchKey() const {
+    if (isRest())
+        return 0;
+    return pitchLetter_ + 8 * octave_ + 80 * alteration_ + 96;
+}
+
+int NoteRecord::parse(const char* line) {
+    const char first = columnAt(line, 1);
+    const int result =
+        (first == 'c' || first == 'g') ? parseCueOrGraceColumns(line) : parseRegularColumns(line);
+    if (result != 0)
+        return result;
+    return parseSharedColumns(line);
+}
+
+int NoteRecord::parseRegularColumns(const char* line) {
+    noteKind_ = NoteKind::Regular;
+    chordTone_ = columnAt(line, 1) == ' ';
+    const int pitchColumn = chordTone_ ? 2 : 1;
+    if (parsePitch(fieldAt(line, pitchColumn)) != 0 && reportStops(MessageId::PitchInformation, pitchColumn))
+        return -1;
+    if (parseNumber3(fieldAt(line, 6), duration_) != 0) {
+        if (chordTone_ && lastNoteDuration != -1 && isBlank(fieldAt(line, 6), 3))
+            duration_ = lastNoteDuration;
+        else if (reportStops(MessageId::Duration, 6))
+            return -1;
+    }
+    lastNoteDuration = duration_;
+    const char tie = columnAt(line, 9);
+    if (tie != '-' && tie != ' ' && reportStops(MessageId::TieFlag, 9))
+        return -1;
+    tieFlag_ = tie == '-';
+    return 0;
+}
+
+int NoteRecord::parseCueOrGraceColumns(const char* line) {
+    noteKind_ = columnAt(line, 1) == 'c' ? NoteKind::Cue : NoteKind::Grace;
+    chordTone_ = columnAt(line, 2) == ' ';
+    const int pitchColumn = chordTone_ ? 3 : 2;
+    if (parsePitch(fieldAt(line, pitchColumn)) != 0 && reportStops(MessageId::PitchInformation, pitchColumn))
+        return -1;
+    for (int column = pitchColumn + 4; column <= 7; ++column) {
+        if (columnAt(line, column) != ' ' && reportStops(MessageId::ParseError, column))
+            return -1;
+    }
+    if (isOneOf(columnAt(line, 8), "0123456789A"))
+        graceType_ = columnAt(line, 8);
+    else if (reportStops(MessageId::NoteType, 8))
+        return -1;
+    if (columnAt(line, 9) != ' ' && reportStops(MessageId::ParseError, 9))
+        return -1;
+    duration_ = 0;
+    return 0;
+}
+
+int NoteRecord::parsePitch(const char* field) {
+    if (!isOneOf(field[0], "ABCDEFGr"))
+        return -1;
+    pitchLetter_ = field[0];
+    if (pitchLetter_ == 'r')
+        return std::strncmp(field, "rest ", 5) == 0 ? 0 : -1;
+    alteration_ = 0;
+    int next = 1;
+    if (field[1] == '#') {
+        alteration_ = field[2] == '#' ? 2 : 1;
+        next += alteration_;
+    } else if (field[1] == 'f') {
+        alteration_ = field[2] == 'f' ? -2 : -1;
+        next -= alteration_;
+    }
+    if (!isDigit(field[next]))
+        return -1;
+    octave_ = field[next] - '0';
+    return isBlank(field + next + 1, 3 - next) ? 0 : -1;
+}
+
+int NoteRecord::parseSharedColumns(const char* line) {
+    if (!isBlank(fieldAt(line, 10), 3) && reportStops(MessageId::ParseError, 10))
+        return -1;
+    parseCommonColumns(line);
+    if (isOneOf(columnAt(line, 17), " LbwhqestxyzBA987654321"))
+        noteType_ = columnAt(line, 17);
+    else if (reportStops(MessageId::NoteType, 17))
+        return -1;
+    switch (columnAt(line, 18)) {
+    case ' ':
+        dots_ = 0;
+        break;
+    case '.':
+        dots_ = 1;
+        break;
+    case ':':
+        dots_ = 2;
+        break;
+    default:
+        if (reportStops(MessageId::Dots, 18))
+            return -1;
+    }
+    if (isOneOf(columnAt(line, 19), " #nfxX&SF"))
+        accidental_ = columnAt(line, 19);
+    else if (reportStops(MessageId::NotatedAccidentals, 19))
+        return -1;
+    if (isOneOf(columnAt(line, 23), "du "))
+        stem_ = columnAt(line, 23);
+    else if (reportStops(MessageId::StemDirection, 23))
+        return -1;
+    switch (columnAt(line, 24)) {
+    case ' ':
+        staff_ = 0;
+        break;
+    case '1':
+        staff_ = 1;
+        break;
+    case '2':
+        staff_ = 2;
+        break;
+    default:
+        if (reportStops(MessageId::StaffAssignment, 24))
+            return -1;
+    }
+    if (columnAt(line, 25) != ' ' && reportStops(MessageId::ParseError, 25))
+        return -1;
+    for (int k = 0; k < kBeamColumns; ++k) {
+        const char code = columnAt(line, 26 + k);
+        if (!isOneOf(code, " [=]/\\") && reportStops(MessageId::BeamCode, 26 + k))
+            return -1;
+        beamCodes_[k] = code;
+    }
+    beamCount_ = 0;
+    beamChange_ = 0;
+    if (options.beamMode == BeamMode::Grouped || options.beamMode == BeamMode::PerLevel)
+        parseBeamCodes();
+    return parseNotations(line);
+}
+
+// A well-formed field is a run of "=" followed by a run of "[" or of "]", from column 26 on. Faults
+// are warnings; the walk goes on after each.
+void NoteRecord::parseBeamCodes() {
+    int counted = 0;
+    for (int k = 0; k < kBeamColumns; ++k) {
+        const char code = beamCodes_[k];
+        const int column = 26 + k;
+        if (!isOneOf(code, "[=]"))
+            continue;
+        if (counted != k) {
+            reportStops(MessageId::UnclearBeamSyntax, column);
+            continue;
+        }
+        ++counted;
+        if (code == '[') {
+            if (beamChange_ < 0) {
+                reportStops(MessageId::UnclearBeamSyntax, column);
+            } else {
+                ++beamChange_;
+                ++beamCount_;
+            }
+        } else if (code == ']') {
+            if (beamChange_ > 0)
+                reportStops(MessageId::UnclearBeamSyntax, column);
+            else
+                --beamChange_;
+        } else {
+            ++beamCount_;
+            if (beamChange_ != 0)
+                reportStops(MessageId::UnclearBeamSyntax, column);
+        }
+    }
+}
+
+int NoteRecord::parseNotations(const char* line) {
+    for (int column = 32; column <= 43; ++column) {
+        const char c = columnAt(line, column);
+        if (c == '-') {
+            notationTie_ = true;
+        } else if (c == '&') {
+            if (reportStops(MessageId::LevelNotSupported, column))
+                return -1;
+            // The mark after "&" belongs to another editorial level.
+            ++column;
+        } else if (const int begin = slurMarkSlot(kSlurBeginMarks, c); begin >= 0) {
+            slurBegin_[begin] = true;
+        } else if (const int end = slurMarkSlot(kSlurEndMarks, c); end >= 0) {
+            slurEnd_[end] = true;
+        }
+    }
+    return 0;
+}
+
+void NoteRecord::describe(std::FILE* out) const {
+    Record::describe(out);
+    static const char* const kKindWords[] = {"normal ", "cue ", "grace "};
+    std::fprintf(out, "%s", kKindWords[static_cast<int>(noteKind_)]);
+    if (isRest())
+        std::fprintf(out, "rest, duration %i", duration_);
+    else
+        std::fprintf(out, "note, pitch %c,chromatic %i, octave %i, duration %i", pitchLetter_, alteration_,
+                     octave_, duration_);
+    if (chordState_ == kGroupBegin)
+        std::fprintf(out, ",begin of chord");
+    else if (chordState_ == kGroupPart)
+        std::fprintf(out, ",part of chord");
+    else if (chordState_ == kGroupEnd)
+        std::fprintf(out, ",end of chord");
+    if (beamCount_ != 0) {
+        std::fprintf(out, ",%i beams", beamCount_);
+        if (beamChange_ < 0)
+            std::fprintf(out, " (%i end)", -beamChange_);
+        else if (beamChange_ > 0)
+            std::fprintf(out, " (%i new)", beamChange_);
+    }
+    bool anySlur = false;
+    for (int slot = 0; slot < kSlurSlots; ++slot)
+        anySlur = anySlur || slurBegin_[slot] || slurEnd_[slot];
+    if (anySlur) {
+        std::fprintf(out, "slurs: ");
+        for (int slot = 0; slot < kSlurSlots; ++slot) {
+            if (slurBegin_[slot])
+                std::fprintf(out, "+%i (id:%i)", slot, slurIds_[slot]);
+            if (slurEnd_[slot])
+                std::fprintf(out, "-%i (id:%i)", slot, slurIds_[slot]);
+        }
+    }
+    if (tieBeginId_ != 0)
+        std::fprintf(out, "begin tie %i", tieBeginId_);
+    if (tieEndId_ != 0)
+        std::fprintf(out, "end tie %i", tieEndId_);
+}
+
+int NoteRecord::writeGuido(std::FILE*, WriteContext& context) {
+    GmnWriter& writer = gmnWriter;
+    if (chordState_ == kGroupBegin || chordState_ == kGroupSingle)
+        writer.chordBegin(chordLabel_);
+    for (int slot = 0; slot < kSlurSlots; ++slot) {
+        if (slurBegin_[slot] && slurIds_[slot] != 0)
+            writer.slurBegin(slurIds_[slot]);
+    }
+    if (tieBeginId_ != 0)
+        writer.tieBegin(tieBeginId_);
+    if (graceState_ == kGroupBegin || graceState_ == kGroupSingle)
+        writer.graceBegin();
+    if (cueState_ == kGroupBegin || cueState_ == kGroupSingle)
+        writer.cueBegin();
+    if (beamDelta_ > 0)
+        writer.beamBegin(beamDelta_);
+    writer.selectStaff(staff_ == 2 ? 2 : 1);
+    char letter = '_';
+    if (!isRest()) {
+        if (stem_ == 'u')
+            writer.stemsUp();
+        else if (stem_ == 'd')
+            writer.stemsDown();
+        else
+            writer.stemsOff();
+        letter = static_cast<char>(pitchLetter_ - 'A' + 'a');
+    }
+    if (context.divisions <= 0) {
+        report(MessageId::DivisionsUndefined, lineNumber());
+        return -1;
+    }
+    const int whole = 4 * context.divisions;
+    int numerator = 0;
+    int denominator = 0;
+    notatedValue(noteType_, duration_, whole, numerator, denominator);
+    writer.writeNote(letter, alteration_, octave_ - 3, duration_, whole, numerator, denominator, dots_);
+    if (beamDelta_ < 0)
+        writer.beamEnd(-beamDelta_);
+    if (cueState_ == kGroupEnd || cueState_ == kGroupSingle)
+        writer.cueEnd();
+    if (graceState_ == kGroupEnd || graceState_ == kGroupSingle)
+        writer.graceEnd();
+    if (tieEndId_ != 0)
+        writer.tieEnd(tieEndId_);
+    for (int slot = 0; slot < kSlurSlots; ++slot) {
+        if (slurEnd_[slot] && slurIds_[slot] != 0)
+            writer.slurEnd(slurIds_[slot]);
+    }
+    if (chordState_ == kGroupEnd || chordState_ == kGroupSingle)
+        writer.chordEnd(chordLabel_);
+    return 0;
+}
+
+} // namespace vostrel

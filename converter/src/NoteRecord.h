@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Record.h"
+
+#include <array>
+
+namespace vostrel {
+
+enum class NoteKind : int { Regular = 0, Cue = 1, Grace = 2 };
+
+// Group states of a note in a chord, a cue group or a grace group.
+enum GroupState : int { kGroupNone = 0, kGroupBegin = 1, kGroupPart = 2, kGroupEnd = 3, kGroupSingle = 4 };
+
+// Applies a group state: begin on end, or end on begin, gives single; anything else is stored.
+void applyGroupState(int& state, int value);
+
+constexpr int kSlurSlots = 4;
+constexpr int kBeamColumns = 6;
+
+// A note, rest, cue note, grace note or further note of a chord.
+class NoteRecord : public Record {
+public:
+    NoteRecord() : Record(RecordKind::Note) {}
+
+    // Duration of the last regular note, rest or chord tone read; a chord tone with blank duration
+    // columns takes it. Library-wide; the reader sets it to -1 when reading starts.
+    static int lastNoteDuration;
+
+    int parse(const char* line) override;
+    void describe(std::FILE* out) const override;
+    int writeGuido(std::FILE* out, WriteContext& context) override;
+
+    // 0 for a rest; otherwise a number from 1 to 399 that two notes share exactly when letter, octave
+    // and alteration agree.
+    int pitchKey() const;
+    // True when the note carries a tie mark (column 9 or the notations).
+    bool isTied() const { return notationTie_ || tieFlag_; }
+    bool isRest() const { return pitchLetter_ == 'r'; }
+
+    char pitchLetter() const { return pitchLetter_; }
+    int alteration() const { return alteration_; }
+    int octave() const { return octave_; }
+    int duration() const { return duration_; }
+    NoteKind noteKind() const { return noteKind_; }
+    char graceType() const { return graceType_; }
+    bool tieFlag() const { return tieFlag_; }
+    bool chordTone() const { return chordTone_; }
+    char noteType() const { return noteType_; }
+    int dots() const { return dots_; }
+    char accidental() const { return accidental_; }
+    char stem() const { return stem_; }
+    int staff() const { return staff_; }
+    const std::array<char, kBeamColumns>& beamCodes() const { return beamCodes_; }
+    bool notationTie() const { return notationTie_; }
+    bool slurBegin(int slot) const { return slurBegin_[slot]; }
+    bool slurEnd(int slot) const { return slurEnd_[slot]; }
+    int beamCount() const { return beamCount_; }
+    int beamChange() const { return beamChange_; }
+
+    int chordState() const { return chordState_; }
+    void applyChordState(int state) { applyGroupState(chordState_, state); }
+    NoteRecord* nextChordNote() const { return nextChordNote_; }
+    void setNextChordNote(NoteRecord* note) { nextChordNote_ = note; }
+    int chordDuration() const { return chordDuration_; }
+    void setChordDuration(int duration) { chordDuration_ = duration; }
+    int chordLabel() const { return chordLabel_; }
+    void setChordLabel(int label) { chordLabel_ = label; }
+    // True for the notes of a chord group after its first (states part and end): they share the first
+    // note's start and extent, and carry no beam codes.
+    bool isFurtherChordTone() const { return chordState_ == kGroupPart || chordState_ == kGroupEnd; }
+    // Time the note takes: the chord's longest duration inside a chord, else its own duration.
+    int span() const { return chordState_ != kGroupNone ? chordDuration_ : duration_; }
+    int extent() const { return time() + span(); }
+
+    int slurId(int slot) const { return slurIds_[slot]; }
+    void setSlurId(int slot, int id) { slurIds_[slot] = id; }
+    // Withdraws a slur begin that could not be given an id, so that no begin tag is written for it.
+    void dropSlurBegin(int slot) { slurBegin_[slot] = false; }
+    int tieBeginId() const { return tieBeginId_; }
+    void setTieBeginId(int id) { tieBeginId_ = id; }
+    int tieEndId() const { return tieEndId_; }
+    void setTieEndId(int id) { tieEndId_ = id; }
+    int cueState() const { return cueState_; }
+    void applyCueState(int state) { applyGroupState(cueState_, state); }
+    int graceState() const { return graceState_; }
+    void applyGraceState(int state) { applyGroupState(graceState_, state); }
+    int beamDelta() const { return beamDelta_; }
+    void setBeamDelta(int delta) { beamDelta_ = delta; }
+
+private:
+    int parseRegularColumns(const char* line);
+    int parseCueOrGraceColumns(const char* line);
+    int parseSharedColumns(const char* line);
+    int parsePitch(const char* field);
+    void parseBeamCodes();
+    int parseNotations(const char* line);
+
+    int chordDuration_ = 0;
+    int beamDelta_ = 0;
+    int chordLabel_ = -1;
+    char pitchLetter_ = 'A';
+    int alteration_ = 0;
+    int octave_ = 0;
+    int duration_ = 0;
+    NoteKind noteKind_ = NoteKind::Regular;
+    char graceType_ = '0';
+    bool tieFlag_ = false;
+    bool chordTone_ = false;
+    char noteType_ = ' ';
+    int dots_ = 0;
+    char accidental_ = ' ';
+    char stem_ = ' ';
+    int staff_ = 0;
+    std::array<char, kBeamColumns> beamCodes_{' ', ' ', ' ', ' ', ' ', ' '};
+    bool notationTie_ = false;
+    std::array<bool, kSlurSlots> slurBegin_{};
+    std::array<bool, kSlurSlots> slurEnd_{};
+    int chordState_ = kGroupNone;
+    NoteRecord* nextChordNote_ = nullptr;
+    int beamCount_ = 0;
+    int beamChange_ = 0;
+    std::array<int, kSlurSlots> slurIds_{};
+    int tieBeginId_ = 0;
+    int tieEndId_ = 0;
+    int cueState_ = kGroupNone;
+    int graceState_ = kGroupNone;
+};
+
+// The note record behind a record, or null for any other kind.
+NoteRecord* asNote(Record* record);
+
+} // namespace vostrel

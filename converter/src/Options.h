@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace vostrel {
+
+// How beams are written: from the beam codes (grouped: nested beams opened and closed once; or one
+// begin and end per level), automatic beaming, or none.
+enum class BeamMode : int { Grouped = 0, PerLevel = 1, Automatic = 2, Off = 3 };
+
+// Settings of a run. The single library-wide object `options` outlives every call: a call changes
+// only what its own arguments name.
+struct Options {
+    std::string inputPath;
+    // Copied from the argument that named it, so that it stays valid in later calls.
+    std::string outputPath;
+    bool hasOutputPath = false;
+    BeamMode beamMode = BeamMode::Grouped;
+    int trackComments = 1;
+    int measureNewlines = 1;
+    // Stored only; nothing reads it.
+    int wFlag = 0;
+    int deferAttributes = 1;
+};
+
+// The library's options, with their defaults from the moment the library is loaded.
+extern Options options;
+
+// Reads a command line (program name, options, input path last) into `options`.
+// Returns 0, or -1 when no input file is named (after reporting it).
+int parseOptions(int argc, char* const argv[]);
+
+// Interprets one option argument; prints "Unknown option" for one it cannot read.
+void parseOption(const char* argument);
+
+// Sets flag to 1 for a text beginning with "+", to 0 for "-"; returns -1 (flag unchanged) otherwise.
+int parseSwitch(int& flag, const char* text);
+
+} // namespace vostrel

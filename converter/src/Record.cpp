@@ -1,0 +1,68 @@
+#include "Record.h"
+
+#include "Columns.h"
+
+namespace vostrel {
+
+namespace {
+int liveRecords = 0;
+}
+
+Record::Record(RecordKind kind) : kind_(kind) {
+    ++liveRecords;
+}
+
+Record::~Record() {
+    --liveRecords;
+}
+
+int Record::liveCount() {
+    return liveRecords;
+}
+
+void Record::release() {
+    if (--refCount_ == 0)
+        delete this;
+}
+
+int Record::writeGuido(std::FILE*, WriteContext&) {
+    return 0;
+}
+
+int Record::appendLine(const char*) {
+    return 0;
+}
+
+void Record::describe(std::FILE* out) const {
+    std::fprintf(out, "at time %i ", time_);
+    if (kind_ == RecordKind::Unknown)
+        std::fprintf(out, "an unknown record");
+}
+
+int Record::parse(const char*) {
+    return 0;
+}
+
+bool Record::reportStops(MessageId id, int column) const {
+    return report(id, lineNumber_, column) == Severity::Error;
+}
+
+int Record::parseCommonColumns(const char* line) {
+    if (columnAt(line, 13) != ' ' && reportStops(MessageId::FootnoteNotSupported, 13))
+        return -1;
+    const char level = columnAt(line, 14);
+    if (level != ' ') {
+        if (isDigit(level))
+            level_ = level - '0';
+        if (reportStops(MessageId::LevelNotSupported, 14))
+            return -1;
+    }
+    const char track = columnAt(line, 15);
+    if (isDigit(track))
+        track_ = track - '0';
+    else if (track != ' ' && reportStops(MessageId::TrackNumber, 15))
+        return -1;
+    return 0;
+}
+
+} // namespace vostrel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace vostrel {
+
+struct WriteContext;
+
+enum class RecordKind : int { Note = 0, Back = 1, End = 2, Measure = 3, Attributes = 4, Unknown = 5 };
+
+// Base of every MuseData record. Records live on the heap and are shared by intrusive reference
+// counting: creation hands out one reference, addRef adds one, release drops one and destroys the
+// record at zero. Each list that holds a record holds one reference.
+class Record {
+public:
+    // A plain record of the unknown kind, holding one reference.
+    Record() : Record(RecordKind::Unknown) {}
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+
+    int lineNumber() const { return lineNumber_; }
+    void setLineNumber(int lineNumber) { lineNumber_ = lineNumber; }
+    // Start time in divisions; -1 until the time pass has run.
+    int time() const { return time_; }
+    void setTime(int time) { time_ = time; }
+    // Track digit 0-9 of column 15, -1 for the unmarked track.
+    int track() const { return track_; }
+    // Level digit of column 14, -1 when blank.
+    int level() const { return level_; }
+    RecordKind kind() const { return kind_; }
+    int refCount() const { return refCount_; }
+
+    void addRef() { ++refCount_; }
+    // Drops one reference; destroys the record when none is left.
+    void release();
+
+    // Number of records alive in the process, for leak accounting.
+    static int liveCount();
+
+    // Writes the record's GUIDO text through the single writer; 0 to go on, nonzero to abort the
+    // document. The base writes nothing.
+    virtual int writeGuido(std::FILE* out, WriteContext& context);
+    // Takes an "a" line that follows the record; keeps nothing of it and returns 0.
+    virtual int appendLine(const char* line);
+    // Writes a one-line description without a line end, for debugging.
+    virtual void describe(std::FILE* out) const;
+    // Reads the record's columns from the 80-column line; 0 to go on, -1 to stop reading.
+    virtual int parse(const char* line);
+
+protected:
+    explicit Record(RecordKind kind);
+    virtual ~Record();
+
+    // Reads the footnote, level and track columns 13-15 shared by note, back and measure lines.
+    // Returns -1 when a message of severity ERROR was reported, else 0.
+    int parseCommonColumns(const char* line);
+    // Reports a message at the record's line; true when its severity says stop.
+    bool reportStops(MessageId id, int column = 0) const;
+
+private:
+    int lineNumber_ = -1;
+    int time_ = -1;
+    int track_ = -1;
+    int level_ = -1;
+    RecordKind kind_;
+    int refCount_ = 1;
+};
+
+// Gives up one reference when it goes out of scope; for records not yet handed to a list.
+struct RecordReleaser {
+    void operator()(Record* record) const { record->release(); }
+};
+using RecordPtr = std::unique_ptr<Record, RecordReleaser>;
+
+} // namespace vostrel

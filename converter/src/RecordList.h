@@ -1,0 +1,65 @@
+#pragma once
+
+namespace vostrel {
+
+class Record;
+
+// A doubly linked list of record references with one cursor. Each entry holds one reference: the
+// list releases every record still in it when it is destroyed. Walk it with rewind, then, until
+// atEnd, look at current and either next or removeCurrent. A subtrack is a list whose track and
+// subtrack numbers are set.
+class RecordList {
+public:
+    RecordList();
+    ~RecordList();
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+
+    // Adds the record at the end without adding a reference; the cursor does not move, so a list may
+    // be appended to while it is walked. Returns 0.
+    int append(Record* record);
+    void rewind();
+    void next();
+    // The record under the cursor, or null at the end.
+    Record* current() const;
+    bool atEnd() const { return cursor_ == nullptr; }
+    // Unlinks the record under the cursor and hands its reference to the caller; the cursor moves to
+    // the following node. Returns null and changes nothing at the end.
+    Record* removeCurrent();
+
+    void setNumbers(int track, int subtrack);
+    // -1 for the unmarked track, 0 to 9 for the MuseData tracks.
+    int trackNumber() const { return trackNumber_; }
+    // Counted from 1 within a track.
+    int subtrackNumber() const { return subtrackNumber_; }
+
+    // Marks which tracks hold notes; leaves the cursor at the end.
+    void scanTracks();
+    // 1 when the last scan found a note of the track (-1 for unmarked), 0 when not, -1 before any scan.
+    int hasTrack(int track) const;
+
+    // Orders the nodes by the start time of their records, keeping the list order of equal times
+    // (a stable merge sort on the links), then rewinds.
+    void sortByTime();
+
+private:
+    struct Node {
+        Node* previous;
+        Node* next;
+        Record* record;
+    };
+
+    static constexpr int kPresenceEntries = 11;
+    static constexpr int kUnmarkedEntry = 10;
+
+    int trackNumber_ = -1;
+    int subtrackNumber_ = -1;
+    Node* first_ = nullptr;
+    Node* last_ = nullptr;
+    // The node the cursor left last; the node in front of the cursor.
+    Node* previous_ = nullptr;
+    Node* cursor_ = nullptr;
+    int trackPresence_[kPresenceEntries];
+};
+
+} // namespace vostrel

@@ -1,0 +1,28 @@
+#include "SubtrackTable.h"
+
+#include "RecordList.h"
+
+namespace vostrel {
+
+SubtrackTable::SubtrackTable() : entries_(new RecordList*[kGrowth]) {}
+
+SubtrackTable::~SubtrackTable() {
+    for (int i = 0; i < count_; ++i)
+        delete entries_[i];
+    delete[] entries_;
+}
+
+int SubtrackTable::append(std::unique_ptr<RecordList> list) {
+    while (count_ >= capacity_) {
+        RecordList** grown = new RecordList*[capacity_ + kGrowth];
+        for (int i = 0; i < count_; ++i)
+            grown[i] = entries_[i];
+        delete[] entries_;
+        entries_ = grown;
+        capacity_ += kGrowth;
+    }
+    entries_[count_++] = list.release();
+    return 0;
+}
+
+} // namespace vostrel

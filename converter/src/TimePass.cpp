@@ -1,0 +1,101 @@
+#include "TimePass.h"
+
+#include "BackRecord.h"
+#include "Converter.h"
+#include "NoteRecord.h"
+#include "RecordList.h"
+
+#include <cstdio>
+
+namespace vostrel {
+
+namespace {
+
+constexpr int kTrackSlots = 11;
+
+// Marks one chain of chord notes that starts at first; returns the next free label.
+int markChord(NoteRecord* first, int label) {
+    // Slot 0 is the unmarked track, slots 1 to 10 the tracks 0 to 9; each holds the track's last note.
+    NoteRecord* lastOfTrack[kTrackSlots] = {};
+    int longest = 0;
+    for (NoteRecord* note = first; note != nullptr; note = note->nextChordNote()) {
+        NoteRecord*& slot = lastOfTrack[note->track() + 1];
+        note->applyChordState(slot == nullptr ? kGroupBegin : kGroupPart);
+        slot = note;
+        if (note->duration() > longest)
+            longest = note->duration();
+    }
+    int tracks = 0;
+    for (NoteRecord* last : lastOfTrack) {
+        if (last != nullptr) {
+            last->applyChordState(kGroupEnd);
+            ++tracks;
+        }
+    }
+    const int chordLabel = tracks >= 2 ? label++ : -1;
+    for (NoteRecord* note = first; note != nullptr; note = note->nextChordNote()) {
+        note->setChordDuration(longest);
+        note->setChordLabel(chordLabel);
+    }
+    return label;
+}
+
+} // namespace
+
+void computeTimes(RecordList& list) {
+    int time = 0;
+    int chordStart = 0;
+    for (list.rewind(); !list.atEnd(); list.next()) {
+        Record* record = list.current();
+        record->setTime(time);
+        if (NoteRecord* note = asNote(record)) {
+            if (note->chordTone()) {
+                note->setTime(chordStart);
+            } else {
+                chordStart = time;
+                time += note->duration();
+            }
+        } else if (BackRecord* back = asBack(record)) {
+            time += back->signedSkip();
+        }
+    }
+}
+
+void dropSkipRecords(RecordList& list) {
+    list.rewind();
+    while (!list.atEnd()) {
+        if (list.current()->kind() == RecordKind::Back)
+            list.removeCurrent()->release();
+        else
+            list.next();
+    }
+}
+
+void markChords(RecordList& list) {
+    Record* seenLast = nullptr;
+    for (list.rewind(); !list.atEnd(); list.next()) {
+        NoteRecord* note = asNote(list.current());
+        if (note != nullptr && note->chordTone() && seenLast != nullptr &&
+            seenLast->kind() == RecordKind::Note)
+            asNote(seenLast)->setNextChordNote(note);
+        seenLast = list.current();
+    }
+    int label = 1;
+    for (list.rewind(); !list.atEnd(); list.next()) {
+        NoteRecord* note = asNote(list.current());
+        if (note != nullptr && !note->chordTone() && note->nextChordNote() != nullptr)
+            label = markChord(note, label);
+    }
+}
+
+int Converter::computeTimesAndChords() {
+    std::printf("calculating times:\n");
+    computeTimes(records());
+    dropSkipRecords(records());
+    std::printf("marking chords:\n");
+    markChords(records());
+    records().sortByTime();
+    return 0;
+}
+
+} // namespace vostrel

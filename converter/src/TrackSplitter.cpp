@@ -1,0 +1,85 @@
+#include "TrackSplitter.h"
+
+#include "Converter.h"
+#include "NoteRecord.h"
+#include "RecordList.h"
+
+namespace vostrel {
+
+std::unique_ptr<RecordList> collectTrack(RecordList& list, int track) {
+    auto collected = std::make_unique<RecordList>();
+    for (list.rewind(); !list.atEnd(); list.next()) {
+        Record* record = list.current();
+        if (record->kind() == RecordKind::Note && record->track() != track)
+            continue;
+        record->addRef();
+        collected->append(record);
+    }
+    return collected;
+}
+
+int hasOverlap(RecordList& list) {
+    int end = 0;
+    for (list.rewind(); !list.atEnd(); list.next()) {
+        const NoteRecord* note = asNote(list.current());
+        if (note == nullptr || note->isFurtherChordTone())
+            continue;
+        if (note->time() < end)
+            return 1;
+        end = note->extent();
+    }
+    return 0;
+}
+
+std::unique_ptr<RecordList> extractVoice(RecordList& list) {
+    auto voice = std::make_unique<RecordList>();
+    list.rewind();
+    int end = list.atEnd() ? 0 : list.current()->time();
+    bool openerTaken = false;
+    while (!list.atEnd()) {
+        Record* record = list.current();
+        const NoteRecord* note = asNote(record);
+        if (note == nullptr) {
+            if (record->time() >= end) {
+                end = record->time();
+                record->addRef();
+                voice->append(record);
+            }
+            list.next();
+            continue;
+        }
+        bool take = openerTaken;
+        if (!note->isFurtherChordTone()) {
+            take = note->time() >= end;
+            if (take)
+                end = note->extent();
+            if (note->chordState() == kGroupBegin)
+                openerTaken = take;
+        }
+        if (take)
+            voice->append(list.removeCurrent());
+        else
+            list.next();
+    }
+    return voice;
+}
+
+int Converter::splitTracks() {
+    records().scanTracks();
+    for (int track = -1; track <= 9; ++track) {
+        if (records().hasTrack(track) == 0)
+            continue;
+        std::unique_ptr<RecordList> remaining = collectTrack(records(), track);
+        int subtrack = 1;
+        while (hasOverlap(*remaining)) {
+            std::unique_ptr<RecordList> voice = extractVoice(*remaining);
+            voice->setNumbers(track, subtrack++);
+            appendSubtrack(std::move(voice));
+        }
+        remaining->setNumbers(track, subtrack);
+        appendSubtrack(std::move(remaining));
+    }
+    return 0;
+}
+
+} // namespace vostrel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+namespace vostrel {
+
+class RecordList;
+
+// A new list with every note of the track (-1 for the unmarked track) and every record that is not a
+// note, in list order, each with a reference of its own. The given list is not changed.
+std::unique_ptr<RecordList> collectTrack(RecordList& list, int track);
+
+// 1 when some note (or chord) of the list starts before the one before it has ended, else 0.
+int hasOverlap(RecordList& list);
+
+// Moves a voice out of the list: greedily, every note (with the rest of its chord) that starts at or
+// after the end of the last note taken; non-note records met on the way are shared with the voice.
+std::unique_ptr<RecordList> extractVoice(RecordList& list);
+
+} // namespace vostrel
