@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ExportRequest.h"
+
+#include <string>
+#include <vector>
+
+namespace kelvane::host {
+
+// What the host is asked to do: load one plug-in file, then run its export command once per request.
+struct HostSettings {
+    std::string pluginPath;
+    std::vector<ExportRequest> exports;
+};
+
+struct CommandLineResult {
+    HostSettings settings;
+    bool help = false;
+    std::string error; // empty when the command line is usable
+};
+
+// Reads the host's arguments (without the program name); the plug-in is defaultPlugin unless
+// --plugin names another.
+CommandLineResult parseCommandLine(const std::vector<std::string>& arguments,
+                                   const std::string& defaultPlugin);
+
+// The text that --help prints.
+extern const char usageText[];
+
+} // namespace kelvane::host

@@ -1,0 +1,118 @@
+// kelvane-host: loads a Finale plug-in file and runs its export command on score files, answering
+// the plug-in's host calls and dialogs as Finale and Windows would.
+
+#include "CommandLine.h"
+#include "HostSession.h"
+#include "LoadedPlugin.h"
+#include "RecordStore.h"
+#include "ScoreFile.h"
+#include "ScoreLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+using namespace kelvane::host;
+
+namespace {
+
+int status(ExportOutcome outcome) {
+    return static_cast<int>(outcome);
+}
+
+int badInput(const std::string& message) {
+    std::cerr << "kelvane-host: " << message << '\n';
+    return status(ExportOutcome::badInput);
+}
+
+// Reads and lays out every score before the plug-in runs, so that a bad file leaves nothing written.
+bool openScores(const HostSettings& settings, std::vector<std::unique_ptr<RecordStore>>& stores) {
+    for (const ExportRequest& request : settings.exports) {
+        const ScoreFileResult read = readScoreFile(request.scorePath);
+        if (!read.score) {
+            badInput(read.error);
+            return false;
+        }
+        stores.push_back(std::make_unique<RecordStore>(layOutScore(*read.score)));
+        if (!stores.back()->usable()) {
+            badInput(request.scorePath + ": no memory below 4 GiB for the score's records");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Asks the plug-in for its menu entry, as Finale does when it builds its plug-in menu.
+std::string menuEntry(LoadedPlugin& plugin) {
+    unsigned char command[FINALE_COMMAND_SIZE] = {};
+    if (plugin.enumerate(nullptr, 0, command) == 0) {
+        return std::string();
+    }
+    const char* text = reinterpret_cast<const char*>(command + FINALE_COMMAND_MENU_TEXT);
+    return std::string(text, strnlen(text, FINALE_COMMAND_TEXT_SIZE));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const CommandLineResult commandLine =
+        parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), KELVANE_DEFAULT_PLUGIN);
+    if (commandLine.help) {
+        std::cout << usageText;
+        return 0;
+    }
+    if (!commandLine.error.empty()) {
+        return badInput(commandLine.error + "\nRun kelvane-host --help for the options.");
+    }
+    const HostSettings& settings = commandLine.settings;
+    std::vector<std::unique_ptr<RecordStore>> stores;
+    if (!openScores(settings, stores)) {
+        return status(ExportOutcome::badInput);
+    }
+
+    Terminal terminal{std::cin, std::cout};
+    HostSession session(std::cout, std::cerr, terminal);
+    std::string error;
+    std::unique_ptr<LoadedPlugin> plugin = LoadedPlugin::load(settings.pluginPath, error);
+    if (!plugin) {
+        return badInput(error);
+    }
+    const std::uint32_t version = plugin->version(nullptr);
+    if (version != FINALE_INTERFACE_VERSION) {
+        return badInput(settings.pluginPath + ": interface version " + std::to_string(version) +
+                        ", the host needs " + std::to_string(FINALE_INTERFACE_VERSION));
+    }
+    const std::string menu = menuEntry(*plugin);
+    if (menu.empty() || plugin->getMenuStatus(nullptr) == 0) {
+        return badInput(settings.pluginPath + ": the plug-in offers no menu entry that can be picked");
+    }
+    std::int32_t initValue = -1;
+    if (plugin->init(nullptr, &initValue) == 0) {
+        return badInput(settings.pluginPath + ": the plug-in declined to start");
+    }
+
+    ExportOutcome worst = ExportOutcome::ran;
+    for (std::size_t index = 0; index < settings.exports.size(); ++index) {
+        const ExportRequest& request = settings.exports[index];
+        if (request.interactive) {
+            std::cout << "Plug-ins > " << menu << " on " << request.scorePath << '\n';
+        }
+        const std::string documentName = std::filesystem::path(request.scorePath).filename().string();
+        const ExportOutcome outcome = session.runExport(
+            request, *stores[index], documentName,
+            [&plugin](HWND owner, const void* region) { plugin->invoke(owner, nullptr, region, region); });
+        if (outcome == ExportOutcome::ran) {
+            std::cout << "kelvane-host: exported " << request.scorePath << " to " << session.chosenPath()
+                      << '\n';
+        }
+        worst = std::max(worst, outcome);
+    }
+    plugin->terminate(nullptr);
+    if (session.faultedOutsideExports()) {
+        worst = std::max(worst, ExportOutcome::pluginFault);
+    }
+    return status(worst);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ExportRequest.h"
+#include "Terminal.h"
+#include "kelvane/FinaleHostApi.h"
+
+#include <ostream>
+
+namespace kelvane::host {
+
+enum class SaveOutcome {
+    chosen,    // a path was written into the parameter block's file buffer
+    cancelled, // the user cancelled
+    refused,   // the path the command line gave cannot be used (missing folder, existing file, ...)
+    malformed, // the parameter block itself is unusable (size, no file buffer)
+};
+
+// The save dialog behind GetSaveFileNameA: offers the name in the file buffer, takes the path that
+// the request names (or, with a terminal, that the user types; null terminal: not interactive),
+// appends the default extension to a name without one, refuses a path whose folder does not exist,
+// a folder or read-only file, a wildcard and a path longer than the buffer, and asks before
+// replacing a file. On success the buffer holds the absolute path. Notes go to messages.
+SaveOutcome runSaveDialog(OPENFILENAMEA& parameters, const ExportRequest& request, Terminal* terminal,
+                          std::ostream& messages);
+
+} // namespace kelvane::host

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvane::host {
+
+// A length or position in whole notes, numerator / denominator (denominator above 0).
+struct Fraction {
+    std::int64_t numerator = 0;
+    std::int64_t denominator = 1;
+};
+
+// A sounding pitch: diatonic step counted from c1 (0 = c1, 7 = c2, -1 = b0) and its accidentals in
+// semitones (sharps positive).
+struct Pitch {
+    int diatonic = 0;
+    int alteration = 0;
+};
+
+struct Note {
+    Pitch pitch;
+    bool tieStart = false;
+    bool tieEnd = false;
+};
+
+// Which of the host's three lyric kinds a syllable belongs to; each has its own record tag.
+enum class LyricKind { verse, chorus, section };
+
+struct Lyric {
+    std::string text;
+    LyricKind kind = LyricKind::verse;
+};
+
+// One note, chord or rest of a layer in one measure, in musical terms.
+struct Entry {
+    std::vector<Note> notes; // empty for a rest
+    Fraction duration;       // notated
+    Fraction played;         // sounding length; 0 for a grace note
+    Fraction start;          // from the measure's start: as given, or where the previous entry ended
+    bool grace = false;
+    bool beamStart = false;
+    bool beamBreak = false; // a secondary beam break: a sub-group of the beam group begins here
+    std::optional<Lyric> lyric;
+};
+
+// Meter and key of one measure, for every staff.
+struct Measure {
+    int beats = 4;
+    int beatUnit = 4; // the meter's denominator, a power of two up to 4096
+    std::int16_t keyCode = 0;
+};
+
+constexpr int layerCount = 4;
+
+// A layer's entries, measure by measure (index 0 is measure 1).
+using Layer = std::vector<std::vector<Entry>>;
+
+struct Staff {
+    std::array<Layer, layerCount> layers;
+};
+
+// A score as the score file gives it; staves and measures are numbered from 1 in order.
+struct Score {
+    std::vector<Measure> measures;
+    std::vector<Staff> staves;
+};
+
+} // namespace kelvane::host

@@ -1,0 +1,153 @@
+#include "ScoreLayout.h"
+
+#include "HostPitch.h"
+#include "LittleEndian.h"
+#include "kelvane/FinaleHostApi.h"
+
+namespace kelvane::host {
+
+namespace {
+
+constexpr std::int32_t syllablesPerBlock = 0x7FFF;
+
+// Whole notes in host units, rounded to the nearest unit (tuplets do not divide evenly).
+std::int32_t units(const Fraction& length) {
+    const std::int64_t twice = 2 * FINALE_UNITS_PER_WHOLE * length.numerator;
+    return static_cast<std::int32_t>((twice + length.denominator) / (2 * length.denominator));
+}
+
+std::uint32_t lyricTag(LyricKind kind) {
+    switch (kind) {
+    case LyricKind::chorus:
+        return FINALE_TAG_LYRIC_SECOND;
+    case LyricKind::section:
+        return FINALE_TAG_LYRIC_THIRD;
+    case LyricKind::verse:
+        break;
+    }
+    return FINALE_TAG_LYRIC_FIRST;
+}
+
+std::uint32_t entryFlags(const Entry& entry) {
+    std::uint32_t flags = entry.notes.empty() ? 0 : FINALE_EF_NOTE;
+    flags |= entry.beamStart ? FINALE_EF_BEAM_START : 0;
+    flags |= entry.beamBreak ? FINALE_EF_SECONDARY_BREAK : 0;
+    flags |= entry.lyric ? FINALE_EF_LYRIC : 0;
+    return flags;
+}
+
+// A note as the host keeps it: its step counted from the key's tonic and its alteration against
+// the key signature, so that the key in effect gives back the sounding pitch.
+void putNote(unsigned char* record, const Note& note, std::int16_t keyCode, int index) {
+    const Pitch& pitch = note.pitch;
+    const int fromSignature = pitch.alteration - signatureAlteration(keyCode, stepOf(pitch.diatonic));
+    std::uint32_t flags = note.tieStart ? FINALE_NOTE_TIE_BEGIN : 0;
+    flags |= note.tieEnd ? FINALE_NOTE_TIE_END : 0;
+    put16(record, FINALE_NOTE_TCD, static_cast<std::uint16_t>(pitch.diatonic - tonicStep(keyCode)));
+    put16(record, FINALE_NOTE_ALTERATION, static_cast<std::uint16_t>(fromSignature));
+    put16(record, FINALE_NOTE_ID, static_cast<std::uint16_t>(index + 1));
+    put32(record, FINALE_NOTE_FLAG, flags);
+}
+
+class Layout {
+public:
+    explicit Layout(const Score& score) : score_(score) {}
+
+    LaidOutScore run() {
+        laidOut_.staffCount = static_cast<int>(score_.staves.size());
+        laidOut_.measureCount = static_cast<int>(score_.measures.size());
+        for (std::size_t index = 0; index < score_.measures.size(); ++index) {
+            addMeasure(static_cast<int>(index) + 1, score_.measures[index]);
+        }
+        for (const Staff& staff : score_.staves) {
+            for (std::size_t measure = 0; measure < score_.measures.size(); ++measure) {
+                for (const Layer& layer : staff.layers) {
+                    laidOut_.frames.push_back(frameOf(layer, measure));
+                }
+            }
+        }
+        return std::move(laidOut_);
+    }
+
+private:
+    void addMeasure(int number, const Measure& measure) {
+        laidOut_.keyCodes.push_back(measure.keyCode);
+        std::vector<unsigned char> key(FINALE_MEASURE_SPEC_KEY_SIZE, 0);
+        put16(key.data(), 0, static_cast<std::uint16_t>(number));
+        std::vector<unsigned char> spec(FINALE_MEASURE_SPEC_SIZE, 0);
+        put16(spec.data(), FINALE_MEASURE_SPEC_BEATS, static_cast<std::uint16_t>(measure.beats));
+        put16(spec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH,
+              static_cast<std::uint16_t>(FINALE_UNITS_PER_WHOLE / measure.beatUnit));
+        laidOut_.records[RecordKey{FINALE_TAG_MEASURE_SPEC, key}] = spec;
+    }
+
+    FrameEntries frameOf(const Layer& layer, std::size_t measure) {
+        FrameEntries frame;
+        if (measure >= layer.size()) {
+            return frame;
+        }
+        const std::int16_t keyCode = score_.measures[measure].keyCode;
+        for (const Entry& entry : layer[measure]) {
+            frame.bytes.resize(frame.bytes.size() + FINALE_ENTRY_SIZE, 0);
+            putEntry(frame.bytes.data() + frame.bytes.size() - FINALE_ENTRY_SIZE, entry, keyCode);
+            ++frame.count;
+        }
+        return frame;
+    }
+
+    void putEntry(unsigned char* record, const Entry& entry, std::int16_t keyCode) {
+        const std::int32_t number = ++lastEntryNumber_;
+        const std::int32_t start = units(entry.start);
+        // Rounding both ends keeps tuplets adding up to the exact length of their group.
+        const std::int32_t end = units(Fraction{entry.start.numerator * entry.played.denominator +
+                                                    entry.played.numerator * entry.start.denominator,
+                                                entry.start.denominator * entry.played.denominator});
+        put32(record, FINALE_ENTRY_NUMBER, static_cast<std::uint32_t>(number));
+        put16(record, FINALE_ENTRY_DURA, static_cast<std::uint16_t>(units(entry.duration)));
+        put32(record, FINALE_ENTRY_EF, entryFlags(entry));
+        // A rest is one note record in use, with no pitch of its own.
+        put16(record, FINALE_ENTRY_NUM_NOTES,
+              static_cast<std::uint16_t>(entry.notes.empty() ? 1 : entry.notes.size()));
+        for (std::size_t index = 0; index < entry.notes.size(); ++index) {
+            putNote(record + FINALE_ENTRY_NOTES + index * FINALE_NOTE_SIZE, entry.notes[index], keyCode,
+                    static_cast<int>(index));
+        }
+        if (entry.notes.empty()) {
+            put16(record + FINALE_ENTRY_NOTES, FINALE_NOTE_ID, 1);
+        }
+        put32(record, FINALE_ENTRY_ELLDUR, static_cast<std::uint32_t>(start));
+        put32(record, FINALE_ENTRY_ACTDUR, static_cast<std::uint32_t>(end - start));
+        if (entry.lyric) {
+            addLyric(number, *entry.lyric);
+        }
+    }
+
+    void addLyric(std::int32_t entryNumber, const Lyric& lyric) {
+        const std::uint32_t tag = lyricTag(lyric.kind);
+        // The syllables of each kind are numbered from 1 in the second identifier; the first one
+        // counts blocks of as many syllables as a 16-bit number holds.
+        const std::int32_t syllable = ++syllableCount_[tag];
+        const auto id1 = static_cast<std::int16_t>(1 + (syllable - 1) / syllablesPerBlock);
+        const auto id2 = static_cast<std::int16_t>(1 + (syllable - 1) % syllablesPerBlock);
+        std::vector<unsigned char> key(FINALE_LYRIC_KEY_SIZE, 0);
+        put32(key.data(), 0, static_cast<std::uint32_t>(entryNumber));
+        std::vector<unsigned char> assignment(FINALE_LYRIC_ASSIGNMENT_SIZE, 0);
+        put16(assignment.data(), FINALE_LYRIC_TEXT_ID1, static_cast<std::uint16_t>(id1));
+        put16(assignment.data(), FINALE_LYRIC_TEXT_ID2, static_cast<std::uint16_t>(id2));
+        laidOut_.records[RecordKey{tag, key}] = assignment;
+        laidOut_.texts[TextKey{tag, id1, id2}] = lyric.text;
+    }
+
+    const Score& score_;
+    LaidOutScore laidOut_;
+    std::int32_t lastEntryNumber_ = 0;
+    std::map<std::uint32_t, std::int32_t> syllableCount_;
+};
+
+} // namespace
+
+LaidOutScore layOutScore(const Score& score) {
+    return Layout(score).run();
+}
+
+} // namespace kelvane::host

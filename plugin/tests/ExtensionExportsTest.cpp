@@ -1,0 +1,235 @@
+#include "CommandHostDouble.h"
+#include "ExportOptions.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kelvane {
+namespace {
+
+using test::CommandHost;
+using test::commandHost;
+
+std::array<unsigned char, FINALE_REGION_SIZE> makeRegion(std::int16_t frameArgument, std::int16_t staff) {
+    // Little-endian: frame argument, first staff, first measure 1, start 0, -, last staff, last measure 1.
+    std::array<unsigned char, FINALE_REGION_SIZE> region = {};
+    const auto put16 = [&region](int offset, std::int16_t value) {
+        region[offset] = static_cast<unsigned char>(value & 0xFF);
+        region[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+    };
+    put16(FINALE_REGION_FRAME_ARGUMENT, frameArgument);
+    put16(FINALE_REGION_FIRST_STAFF, staff);
+    put16(FINALE_REGION_FIRST_MEASURE, 1);
+    put16(FINALE_REGION_LAST_STAFF, staff);
+    put16(FINALE_REGION_LAST_MEASURE, 1);
+    return region;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(ExtensionExports, EnumerateDescribesTheOneCommand) {
+    std::array<unsigned char, FINALE_COMMAND_SIZE + 4> record;
+    record.fill(0xAA);
+    EXPECT_EQ(FinaleExtensionEnumerate(nullptr, 0, record.data()), 1);
+    const auto field = [&record](int offset) {
+        return std::string(reinterpret_cast<const char*>(record.data() + offset), FINALE_COMMAND_TEXT_SIZE);
+    };
+    const auto padded = [](const std::string& text) { return text + std::string(64 - text.size(), '\0'); };
+    EXPECT_EQ(field(FINALE_COMMAND_MENU_TEXT), padded("Export to GUIDO..."));
+    EXPECT_EQ(field(FINALE_COMMAND_TEXT2), padded("Export to GUIDO"));
+    EXPECT_EQ(field(FINALE_COMMAND_TEXT3), padded("Export to GUIDO"));
+    for (int offset = FINALE_COMMAND_FIELD1; offset < FINALE_COMMAND_SIZE; ++offset) {
+        EXPECT_EQ(record[offset], 0) << "byte " << offset;
+    }
+    for (std::size_t offset = FINALE_COMMAND_SIZE; offset < record.size(); ++offset) {
+        EXPECT_EQ(record[offset], 0xAA) << "byte " << offset << " lies behind the record";
+    }
+}
+
+TEST(ExtensionExports, EnumerateOffersNoSecondCommand) {
+    for (const std::int16_t index : {1, 2, -1, 0x7FFF}) {
+        std::array<unsigned char, FINALE_COMMAND_SIZE> record;
+        record.fill(0xAA);
+        EXPECT_EQ(FinaleExtensionEnumerate(nullptr, index, record.data()), 0) << "index " << index;
+        for (const unsigned char byte : record) {
+            ASSERT_EQ(byte, 0xAA) << "index " << index;
+        }
+    }
+}
+
+TEST(ExtensionExports, MenuStatusInitVersionAndTerminate) {
+    commandHost().reset();
+    EXPECT_EQ(FinaleExtensionGetMenuStatus(nullptr), 1);
+    std::int32_t value = 7;
+    EXPECT_EQ(FinaleExtensionInit(nullptr, &value), 1);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(FinaleExtensionVersion(nullptr), 0x05000005u);
+    FinaleExtensionTerminate(nullptr);
+    EXPECT_TRUE(commandHost().calls.empty());
+}
+
+// The export command against the scripted host: which dialogs it shows, with what, and when it
+// hands over to the export.
+class ExportCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exportOptions = ExportOptions();
+        commandHost().reset();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        outputPath = std::filesystem::path(KELVANE_TEST_OUTPUT_DIR) / (std::string(info->name()) + ".gmn");
+        std::filesystem::create_directories(outputPath.parent_path());
+        std::filesystem::remove(outputPath);
+        commandHost().savePath = outputPath.string();
+    }
+
+    // Runs the command once with the region of staff 1 in A; returns what Invoke returned.
+    std::int16_t invoke() {
+        return FinaleExtensionInvoke(CommandHost::ownerWindow(), nullptr, region.data(), nullptr);
+    }
+
+    // Starts a fresh run of the command, keeping the plug-in's options.
+    void nextExport() {
+        commandHost().reset();
+        commandHost().savePath = outputPath.string();
+    }
+
+    std::filesystem::path outputPath;
+    std::array<unsigned char, FINALE_REGION_SIZE> region = makeRegion(7, 1);
+};
+
+const std::vector<std::string> commandSteps = {"HostRunDialog", "GetWindowTextA", "GetSaveFileNameA",
+                                               "HostLoadFrame"};
+
+TEST_F(ExportCommand, RunsDialogThenSaveDialogThenTheExport) {
+    EXPECT_EQ(invoke(), 0);
+    const std::vector<std::string> steps = commandHost().callsNamed(commandSteps);
+    ASSERT_GE(steps.size(), 4u);
+    EXPECT_EQ(steps[0], "HostRunDialog(101,owner,1,0,0x5000005)");
+    EXPECT_EQ(steps[1], "GetWindowTextA(owner,255)");
+    EXPECT_EQ(steps[2], "GetSaveFileNameA(owner)");
+    EXPECT_EQ(steps[3], "HostLoadFrame(7,1,1,0,1,0x5000005)");
+    const std::string file = readFile(outputPath);
+    EXPECT_EQ(file.rfind("(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n", 0), 0u) << file;
+    EXPECT_EQ(file.substr(file.size() - 3), "\n{}");
+}
+
+TEST_F(ExportCommand, SaveDialogGetsTheParametersOfAGmnExport) {
+    commandHost().savePath.reset();
+    invoke();
+    ASSERT_TRUE(commandHost().saveRequest);
+    const CommandHost::SaveRequest& request = *commandHost().saveRequest;
+    EXPECT_EQ(request.structSize, 76u);
+    EXPECT_EQ(request.owner, CommandHost::ownerWindow());
+    EXPECT_FALSE(request.hasInstance);
+    EXPECT_EQ(request.filter, std::string("*.gmn\0*.gmn\0\0", 13));
+    EXPECT_FALSE(request.hasCustomFilter);
+    EXPECT_EQ(request.filterIndex, 0u);
+    EXPECT_EQ(request.proposedName, "Song.gmn");
+    EXPECT_EQ(request.fileCapacity, 256u);
+    EXPECT_FALSE(request.hasFileTitle);
+    EXPECT_FALSE(request.hasInitialDirectory);
+    EXPECT_EQ(request.title, "Export to GUIDO Music Notation");
+    EXPECT_EQ(request.flags, 0x00208806u);
+    EXPECT_EQ(request.defaultExtension, "gmn");
+    EXPECT_FALSE(request.hasHookOrTemplate);
+    EXPECT_EQ(request.customData, 0);
+}
+
+TEST_F(ExportCommand, TitleWithoutBracketedNameProposesTheWildcard) {
+    commandHost().windowTitle = "Finale";
+    commandHost().savePath.reset();
+    invoke();
+    ASSERT_TRUE(commandHost().saveRequest);
+    EXPECT_EQ(commandHost().saveRequest->proposedName, "*.gmn");
+}
+
+TEST_F(ExportCommand, CancelledDialogShowsNoSaveDialogAndWritesNothing) {
+    commandHost().clicks = {IDC_LYRICS, IDCANCEL};
+    EXPECT_EQ(invoke(), 0);
+    EXPECT_EQ(commandHost().callsNamed(commandSteps),
+              std::vector<std::string>{"HostRunDialog(101,owner,1,0,0x5000005)"});
+    EXPECT_FALSE(std::filesystem::exists(outputPath));
+    EXPECT_EQ(exportOptions.word, 0u);
+    EXPECT_EQ(exportOptions.remembered, 0x6Fu);
+    EXPECT_TRUE(commandHost().messageBoxes.empty());
+}
+
+TEST_F(ExportCommand, CancelledSaveDialogExportsNothing) {
+    commandHost().clicks = {IDC_LYRICS, IDOK};
+    commandHost().savePath.reset();
+    EXPECT_EQ(invoke(), 0);
+    const std::vector<std::string> steps = {"HostRunDialog(101,owner,1,0,0x5000005)",
+                                            "GetWindowTextA(owner,255)", "GetSaveFileNameA(owner)"};
+    EXPECT_EQ(commandHost().callsNamed(commandSteps), steps);
+    EXPECT_FALSE(std::filesystem::exists(outputPath));
+    EXPECT_EQ(exportOptions.remembered, 0x6Fu) << "only an export that opens its file remembers the options";
+    EXPECT_TRUE(commandHost().messageBoxes.empty());
+}
+
+TEST_F(ExportCommand, UsesRegionBWhenRegionAIsNull) {
+    const auto regionB = makeRegion(9, 3);
+    FinaleExtensionInvoke(CommandHost::ownerWindow(), nullptr, nullptr, regionB.data());
+    const std::vector<std::string> loads = commandHost().callsNamed({"HostLoadFrame"});
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(loads[0], "HostLoadFrame(9,3,1,0,1,0x5000005)");
+
+    nextExport();
+    FinaleExtensionInvoke(CommandHost::ownerWindow(), nullptr, region.data(), regionB.data());
+    const std::vector<std::string> loadsFromA = commandHost().callsNamed({"HostLoadFrame"});
+    ASSERT_FALSE(loadsFromA.empty());
+    EXPECT_EQ(loadsFromA[0], "HostLoadFrame(7,1,1,0,1,0x5000005)");
+}
+
+TEST_F(ExportCommand, NextDialogOpensWithTheOptionsOfTheLastExport) {
+    commandHost().clicks = {IDC_LYRICS, IDC_DEBUG_INFO, IDOK};
+    invoke();
+    EXPECT_EQ(exportOptions.remembered, 0x6Fu ^ optLyrics ^ optDebugInfo);
+
+    nextExport();
+    invoke();
+    EXPECT_EQ(commandHost().checksAtOpen[IDC_LYRICS], BST_UNCHECKED);
+    EXPECT_EQ(commandHost().checksAtOpen[IDC_DEBUG_INFO], BST_CHECKED);
+    EXPECT_EQ(commandHost().checksAtOpen[IDC_EXPORT_BEAMING], BST_CHECKED);
+}
+
+TEST_F(ExportCommand, CancelledDialogLeavesTheNextDialogAsBefore) {
+    commandHost().clicks = {IDC_COMMENTS, IDOK};
+    invoke();
+    nextExport();
+    commandHost().clicks = {IDC_COMMENTS, IDC_LYRICS, IDCANCEL};
+    invoke();
+    nextExport();
+    invoke();
+    EXPECT_EQ(commandHost().checksAtOpen[IDC_COMMENTS], BST_UNCHECKED);
+    EXPECT_EQ(commandHost().checksAtOpen[IDC_LYRICS], BST_CHECKED);
+    EXPECT_EQ(exportOptions.word, 0x6Fu ^ optComments);
+}
+
+TEST_F(ExportCommand, LyricTextsStartAtTheirDefaultsInEveryExport) {
+    std::snprintf(exportOptions.fontSizeText, lyricTextCapacity, "%s", "99");
+    std::snprintf(exportOptions.dyText, lyricTextCapacity, "%s", "7");
+    commandHost().typedTexts = {{IDC_FONT_SIZE, "14"}, {IDC_DY, "-2.5"}};
+    invoke();
+    EXPECT_EQ(commandHost().textsAtOpen[IDC_FONT_SIZE], "12");
+    EXPECT_EQ(commandHost().textsAtOpen[IDC_DY], "0");
+    EXPECT_STREQ(exportOptions.fontSizeText, "14");
+    EXPECT_STREQ(exportOptions.dyText, "-2.5");
+
+    nextExport();
+    invoke();
+    EXPECT_EQ(commandHost().textsAtOpen[IDC_FONT_SIZE], "12");
+    EXPECT_EQ(commandHost().textsAtOpen[IDC_DY], "0");
+}
+
+} // namespace
+} // namespace kelvane
