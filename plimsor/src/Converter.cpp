@@ -1,0 +1,95 @@
+#include "Converter.h"
+
+#include "Articulation.h"
+#include "DurationQuantiser.h"
+#include "GmnWriter.h"
+#include "GraceNotes.h"
+#include "KeyEstimator.h"
+#include "MeterEstimator.h"
+#include "MidiEvents.h"
+#include "MidiFileReader.h"
+#include "Notation.h"
+#include "NoteExtraction.h"
+#include "PitchSpeller.h"
+#include "Quantiser.h"
+#include "VoiceSeparator.h"
+
+#include <cmath>
+
+namespace plim {
+
+namespace {
+
+// Longer music than this (in quarter notes, some days of it) is refused rather than written out.
+constexpr std::int64_t maxQuarters = 200000;
+
+std::vector<TempoMark> tempoMarks(const Performance& performance, Units unitsPerQuarter) {
+    std::vector<TempoMark> marks;
+    for (const TempoEvent& event : performance.tempos) {
+        const TempoMark mark{ticksToUnits(event.tick, performance.ticksPerQuarter, unitsPerQuarter),
+                             static_cast<int>(std::lround(quarterBpm(event.microsPerQuarter)))};
+        if (!marks.empty() && marks.back().position == mark.position)
+            marks.back() = mark;
+        else if (marks.empty() || marks.back().quarterBpm != mark.quarterBpm)
+            marks.push_back(mark);
+    }
+    return marks;
+}
+
+double startingBpm(const Performance& performance) {
+    if (performance.tempos.empty() || performance.tempos.front().tick != 0)
+        return 120.0;
+    return quarterBpm(performance.tempos.front().microsPerQuarter);
+}
+
+} // namespace
+
+std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, const Settings& settings,
+                                       std::string& error, std::vector<std::string>& notes) {
+    MidiReadError readError;
+    const std::optional<MidiFile> file = readMidiFile(bytes, readError);
+    if (!file) {
+        error = readError.message + " (at byte " + std::to_string(readError.offset) + ")";
+        return std::nullopt;
+    }
+    Performance performance;
+    collectMetaEvents(*file, performance);
+    extractNotes(*file, settings.drums, performance);
+    if (performance.endTick / performance.ticksPerQuarter > maxQuarters) {
+        error = "the music lasts " + std::to_string(performance.endTick / performance.ticksPerQuarter) +
+                " quarter notes, more than the " + std::to_string(maxQuarters) + " this converter writes out";
+        return std::nullopt;
+    }
+    if (performance.notes.empty())
+        notes.push_back("the file has no notes to write; the score is empty");
+
+    const TimeGrid grid(settings);
+    const Units perQuarter = grid.unitsPerQuarter();
+    std::vector<PartNotes> parts = makePartNotes(performance);
+    // After this, ornaments played as very short notes are grace notes of the note they lead into.
+    if (settings.graceNotes)
+        for (PartNotes& part : parts)
+            markGraceNotes(part, grid);
+    // After this, every other note has its onset on the grid.
+    const Quantiser quantiser(grid);
+    for (PartNotes& part : parts)
+        quantiser.quantiseOnsets(part);
+    const Articulation articulation = measureArticulation(parts, perQuarter);
+    // The meter and keys the events give, or else estimated from the notes.
+    const MeterMap meter = performance.timeSignatures.empty()
+                               ? estimateMeter(parts, articulation, startingBpm(performance), perQuarter)
+                               : meterFromEvents(performance, perQuarter);
+    const KeyMap keys = performance.keySignatures.empty() ? estimateKey(parts)
+                                                          : keysFromEvents(performance, parts, perQuarter);
+    // After this, each part is a set of voices of chords with written ends and spelled notes.
+    for (PartNotes& part : parts) {
+        separateVoices(part, settings.maxVoices, articulation, perQuarter);
+        chooseDurations(part, grid, articulation);
+        spellPitches(part, keys);
+    }
+    Score score = buildScore(parts, meter, keys, tempoMarks(performance, perQuarter), perQuarter);
+    score.title = performance.title;
+    return writeGmn(score, settings);
+}
+
+} // namespace plim

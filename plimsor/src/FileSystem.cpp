@@ -1,0 +1,135 @@
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace plim {
+
+namespace {
+
+// Guards against reading something that cannot be a MIDI file into memory whole.
+constexpr long maxFileSize = 64L * 1024 * 1024;
+
+std::string systemError() {
+    return std::strerror(errno);
+}
+
+bool isDirectory(const std::string& path) {
+#if defined(_WIN32)
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+#else
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+#endif
+}
+
+// Opens a new, uniquely named file beside `path` for writing and tells its name.
+std::FILE* openTemporary(const std::string& path, std::string& temporary) {
+#if defined(_WIN32)
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + ".tmp" + std::to_string(_getpid()) + "-" + std::to_string(attempt);
+        const int fd =
+            _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0)
+            return _fdopen(fd, "wb");
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
+#else
+    std::vector<char> name(path.begin(), path.end());
+    const char suffix[] = ".tmpXXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return nullptr;
+    // mkstemp makes the file private; the result gets the permissions any new file would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    temporary = name.data();
+    std::FILE* f = fdopen(fd, "wb");
+    if (f == nullptr)
+        close(fd);
+    return f;
+#endif
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+} // namespace
+
+ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    if (isDirectory(path)) {
+        error = "is a directory";
+        return ReadStatus::Failed;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        const bool missing = errno == ENOENT;
+        error = systemError();
+        return missing ? ReadStatus::Missing : ReadStatus::Failed;
+    }
+    bytes.clear();
+    unsigned char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (bytes.size() > static_cast<std::size_t>(maxFileSize)) {
+            std::fclose(f);
+            error = "larger than " + std::to_string(maxFileSize / (1024 * 1024)) + " MiB";
+            return ReadStatus::Failed;
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = "read error";
+        return ReadStatus::Failed;
+    }
+    return ReadStatus::Ok;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+    std::string temporary;
+    std::FILE* f = openTemporary(path, temporary);
+    if (f == nullptr) {
+        error = "cannot create a file beside " + path + ": " + systemError();
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        error = "cannot write " + temporary + ": " + systemError();
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (!replaceFile(temporary, path)) {
+        error = "cannot rename " + temporary + " to " + path + ": " + systemError();
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace plim

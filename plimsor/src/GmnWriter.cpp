@@ -1,0 +1,172 @@
+#include "GmnWriter.h"
+
+#include <numeric>
+#include <sstream>
+
+namespace plim {
+
+namespace {
+
+class Writer {
+public:
+    Writer(const Score& score, const Settings& settings) : score_(score), settings_(settings) {}
+
+    std::string write() {
+        out_ << "{\n";
+        for (std::size_t v = 0; v < score_.voices.size(); ++v) {
+            if (v > 0)
+                out_ << ",\n";
+            writeSequence(score_.voices[v], v == 0);
+        }
+        out_ << "\n}\n";
+        return out_.str();
+    }
+
+private:
+    void writeSequence(const ScoreVoice& voice, bool first) {
+        const ScoreStaff& staff = score_.staves[static_cast<std::size_t>(voice.staff - 1)];
+        out_ << "[";
+        if (first && settings_.title && !score_.title.empty())
+            writeTitle(score_.title);
+        writeStaff(voice.staff);
+        if (voice.indexInStaff == 0 && settings_.instrumentNames && !staff.name.empty())
+            writeInstrument(staff.name);
+        writeClef(staff.clef);
+        if (staff.voiceCount > 1 && voice.indexInStaff < 2)
+            writeStems(voice.indexInStaff == 0);
+        nextTempo_ = first && settings_.tempo ? 0 : score_.tempos.size();
+        inTie_ = false;
+        for (std::size_t m = 0; m < score_.measures.size(); ++m) {
+            out_ << "\n ";
+            writeMeasureTags(score_.measures[m], staff.clef);
+            for (const NotationEvent& event : voice.measures[m])
+                writeEvent(event);
+            writeBar();
+        }
+        out_ << "\n]";
+    }
+
+    void writeMeasureTags(const ScoreMeasure& measure, Clef clef) {
+        if (measure.keyChanges && clef != Clef::Percussion)
+            writeKey(measure.fifths);
+        if (measure.measure.meterChanges)
+            writeMeter(measure.measure.meter);
+    }
+
+    void writeEvent(const NotationEvent& event) {
+        while (nextTempo_ < score_.tempos.size() && score_.tempos[nextTempo_].position <= event.position)
+            writeTempo(score_.tempos[nextTempo_++]);
+        if (!event.graces.empty())
+            writeGraces(event.graces);
+        if (event.tiedToNext && !inTie_)
+            openTie();
+        if (event.isRest())
+            writeRest(event.duration);
+        else if (event.notes.size() == 1)
+            writeNote(event.notes.front(), event.duration);
+        else
+            writeChord(event.notes, event.duration);
+        if (!event.tiedToNext && inTie_)
+            closeTie();
+    }
+
+    void writeTitle(const std::string& title) { out_ << " \\title<\"" << title << "\">"; }
+    void writeStaff(int staff) { out_ << " \\staff<" << staff << ">"; }
+    void writeInstrument(const std::string& name) { out_ << " \\instr<\"" << name << "\">"; }
+    void writeStems(bool up) { out_ << (up ? " \\stemsUp" : " \\stemsDown"); }
+    void writeKey(int fifths) { out_ << " \\key<" << fifths << ">"; }
+    void writeBar() { out_ << " |"; }
+
+    void writeClef(Clef clef) {
+        static const char* const names[] = {"g2", "f4", "perc"};
+        out_ << " \\clef<\"" << names[static_cast<int>(clef)] << "\">";
+    }
+
+    // Bar lines are written out, so the engine must not add its own.
+    void writeMeter(const Meter& meter) {
+        out_ << " \\meter<\"" << meter.numerator << "/" << meter.denominator << "\", autoBarlines=\"off\">";
+    }
+
+    void writeTempo(const TempoMark& mark) {
+        out_ << " \\tempo<\"[1/4] = " << mark.quarterBpm << "\", \"1/4=" << mark.quarterBpm << "\">";
+    }
+
+    void writeGraces(const std::vector<Spelling>& graces) {
+        out_ << " \\grace(";
+        for (std::size_t i = 0; i < graces.size(); ++i) {
+            if (i > 0)
+                out_ << " ";
+            writePitch(graces[i]);
+            out_ << "/16";
+        }
+        out_ << ")";
+    }
+
+    void openTie() {
+        out_ << " \\tie(";
+        inTie_ = true;
+    }
+
+    void closeTie() {
+        out_ << " )";
+        inTie_ = false;
+    }
+
+    void writeRest(Units duration) {
+        out_ << " _";
+        writeDuration(duration);
+    }
+
+    void writeNote(const Spelling& note, Units duration) {
+        out_ << " ";
+        writePitch(note);
+        writeDuration(duration);
+    }
+
+    void writeChord(const std::vector<Spelling>& notes, Units duration) {
+        out_ << " {";
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (i > 0)
+                out_ << ", ";
+            writePitch(notes[i]);
+            writeDuration(duration);
+        }
+        out_ << "}";
+    }
+
+    void writePitch(const Spelling& s) {
+        static const char letters[] = "cdefgab";
+        out_ << letters[s.step];
+        for (int a = 0; a < s.alter; ++a)
+            out_ << '#';
+        for (int a = 0; a > s.alter; --a)
+            out_ << '&';
+        out_ << s.octave;
+    }
+
+    // A length in grid units as a fraction of a whole note: "/4" or "*3/8".
+    void writeDuration(Units units) {
+        const Units whole = 4 * score_.unitsPerQuarter;
+        const Units divisor = std::gcd(units, whole);
+        const Units numerator = units / divisor;
+        const Units denominator = whole / divisor;
+        if (numerator == 1)
+            out_ << "/" << denominator;
+        else
+            out_ << "*" << numerator << "/" << denominator;
+    }
+
+    const Score& score_;
+    const Settings& settings_;
+    std::ostringstream out_;
+    std::size_t nextTempo_ = 0;
+    bool inTie_ = false;
+};
+
+} // namespace
+
+std::string writeGmn(const Score& score, const Settings& settings) {
+    return Writer(score, settings).write();
+}
+
+} // namespace plim

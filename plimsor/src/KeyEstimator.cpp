@@ -1,0 +1,122 @@
+#include "KeyEstimator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace plim {
+
+namespace {
+
+using PitchClasses = std::array<double, 12>;
+
+// Krumhansl and Kessler's probe-tone ratings, tonic first.
+constexpr PitchClasses majorProfile = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09,
+                                       2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+constexpr PitchClasses minorProfile = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53,
+                                       2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+
+PitchClasses histogram(const std::vector<PartNotes>& parts, double from, double to) {
+    PitchClasses weights{};
+    for (const PartNotes& part : parts) {
+        if (part.info.drums)
+            continue;
+        for (const Note& note : part.notes)
+            if (!note.grace && note.onQuarters >= from && note.onQuarters < to)
+                weights[static_cast<std::size_t>(note.pitch % 12)] += note.lengthQuarters;
+    }
+    return weights;
+}
+
+double correlation(const PitchClasses& weights, const PitchClasses& profile, int tonic) {
+    double meanW = 0;
+    double meanP = 0;
+    for (int i = 0; i < 12; ++i) {
+        meanW += weights[static_cast<std::size_t>(i)] / 12;
+        meanP += profile[static_cast<std::size_t>(i)] / 12;
+    }
+    double cross = 0;
+    double varW = 0;
+    double varP = 0;
+    for (int i = 0; i < 12; ++i) {
+        const double w = weights[static_cast<std::size_t>((i + tonic) % 12)] - meanW;
+        const double p = profile[static_cast<std::size_t>(i)] - meanP;
+        cross += w * p;
+        varW += w * w;
+        varP += p * p;
+    }
+    return varW > 0 ? cross / std::sqrt(varW * varP) : 0.0;
+}
+
+// Key signature of the major key whose tonic is `pitchClass`; six accidentals are written as flats.
+int fifthsOfMajor(int pitchClass) {
+    const int v = (7 * pitchClass) % 12;
+    return v >= 6 ? v - 12 : v;
+}
+
+// Share of the weight that lies on the scale of the key signature `fifths`.
+double diatonicShare(const PitchClasses& weights, int fifths) {
+    double inside = 0;
+    double total = 0;
+    for (int x = fifths - 1; x <= fifths + 5; ++x)
+        inside += weights[static_cast<std::size_t>(((7 * x) % 12 + 12) % 12)];
+    for (double w : weights)
+        total += w;
+    return total > 0 ? inside / total : 0.0;
+}
+
+} // namespace
+
+KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNotes>& parts,
+                      Units unitsPerQuarter) {
+    std::map<std::int64_t, std::vector<KeySignatureEvent>> byTick;
+    for (const KeySignatureEvent& event : performance.keySignatures)
+        byTick[event.tick].push_back(event);
+    KeyMap keys;
+    const double ticksPerQuarter = performance.ticksPerQuarter;
+    for (auto it = byTick.begin(); it != byTick.end(); ++it) {
+        const auto next = std::next(it);
+        const double from = static_cast<double>(it->first) / ticksPerQuarter;
+        const double to = next == byTick.end() ? 1e300 : static_cast<double>(next->first) / ticksPerQuarter;
+        const PitchClasses weights = histogram(parts, from, to);
+        const KeySignatureEvent* best = &it->second.front();
+        for (const KeySignatureEvent& candidate : it->second)
+            if (diatonicShare(weights, candidate.fifths) > diatonicShare(weights, best->fifths))
+                best = &candidate;
+        const KeyChange change{ticksToUnits(it->first, performance.ticksPerQuarter, unitsPerQuarter),
+                               best->fifths, best->minor};
+        if (keys.empty() || keys.back().fifths != change.fifths || keys.back().minor != change.minor)
+            keys.push_back(change);
+    }
+    if (keys.empty() || keys.front().position != 0)
+        keys.insert(keys.begin(), KeyChange{});
+    return keys;
+}
+
+KeyMap estimateKey(const std::vector<PartNotes>& parts) {
+    const PitchClasses weights = histogram(parts, -1, 1e300);
+    KeyChange best;
+    double bestScore = -2;
+    for (int tonic = 0; tonic < 12; ++tonic) {
+        const double major = correlation(weights, majorProfile, tonic);
+        const double minor = correlation(weights, minorProfile, tonic);
+        if (major > bestScore) {
+            bestScore = major;
+            best = {0, fifthsOfMajor(tonic), false};
+        }
+        if (minor > bestScore) {
+            bestScore = minor;
+            best = {0, fifthsOfMajor((tonic + 3) % 12), true};
+        }
+    }
+    return {best};
+}
+
+const KeyChange& keyAt(const KeyMap& keys, Units position) {
+    auto it = std::upper_bound(keys.begin(), keys.end(), position,
+                               [](Units p, const KeyChange& k) { return p < k.position; });
+    return it == keys.begin() ? keys.front() : *std::prev(it);
+}
+
+} // namespace plim

@@ -1,0 +1,36 @@
+#ifndef PLIMSOR_KEYESTIMATOR_H
+#define PLIMSOR_KEYESTIMATOR_H
+
+#include "PartNotes.h"
+#include "Performance.h"
+
+#include <vector>
+
+namespace plim {
+
+// A key signature in effect from `position` on (fifths: sharps positive, flats negative).
+struct KeyChange {
+    Units position = 0;
+    int fifths = 0;
+    bool minor = false;
+};
+
+// Key changes in time order, the first at 0.
+using KeyMap = std::vector<KeyChange>;
+
+// The keys the file's key-signature events give. When tracks disagree at one time (a transposing
+// instrument's written key beside the sounding key), the key that fits the sounding notes best wins,
+// since the score is written at sounding pitch.
+KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNotes>& parts,
+                      Units unitsPerQuarter);
+
+// Estimates one key for the whole piece: the major or minor key whose Krumhansl-Kessler profile
+// correlates best with the pitch classes weighted by length.
+KeyMap estimateKey(const std::vector<PartNotes>& parts);
+
+// The key in effect at `position`.
+const KeyChange& keyAt(const KeyMap& keys, Units position);
+
+} // namespace plim
+
+#endif

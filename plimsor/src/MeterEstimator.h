@@ -1,0 +1,26 @@
+#ifndef PLIMSOR_METERESTIMATOR_H
+#define PLIMSOR_METERESTIMATOR_H
+
+#include "Articulation.h"
+#include "MeterMap.h"
+#include "PartNotes.h"
+#include "Performance.h"
+
+#include <vector>
+
+namespace plim {
+
+// The meter the file's time-signature events give. A first measure whose own meter lasts just that
+// measure and is shorter than the next meter's measure is written as an upbeat in the next meter (the
+// way notation programs export an upbeat).
+MeterMap meterFromEvents(const Performance& performance, Units unitsPerQuarter);
+
+// Estimates one meter for the whole piece from the notes (onsets on the grid): the measure length and
+// upbeat whose measure starts carry the strongest accents (long notes, chords), then simple or compound
+// time from where the middle accents fall, and 2/2 rather than 4/4 at fast tempi.
+MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& articulation,
+                       double quarterBpm, Units unitsPerQuarter);
+
+} // namespace plim
+
+#endif

@@ -1,0 +1,39 @@
+#include "MeterMap.h"
+
+#include <algorithm>
+
+namespace plim {
+
+MeterMap::MeterMap(Units unitsPerQuarter, std::vector<Change> changes, Units upbeat)
+    : unitsPerQuarter_(unitsPerQuarter), changes_(std::move(changes)), upbeat_(upbeat) {
+    if (changes_.empty() || changes_.front().position != 0)
+        changes_.insert(changes_.begin(), Change{0, Meter{}});
+}
+
+Units MeterMap::measureLength(const Meter& meter) const {
+    return meter.numerator * 4 * unitsPerQuarter_ / meter.denominator;
+}
+
+std::vector<Measure> MeterMap::measuresUntil(Units end) const {
+    std::vector<Measure> measures;
+    std::size_t change = 0;
+    Units start = 0;
+    Meter shown{0, 0};
+    do {
+        while (change + 1 < changes_.size() && changes_[change + 1].position <= start)
+            ++change;
+        Measure m;
+        m.start = start;
+        m.meter = changes_[change].meter;
+        m.length = start == 0 && upbeat_ > 0 ? upbeat_ : std::max<Units>(1, measureLength(m.meter));
+        if (change + 1 < changes_.size())
+            m.length = std::min(m.length, changes_[change + 1].position - start);
+        m.meterChanges = m.meter != shown;
+        shown = m.meter;
+        measures.push_back(m);
+        start += m.length;
+    } while (start < end);
+    return measures;
+}
+
+} // namespace plim

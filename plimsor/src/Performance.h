@@ -1,0 +1,59 @@
+#ifndef PLIMSOR_PERFORMANCE_H
+#define PLIMSOR_PERFORMANCE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plim {
+
+// A note as it was played: pitch and exact times in ticks, before any notation decision.
+struct PerformedNote {
+    int part = 0;
+    int pitch = 0;
+    int velocity = 0;
+    std::int64_t onTick = 0;
+    std::int64_t offTick = 0;
+};
+
+// One staff's worth of the file: a track (format 1) or a channel (format 0).
+struct Part {
+    std::string name;
+    int track = 0;
+    int channel = -1; // -1: every channel of the track that is not a drum channel
+    bool drums = false;
+};
+
+struct TempoEvent {
+    std::int64_t tick = 0;
+    std::uint32_t microsPerQuarter = 500000;
+};
+
+struct TimeSignatureEvent {
+    std::int64_t tick = 0;
+    int numerator = 4;
+    int denominator = 4;
+};
+
+struct KeySignatureEvent {
+    std::int64_t tick = 0;
+    int fifths = 0;
+    bool minor = false;
+    int track = 0;
+};
+
+// Everything the converter takes from a MIDI file, with times in ticks.
+struct Performance {
+    int ticksPerQuarter = 480;
+    std::string title;
+    std::vector<Part> parts;
+    std::vector<PerformedNote> notes; // by part, then onset, then pitch
+    std::vector<TempoEvent> tempos;   // by tick
+    std::vector<TimeSignatureEvent> timeSignatures;
+    std::vector<KeySignatureEvent> keySignatures;
+    std::int64_t endTick = 0; // the last note's end
+};
+
+} // namespace plim
+
+#endif

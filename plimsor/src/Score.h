@@ -1,0 +1,61 @@
+#ifndef PLIMSOR_SCORE_H
+#define PLIMSOR_SCORE_H
+
+#include "MeterMap.h"
+#include "PartNotes.h"
+
+#include <string>
+#include <vector>
+
+namespace plim {
+
+enum class Clef { Treble, Bass, Percussion };
+
+// A note, chord or rest as written: one symbol, maybe tied to the next one of its voice.
+struct NotationEvent {
+    Units position = 0;
+    Units duration = 0;
+    std::vector<Spelling> notes;  // low to high; empty for a rest
+    std::vector<Spelling> graces; // written before it
+    bool tiedToNext = false;
+
+    bool isRest() const { return notes.empty(); }
+};
+
+struct ScoreMeasure {
+    Measure measure;
+    int fifths = 0;
+    bool keyChanges = false; // the key is written at its start (first measure, or a new key)
+};
+
+// One GUIDO sequence: the events of one voice, measure by measure.
+struct ScoreVoice {
+    int staff = 1;                                    // counted from 1
+    int indexInStaff = 0;                             // 0 for the staff's first (highest) voice
+    std::vector<std::vector<NotationEvent>> measures; // parallel to Score::measures
+};
+
+struct ScoreStaff {
+    std::string name;
+    Clef clef = Clef::Treble;
+    int voiceCount = 1;
+};
+
+struct TempoMark {
+    Units position = 0;
+    int quarterBpm = 120;
+};
+
+// The finished notation, ready to be written out.
+struct Score {
+    std::string title;
+    Units unitsPerQuarter = 1;
+    std::vector<ScoreMeasure> measures;
+    std::vector<ScoreStaff> staves;
+    std::vector<ScoreVoice> voices; // by staff, highest voice first
+    std::vector<TempoMark> tempos;  // by position
+};
+
+} // namespace plim
+
+#endif

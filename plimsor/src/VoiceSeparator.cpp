@@ -1,0 +1,185 @@
+#include "VoiceSeparator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace plim {
+
+namespace {
+
+// Notes of one onset belong to one chord while the longer lasts at most this much longer.
+constexpr double chordLengthRatio = 1.35;
+constexpr double chordLengthSlack = 0.1; // quarter notes
+// A voice counts as free when its last chord would overlap a new onset by at most this share.
+constexpr double overlapShare = 0.25;
+
+struct Candidate {
+    std::vector<std::size_t> notes;
+    double end = 0; // expected written end, in units
+    double pitch = 0;
+};
+
+struct VoiceState {
+    Voice voice;
+    double busyUntil = 0;
+    double lastPitch = 0;
+    double pitchSum = 0;
+    std::size_t noteCount = 0;
+    Units usedAt = -1; // onset of its last chord
+};
+
+std::vector<Candidate> chordsAt(const PartNotes& part, const std::vector<std::size_t>& group,
+                                const Articulation& articulation, double unitsPerQuarter) {
+    std::vector<std::size_t> byLength = group;
+    std::sort(byLength.begin(), byLength.end(), [&](std::size_t a, std::size_t b) {
+        return part.notes[a].lengthQuarters < part.notes[b].lengthQuarters;
+    });
+    std::vector<Candidate> candidates;
+    double firstLength = 0;
+    for (std::size_t i : byLength) {
+        const double length = part.notes[i].lengthQuarters;
+        if (candidates.empty() || length > chordLengthRatio * firstLength + chordLengthSlack) {
+            candidates.emplace_back();
+            firstLength = length;
+        }
+        candidates.back().notes.push_back(i);
+    }
+    const double on = static_cast<double>(part.notes[group.front()].on);
+    for (Candidate& c : candidates) {
+        double length = 0;
+        double pitch = 0;
+        for (std::size_t i : c.notes) {
+            length += part.notes[i].lengthQuarters;
+            pitch += part.notes[i].pitch;
+        }
+        c.end = on + length / static_cast<double>(c.notes.size()) / articulation.ratio * unitsPerQuarter;
+        c.pitch = pitch / static_cast<double>(c.notes.size());
+        std::sort(c.notes.begin(), c.notes.end(),
+                  [&](std::size_t a, std::size_t b) { return part.notes[a].pitch < part.notes[b].pitch; });
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.pitch > b.pitch; });
+    return candidates;
+}
+
+class Separator {
+public:
+    Separator(PartNotes& part, int maxVoices)
+        : part_(part), maxVoices_(static_cast<std::size_t>(maxVoices)) {}
+
+    void place(const Candidate& candidate, Units on) {
+        VoiceState* voice = freeVoiceFor(candidate, on);
+        if (voice == nullptr && voices_.size() < maxVoices_) {
+            voices_.emplace_back();
+            voice = &voices_.back();
+        }
+        if (voice == nullptr)
+            voice = soonestFree(on);
+        if (voice == nullptr) {
+            joinChordAt(candidate, on);
+            return;
+        }
+        Chord chord;
+        chord.on = on;
+        chord.notes = candidate.notes;
+        voice->voice.chords.push_back(chord);
+        voice->busyUntil = candidate.end;
+        voice->lastPitch = candidate.pitch;
+        voice->usedAt = on;
+        for (std::size_t i : candidate.notes)
+            voice->pitchSum += part_.notes[i].pitch;
+        voice->noteCount += candidate.notes.size();
+    }
+
+    void finish() {
+        std::stable_sort(voices_.begin(), voices_.end(), [](const VoiceState& a, const VoiceState& b) {
+            return a.pitchSum / static_cast<double>(a.noteCount) >
+                   b.pitchSum / static_cast<double>(b.noteCount);
+        });
+        for (VoiceState& state : voices_)
+            part_.voices.push_back(std::move(state.voice));
+        attachGraceNotes();
+    }
+
+private:
+    VoiceState* freeVoiceFor(const Candidate& candidate, Units on) {
+        VoiceState* best = nullptr;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (VoiceState& v : voices_) {
+            if (v.usedAt == on)
+                continue;
+            const double lastOn = static_cast<double>(v.usedAt);
+            const bool free = v.busyUntil <= static_cast<double>(on) + overlapShare * (v.busyUntil - lastOn);
+            const double distance = std::fabs(v.lastPitch - candidate.pitch);
+            if (free && distance < bestDistance) {
+                best = &v;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
+    VoiceState* soonestFree(Units on) {
+        VoiceState* best = nullptr;
+        for (VoiceState& v : voices_)
+            if (v.usedAt != on && (best == nullptr || v.busyUntil < best->busyUntil))
+                best = &v;
+        return best;
+    }
+
+    // Every voice already has a chord at this onset: the notes join the chord nearest in pitch.
+    void joinChordAt(const Candidate& candidate, Units on) {
+        VoiceState* nearest = nullptr;
+        for (VoiceState& v : voices_)
+            if (v.usedAt == on && (nearest == nullptr || std::fabs(v.lastPitch - candidate.pitch) <
+                                                             std::fabs(nearest->lastPitch - candidate.pitch)))
+                nearest = &v;
+        auto& notes = nearest->voice.chords.back().notes;
+        notes.insert(notes.end(), candidate.notes.begin(), candidate.notes.end());
+        std::sort(notes.begin(), notes.end(),
+                  [&](std::size_t a, std::size_t b) { return part_.notes[a].pitch < part_.notes[b].pitch; });
+        notes.erase(std::unique(notes.begin(), notes.end(),
+                                [&](std::size_t a, std::size_t b) {
+                                    return part_.notes[a].pitch == part_.notes[b].pitch;
+                                }),
+                    notes.end());
+    }
+
+    void attachGraceNotes() {
+        std::map<std::size_t, Chord*> chordOf;
+        for (Voice& voice : part_.voices)
+            for (Chord& chord : voice.chords)
+                for (std::size_t i : chord.notes)
+                    chordOf[i] = &chord;
+        for (std::size_t i = 0; i < part_.notes.size(); ++i) {
+            if (!part_.notes[i].grace)
+                continue;
+            const auto found = chordOf.find(part_.notes[i].graceTarget);
+            if (found != chordOf.end())
+                found->second->graces.push_back(i);
+        }
+    }
+
+    PartNotes& part_;
+    std::size_t maxVoices_;
+    std::vector<VoiceState> voices_;
+};
+
+} // namespace
+
+void separateVoices(PartNotes& part, int maxVoices, const Articulation& articulation, Units unitsPerQuarter) {
+    std::map<Units, std::vector<std::size_t>> onsets;
+    for (std::size_t i = 0; i < part.notes.size(); ++i)
+        if (!part.notes[i].grace)
+            onsets[part.notes[i].on].push_back(i);
+    Separator separator(part, maxVoices);
+    for (const auto& [on, group] : onsets)
+        for (const Candidate& candidate :
+             chordsAt(part, group, articulation, static_cast<double>(unitsPerQuarter)))
+            separator.place(candidate, on);
+    separator.finish();
+}
+
+} // namespace plim
