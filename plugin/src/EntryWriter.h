@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TextOutput.h"
+
+#include <cstdint>
+
+namespace kelvane {
+
+// Writes the host's entries (notes, chords, rests) of one layer as GUIDO events, with ties, grace
+// groups, lyrics, debug comments and, with optBeaming, explicit beam groups held back through hold
+// 1 of the OutputBuffer until a second note shows that a group is real.
+class EntryWriter {
+public:
+    // Writes through output (not owned) with the option bits of optionWord.
+    EntryWriter(TextOutput& output, std::uint32_t optionWord) : output_(output), options_(optionWord) {}
+
+    // The key in effect for the entries that follow.
+    void setKeyCode(std::int32_t keyCode) { keyCode_ = keyCode; }
+
+    // Writes one Entry (146 host-owned bytes); may ask the host for pitches and lyrics.
+    void writeEntry(const unsigned char* entry);
+
+    // A new measure begins: no beam group is under way.
+    void startMeasure();
+
+    // Closes the beam groups still open at the end of a measure (called only with optBeaming).
+    void endMeasure();
+
+    // Closes the grace group still open when the sequence ends.
+    void closeGraceGroup();
+
+private:
+    enum class BeamState { none, oneNote, group };
+
+    void writeDebugEntry(const unsigned char* entry);
+    void writeNotes(const unsigned char* entry, int noteCount);
+    void writeNote(const unsigned char* entry, const unsigned char* note, bool chord, bool last);
+    void writeDuration(std::int64_t notated, std::int64_t played);
+    bool writeLyricOpening(const unsigned char* entry);
+    void runBeamSteps(std::int32_t dura, std::uint32_t ef);
+    void closeBeamGroup();
+
+    TextOutput& output_;
+    std::uint32_t options_;
+    std::int32_t keyCode_ = 0;
+    bool graceOpen_ = false;
+    BeamState beamState_ = BeamState::none;
+    bool subBeam_ = false;
+};
+
+} // namespace kelvane

@@ -1,0 +1,34 @@
+#include "TextOutput.h"
+
+#include "OutputBuffer.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace kelvane {
+
+void TextOutput::write(const char* text) {
+    outputBuffer.writeText(file_, text, std::strlen(text));
+}
+
+void TextOutput::writeFormatted(const char* pattern, ...) {
+    std::va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(buffer_, sizeof buffer_, pattern, arguments);
+    va_end(arguments);
+    writeBuffer();
+}
+
+void TextOutput::placeHold(std::int32_t id) {
+    outputBuffer.placeHold(id);
+}
+
+void TextOutput::insertAtHold(std::int32_t id, const char* text) {
+    outputBuffer.insertAtHold(id, text, std::strlen(text));
+}
+
+void TextOutput::releaseHold(std::int32_t id) {
+    outputBuffer.releaseHold(file_, id);
+}
+
+} // namespace kelvane

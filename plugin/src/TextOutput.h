@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TextBuffer.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace kelvane {
+
+// The export's way to its file: the text buffer in which pieces are formatted, and the
+// OutputBuffer through which every piece is written. Does not own the file.
+class TextOutput {
+public:
+    explicit TextOutput(std::FILE* file) : file_(file) {}
+
+    // Writes a NUL-terminated text.
+    void write(const char* text);
+
+    // Formats into the text buffer (cut at its size) and writes the result.
+    void writeFormatted(const char* pattern, ...) __attribute__((format(printf, 2, 3)));
+
+    // The text buffer, for the text functions; writeBuffer writes what they left in it.
+    TextBuffer& buffer() { return buffer_; }
+    void writeBuffer() { write(buffer_); }
+
+    // Hold operations of the OutputBuffer on this export's file.
+    void placeHold(std::int32_t id);
+    void insertAtHold(std::int32_t id, const char* text);
+    void releaseHold(std::int32_t id);
+
+private:
+    std::FILE* file_;
+    TextBuffer buffer_ = {};
+};
+
+} // namespace kelvane

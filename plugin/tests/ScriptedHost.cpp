@@ -1,0 +1,314 @@
+#include "ScriptedHost.h"
+
+#include "kelvane/FinaleHostApi.h"
+
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace kelvane::test {
+
+namespace {
+
+constexpr std::size_t arenaSize = 8u << 20;
+constexpr std::int32_t contextBase = 7000;
+
+ScriptedHost* activeHost = nullptr;
+
+ScriptedHost& host() {
+    if (activeHost == nullptr) {
+        std::fputs("a host function was called without a ScriptedHost\n", stderr);
+        std::abort();
+    }
+    return *activeHost;
+}
+
+std::string format(const char* pattern, long a, long b = 0, long c = 0, long d = 0, long e = 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, a, b, c, d, e);
+    return text;
+}
+
+std::int64_t getField(const void* bytes, int width) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = (value << 8) | b[i];
+    }
+    const std::uint64_t sign = std::uint64_t{1} << (8 * width - 1);
+    return static_cast<std::int64_t>((value ^ sign) - sign);
+}
+
+} // namespace
+
+std::string tagName(std::uint32_t tag) {
+    std::string name;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        name += static_cast<char>((tag >> shift) & 0xFF);
+    }
+    return name;
+}
+
+void putField(unsigned char* bytes, int offset, int width, std::int64_t value) {
+    for (int i = 0; i < width; ++i) {
+        bytes[offset + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i));
+    }
+}
+
+ScriptedHost::ScriptedHost() {
+    // Entry arrays are addressed with 32 bits by the EntryFrame, so they must lie below 4 GiB.
+    void* arena =
+        mmap(nullptr, arenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (arena == MAP_FAILED) {
+        throw std::runtime_error("no memory below 4 GiB for the host's records");
+    }
+    arena_ = static_cast<unsigned char*>(arena);
+    activeHost = this;
+}
+
+ScriptedHost::~ScriptedHost() {
+    activeHost = nullptr;
+    munmap(arena_, arenaSize);
+}
+
+unsigned char* ScriptedHost::allocate(std::size_t size) {
+    if (arenaUsed_ + size > arenaSize) {
+        throw std::runtime_error("host arena full");
+    }
+    unsigned char* bytes = arena_ + arenaUsed_;
+    arenaUsed_ += (size + 15) & ~std::size_t{15};
+    return bytes;
+}
+
+void ScriptedHost::setMeasureSpec(int measure, int beats, int beatLength) {
+    std::vector<unsigned char> spec(FINALE_MEASURE_SPEC_SIZE, 0xEE); // unread bytes are not zero
+    putField(spec.data(), FINALE_MEASURE_SPEC_BEATS, 2, beats);
+    putField(spec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH, 2, beatLength);
+    measureSpecs_[measure] = spec;
+}
+
+void ScriptedHost::setKey(int staff, int measure, std::int16_t keyCode) {
+    keys_[{staff, measure}] = keyCode;
+}
+
+unsigned char* ScriptedHost::layOutFrame(const std::vector<EntrySpec>& entries) {
+    unsigned char* frame = allocate(FINALE_FRAME_SIZE);
+    std::memset(frame, 0xEE, FINALE_FRAME_SIZE);
+    unsigned char* array = allocate(FINALE_ENTRY_SIZE * (entries.empty() ? 1 : entries.size()));
+    putField(frame, FINALE_FRAME_ENTRIES, 4,
+             static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(array)));
+    putField(frame, FINALE_FRAME_COUNT, 2, static_cast<std::int64_t>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const EntrySpec& spec = entries[i];
+        unsigned char* entry = array + i * FINALE_ENTRY_SIZE;
+        std::memset(entry, 0, FINALE_ENTRY_SIZE);
+        putField(entry, FINALE_ENTRY_NUMBER, 4, spec.number);
+        putField(entry, FINALE_ENTRY_DURA, 2, spec.dura);
+        putField(entry, 6, 2, 0x5A5A); // not read by the plug-in
+        putField(entry, FINALE_ENTRY_EF, 4, spec.ef);
+        putField(entry, FINALE_ENTRY_XEF, 2, spec.xef);
+        const int numNotes =
+            spec.numNotesOverride != -1 ? spec.numNotesOverride : static_cast<int>(spec.notes.size());
+        putField(entry, FINALE_ENTRY_NUM_NOTES, 2, numNotes);
+        for (std::size_t n = 0; n < spec.notes.size() && n < FINALE_ENTRY_NOTE_CAPACITY; ++n) {
+            unsigned char* note = entry + FINALE_ENTRY_NOTES + n * FINALE_NOTE_SIZE;
+            putField(note, FINALE_NOTE_TCD, 2, spec.notes[n].tcd);
+            putField(note, FINALE_NOTE_ALTERATION, 2, spec.notes[n].alteration);
+            putField(note, FINALE_NOTE_ID, 2, spec.notes[n].noteId);
+            putField(note, FINALE_NOTE_FLAG, 4, spec.notes[n].flag);
+            notes_[note] = {spec.number, static_cast<int>(n), spec.notes[n].keyNumber};
+        }
+        putField(entry, FINALE_ENTRY_ELLDUR, 4, spec.elldur);
+        putField(entry, FINALE_ENTRY_ACTDUR, 4, spec.actdur);
+        putField(entry, 144, 2, 0x5A5A);
+    }
+    return frame;
+}
+
+void ScriptedHost::addFrame(int staff, int measure, int layer, const std::vector<EntrySpec>& entries) {
+    unsigned char* frame = layOutFrame(entries);
+    frames_[{staff, measure, layer}].push_back(frame);
+    frameOwners_[frame] = {staff, measure, layer};
+}
+
+void ScriptedHost::setLyric(std::uint32_t tag, int entryNumber, const std::string& syllable) {
+    const int id = static_cast<int>(lyricTexts_.size()) + 1;
+    lyricTextIds_[{tag, entryNumber}] = id;
+    lyricTexts_[id] = syllable;
+}
+
+std::vector<std::string> ScriptedHost::callsOf(const std::string& function) const {
+    std::vector<std::string> selected;
+    for (const std::string& call : calls_) {
+        if (call.compare(0, function.size() + 1, function + "(") == 0) {
+            selected.push_back(call);
+        }
+    }
+    return selected;
+}
+
+void ScriptedHost::checkVersion(const char* function, std::uint32_t version) {
+    if (version != FINALE_INTERFACE_VERSION) {
+        protocolErrors_.push_back(std::string(function) + ": wrong interface version");
+    }
+}
+
+void* ScriptedHost::loadFrame(int regionArgument, int staff, int measure, int layer, int one) {
+    log(format("HostLoadFrame(%ld,%ld,%ld,%ld,%ld)", regionArgument, staff, measure, layer, one));
+    ++framesOnLoan_;
+    const FrameKey key{staff, measure, layer};
+    const auto found = frames_.find(key);
+    if (found == frames_.end()) {
+        return nullptr;
+    }
+    const int load = loads_[key]++;
+    const std::vector<unsigned char*>& versions = found->second;
+    return versions[static_cast<std::size_t>(load) < versions.size() ? load : versions.size() - 1];
+}
+
+void ScriptedHost::releaseFrame(void* frame) {
+    --framesOnLoan_;
+    if (frame == nullptr) {
+        log("HostReleaseFrame(null)");
+        return;
+    }
+    const auto owner = frameOwners_.find(frame);
+    if (owner == frameOwners_.end()) {
+        protocolErrors_.push_back("HostReleaseFrame: not a frame of this host");
+        return;
+    }
+    const auto& [staff, measure, layer] = owner->second;
+    log(format("HostReleaseFrame(%ld,%ld,%ld)", staff, measure, layer));
+}
+
+std::int32_t ScriptedHost::staffContext(int staff, int zero) {
+    log(format("HostStaffContext(%ld,%ld)", staff, zero));
+    return contextBase + staff;
+}
+
+std::int16_t ScriptedHost::keyOfMeasure(int measure, std::int32_t context, int one, int zero) {
+    const int staff = context - contextBase;
+    log(format("HostKeyOfMeasure(%ld,staff %ld,%ld,%ld)", measure, staff, one, zero));
+    const auto found = keys_.find({staff, measure});
+    return found != keys_.end() ? found->second : 0;
+}
+
+std::int16_t ScriptedHost::notePitch(const void* note, int keyCode) {
+    const auto found = notes_.find(note);
+    if (found == notes_.end()) {
+        protocolErrors_.push_back("HostNotePitch: not a note inside one of this host's entries");
+        return 0;
+    }
+    log(format("HostNotePitch(entry %ld note %ld,key %ld)", found->second.entryNumber,
+               found->second.noteIndex, keyCode));
+    return static_cast<std::int16_t>(found->second.keyNumber);
+}
+
+std::int16_t ScriptedHost::loadRecord(std::uint32_t tag, const void* key, void* buffer, std::int32_t* size) {
+    const auto* keyBytes = static_cast<const unsigned char*>(key);
+    if (tag == FINALE_TAG_MEASURE_SPEC) {
+        const int measure = static_cast<int>(getField(keyBytes, 2));
+        log("HostLoadRecord(SOMS," + std::to_string(measure) + ")");
+        if (getField(keyBytes + 2, 2) != 0 || *size != FINALE_MEASURE_SPEC_SIZE) {
+            protocolErrors_.push_back("HostLoadRecord: malformed MeasureSpec request");
+        }
+        const auto found = measureSpecs_.find(measure);
+        if (found == measureSpecs_.end()) {
+            return 0;
+        }
+        std::memcpy(buffer, found->second.data(), FINALE_MEASURE_SPEC_SIZE);
+        return 1;
+    }
+    const int entryNumber = static_cast<int>(getField(keyBytes, 4));
+    log("HostLoadRecord(" + tagName(tag) + "," + std::to_string(entryNumber) + ")");
+    if (getField(keyBytes + 4, 2) != 0 || *size != FINALE_LYRIC_ASSIGNMENT_SIZE) {
+        protocolErrors_.push_back("HostLoadRecord: malformed LyricAssignment request");
+    }
+    const auto found = lyricTextIds_.find({tag, entryNumber});
+    if (found == lyricTextIds_.end()) {
+        return 0;
+    }
+    unsigned char assignment[FINALE_LYRIC_ASSIGNMENT_SIZE];
+    std::memset(assignment, 0xEE, sizeof assignment);
+    putField(assignment, FINALE_LYRIC_TEXT_ID1, 2, found->second);
+    putField(assignment, FINALE_LYRIC_TEXT_ID2, 2, -found->second);
+    std::memcpy(buffer, assignment, sizeof assignment);
+    return 1;
+}
+
+void ScriptedHost::loadText(std::uint32_t tag, int textId1, int textId2, char* buffer, std::int32_t capacity,
+                            const std::int32_t* zero, int unused1, int unused2, int unused3) {
+    log("HostLoadText(" + tagName(tag) + "," + std::to_string(textId1) + "," + std::to_string(textId2) + ")");
+    if (capacity != FINALE_LYRIC_TEXT_CAPACITY || *zero != 0 || unused1 != 0 || unused2 != 0 ||
+        unused3 != 0 || textId2 != -textId1) {
+        protocolErrors_.push_back("HostLoadText: unexpected arguments");
+    }
+    const auto found = lyricTexts_.find(textId1);
+    const std::string text = found != lyricTexts_.end() ? found->second : "";
+    if (unterminatedTexts_) {
+        for (std::int32_t i = 0; i < capacity; ++i) {
+            buffer[i] = text.empty() ? 'x' : text[static_cast<std::size_t>(i) % text.size()];
+        }
+        return;
+    }
+    std::snprintf(buffer, static_cast<std::size_t>(capacity), "%s", text.c_str());
+}
+
+int ScriptedHost::messageBox(const void* owner, const char* text, const char* caption, unsigned type) {
+    char line[512];
+    std::snprintf(line, sizeof line, "MessageBoxA(%s,%s,%s,0x%X)", owner != nullptr ? "owner" : "null", text,
+                  caption, type);
+    log(line);
+    return IDOK;
+}
+
+} // namespace kelvane::test
+
+using kelvane::test::host;
+
+extern "C" {
+
+void* HostLoadFrame(int16_t regionArgument, int16_t staff, int16_t measure, int16_t layer, int32_t one,
+                    uint32_t version) {
+    host().checkVersion("HostLoadFrame", version);
+    return host().loadFrame(regionArgument, staff, measure, layer, one);
+}
+
+void HostReleaseFrame(void* frame, uint32_t version) {
+    host().checkVersion("HostReleaseFrame", version);
+    host().releaseFrame(frame);
+}
+
+int32_t HostStaffContext(int16_t staff, int32_t zero, uint32_t version) {
+    host().checkVersion("HostStaffContext", version);
+    return host().staffContext(staff, zero);
+}
+
+int16_t HostKeyOfMeasure(int16_t measure, int32_t staffContext, int32_t one, int32_t zero, uint32_t version) {
+    host().checkVersion("HostKeyOfMeasure", version);
+    return host().keyOfMeasure(measure, staffContext, one, zero);
+}
+
+int16_t HostNotePitch(const void* entryNote, int16_t keyCode, uint32_t version) {
+    host().checkVersion("HostNotePitch", version);
+    return host().notePitch(entryNote, keyCode);
+}
+
+int16_t HostLoadRecord(uint32_t tag, const void* key, void* buffer, int32_t* size, uint32_t version) {
+    host().checkVersion("HostLoadRecord", version);
+    return host().loadRecord(tag, key, buffer, size);
+}
+
+void HostLoadText(uint32_t tag, int16_t textId1, int16_t textId2, char* buffer, int32_t capacity,
+                  int32_t* zero, int32_t unused1, int32_t unused2, int32_t unused3, uint32_t version) {
+    host().checkVersion("HostLoadText", version);
+    host().loadText(tag, textId1, textId2, buffer, capacity, zero, unused1, unused2, unused3);
+}
+
+int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
+    return host().messageBox(window, text, caption, type);
+}
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kelvane::test {
+
+// An anonymous temporary file that collects what is written to it.
+class CapturedFile {
+public:
+    CapturedFile();
+    ~CapturedFile();
+    CapturedFile(const CapturedFile&) = delete;
+    CapturedFile& operator=(const CapturedFile&) = delete;
+
+    std::FILE* get() const { return file_; }
+    // Everything written so far.
+    std::string contents() const;
+
+private:
+    std::FILE* file_;
+};
+
+// The bytes of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+// Whether a file exists.
+bool fileExists(const std::string& path);
+
+// Path of a GUIDO file in the folder whose files the GUIDO engine checks after the tests.
+std::string guidoOutputPath(const std::string& name);
+
+// A line-by-line account of how actual differs from expected, with CR and LF made visible.
+std::string describeDifference(const std::string& expected, const std::string& actual);
+
+} // namespace kelvane::test
