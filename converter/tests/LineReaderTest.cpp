@@ -1,0 +1,69 @@
+#include "LineReader.h"
+#include "TestSupport.h"
+
+namespace vostrel::test {
+namespace {
+
+class LineReaderTest : public VostrelTest {
+protected:
+    // The lines read from a file holding the bytes, each without its trailing blanks.
+    std::vector<std::string> readAll(const std::string& bytes) {
+        TempDir dir;
+        writeFile(dir.file("in.md"), bytes);
+        std::FILE* input = std::fopen(dir.file("in.md").c_str(), "rt");
+        std::vector<std::string> lines;
+        char line[81];
+        LineStatus status;
+        while ((status = readLine(input, line)) == LineStatus::Read) {
+            EXPECT_EQ(std::string(line).size(), 80u) << "every line is 80 columns wide";
+            std::string text(line);
+            text.erase(text.find_last_not_of(' ') + 1);
+            lines.push_back(text);
+        }
+        EXPECT_EQ(status, LineStatus::EndOfFile);
+        std::fclose(input);
+        return lines;
+    }
+};
+
+TEST_F(LineReaderTest, LineEnds) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"line feeds", "ab\ncd\n", {"ab", "cd"}},
+        {"carriage return and line feed", "ab\r\ncd\r\n", {"ab", "cd"}},
+        {"mixed", "ab\r\ncd\nef\r\n", {"ab", "cd", "ef"}},
+        {"last line without an end", "ab\r\ncd", {"ab", "cd"}},
+        {"empty lines", "\n\r\n\n", {"", "", ""}},
+        {"a lone carriage return belongs to the line", "a\rb\n", {"a\rb"}},
+        {"a carriage return at the end of the file", "ab\r", {"ab\r"}},
+        {"a zero character ends the text", std::string("ab\0cd\n", 6), {"ab"}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readAll(c.bytes), c.lines) << c.name;
+}
+
+TEST_F(LineReaderTest, ColumnsAfterTheEightiethAreDropped) {
+    const std::string eighty(80, 'x');
+    EXPECT_EQ(readAll(eighty + "\r\nnext\r\n"), (std::vector<std::string>{eighty, "next"}));
+    EXPECT_EQ(readAll(eighty + "tail of a long comment\r\nnext\r\n"),
+              (std::vector<std::string>{eighty, "next"}));
+    EXPECT_EQ(readAll(std::string(200, 'y') + "\n"), std::vector<std::string>{std::string(80, 'y')});
+}
+
+TEST_F(LineReaderTest, AReadErrorFails) {
+    TempDir dir;
+    // Reading a directory opens fine on this platform but fails on the first read.
+    std::FILE* input = std::fopen(dir.path().string().c_str(), "rt");
+    ASSERT_NE(input, nullptr);
+    char line[81];
+    EXPECT_EQ(readLine(input, line), LineStatus::Failed);
+    std::fclose(input);
+}
+
+} // namespace
+} // namespace vostrel::test

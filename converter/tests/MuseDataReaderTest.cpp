@@ -1,0 +1,181 @@
+#include "AttributesRecord.h"
+#include "MeasureRecord.h"
+#include "TestSupport.h"
+
+#include <new>
+
+// Record objects are created with the non-throwing form of new; this test binary can make it fail.
+namespace {
+bool failNothrowNew = false;
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (failNothrowNew)
+        return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace vostrel::test {
+namespace {
+
+class MuseDataReaderTest : public VostrelTest {
+protected:
+    // Reads a whole file's text; returns the log, with the result in result_.
+    std::string readText(const std::string& text) {
+        TempDir dir;
+        writeFile(dir.file("in.md"), text);
+        return captureStdout([&] { result_ = converter_.readFile(dir.file("in.md").c_str()); });
+    }
+
+    std::vector<RecordKind> kinds() {
+        std::vector<RecordKind> kinds;
+        RecordList& list = converter_.records();
+        for (list.rewind(); !list.atEnd(); list.next())
+            kinds.push_back(list.current()->kind());
+        return kinds;
+    }
+
+    std::vector<int> lineNumbers() {
+        std::vector<int> numbers;
+        RecordList& list = converter_.records();
+        for (list.rewind(); !list.atEnd(); list.next())
+            numbers.push_back(list.current()->lineNumber());
+        return numbers;
+    }
+
+    Converter converter_;
+    int result_ = -5;
+};
+
+const std::string kCompleted = "INFORMATION:parsing of input file completed\n";
+const std::string kAborted = "INFORMATION:parsing of input file abborted\n";
+
+std::string headerLines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "header " + std::to_string(i) + "\n";
+    return text;
+}
+
+TEST_F(MuseDataReaderTest, AnEmptyFileIsReadCompletely) {
+    EXPECT_EQ(readText(""), kCompleted);
+    EXPECT_EQ(result_, 0);
+    EXPECT_TRUE(kinds().empty());
+}
+
+TEST_F(MuseDataReaderTest, AMissingFileCannotBeOpened) {
+    EXPECT_EQ(captureStdout([&] { result_ = converter_.readFile("/nonexistent/in.md"); }),
+              "ERROR:couldn't open input file\n");
+    EXPECT_EQ(result_, -1);
+}
+
+TEST_F(MuseDataReaderTest, AReadErrorStopsReading) {
+    TempDir dir;
+    EXPECT_EQ(captureStdout([&] { result_ = converter_.readFile(dir.path().string().c_str()); }),
+              "ERROR near line 1:couldn't read input file\n" + kAborted);
+    EXPECT_EQ(result_, -1);
+}
+
+TEST_F(MuseDataReaderTest, ElevenLinesAreAllHeader) {
+    EXPECT_EQ(readText("$ K:0\n" + headerLines(10)), kCompleted);
+    EXPECT_TRUE(kinds().empty());
+    EXPECT_EQ(converter_.headerInfo().headerLineCount, 11);
+    EXPECT_EQ(converter_.headerInfo().headerLines[0], padded("$ K:0"));
+    EXPECT_EQ(converter_.headerInfo().headerLines[8], padded("header 8"));
+}
+
+TEST_F(MuseDataReaderTest, RecordsBeginAtTheFirstDollarLineAfterTheHeader) {
+    const std::string text = headerLines(11) + "measure 1\nC4     4        q\n$  Q:4\nmeasure 2\n";
+    EXPECT_EQ(readText(text), kCompleted);
+    EXPECT_EQ(kinds(), (std::vector<RecordKind>{RecordKind::Attributes, RecordKind::Measure}));
+    EXPECT_EQ(lineNumbers(), (std::vector<int>{14, 15}));
+}
+
+TEST_F(MuseDataReaderTest, CommentsAreSkippedEverywhereAndCountedAsLines) {
+    const std::string text = "&\nFILENAME = 01\n&\n@ a comment\n" + headerLines(11) + "$  Q:4\n@ comment\n" +
+                             "&\nC4 nothing here is read\n&\nmeasure 1\n";
+    EXPECT_EQ(readText(text), kCompleted);
+    EXPECT_EQ(converter_.headerInfo().headerLines[0], padded("header 1"));
+    EXPECT_EQ(kinds(), (std::vector<RecordKind>{RecordKind::Attributes, RecordKind::Measure}));
+    EXPECT_EQ(lineNumbers(), (std::vector<int>{16, 21}));
+}
+
+TEST_F(MuseDataReaderTest, FirstColumnChoosesWhatHappens) {
+    struct Case {
+        const char* line;
+        std::vector<RecordKind> kinds;
+        const char* log;
+        int result;
+    };
+    const Case cases[] = {
+        {"#comment", {RecordKind::Attributes}, "WARNING near line 13:unknown record type\n", 0},
+        {"*   direction", {RecordKind::Attributes}, "WARNING near line 13:record type not supported\n", 0},
+        {"S   sound", {RecordKind::Attributes}, "WARNING near line 13:record type not supported\n", 0},
+        {"f   figures", {RecordKind::Attributes}, "WARNING near line 13:record type not supported\n", 0},
+        {"P   C17:Y", {RecordKind::Attributes}, "", 0},
+        {"a  appended", {RecordKind::Attributes}, "", 0},
+        {"/END", {RecordKind::Attributes, RecordKind::End}, "", 0},
+        {"back   4", {RecordKind::Attributes, RecordKind::Back}, "", 0},
+        {"irest  4", {RecordKind::Attributes, RecordKind::Back}, "", 0},
+        {"mdouble", {RecordKind::Attributes, RecordKind::Measure}, "", 0},
+        {"rest   4", {RecordKind::Attributes, RecordKind::Note}, "", 0},
+        {"gC5    6", {RecordKind::Attributes, RecordKind::Note}, "", 0},
+        {"cC5    0        q", {RecordKind::Attributes, RecordKind::Note}, "", 0},
+        {"", {RecordKind::Attributes}, "ERROR near line 13 column 2:while parsing pitch information\n", -1},
+    };
+    for (const Case& c : cases) {
+        Converter converter;
+        int result = 0;
+        const std::string log = readRecords(converter, {"$  Q:4", c.line}, &result);
+        std::vector<RecordKind> kinds;
+        for (converter.records().rewind(); !converter.records().atEnd(); converter.records().next())
+            kinds.push_back(converter.records().current()->kind());
+        EXPECT_EQ(kinds, c.kinds) << c.line;
+        EXPECT_EQ(log, c.log + (c.result == 0 ? kCompleted : kAborted)) << c.line;
+        EXPECT_EQ(result, c.result) << c.line;
+    }
+}
+
+// In a file the header always ends with a record, so these lines are handed on directly.
+TEST_F(MuseDataReaderTest, AppendAndPrintLinesNeedARecordBeforeThem) {
+    for (const char* line : {"a appended", "P C17:Y"}) {
+        const std::string text = padded(line);
+        EXPECT_EQ(captureStdout([&] { result_ = converter_.dispatchRecord(text.c_str()); }),
+                  "ERROR near line 0:append-record has no target\n")
+            << line;
+        EXPECT_EQ(result_, -1);
+    }
+}
+
+TEST_F(MuseDataReaderTest, AFailedRecordStopsReadingAndEarlierRecordsStay) {
+    EXPECT_EQ(readText(headerLines(11) + "$  Q:4\nmeasure 1\nC4    x4\nmeasure 2\n"),
+              "ERROR near line 14 column 6:while parsing duration\n" + kAborted);
+    EXPECT_EQ(result_, -1);
+    EXPECT_EQ(kinds(), (std::vector<RecordKind>{RecordKind::Attributes, RecordKind::Measure}));
+}
+
+TEST_F(MuseDataReaderTest, ARecordThatCannotBeCreatedStopsReading) {
+    failNothrowNew = true;
+    const std::string log = readText(headerLines(11) + "$  Q:4\n");
+    failNothrowNew = false;
+    EXPECT_EQ(log, "ERROR near line 12:internal error: couldn't create record-object\n" + kAborted);
+    EXPECT_EQ(result_, -1);
+}
+
+TEST_F(MuseDataReaderTest, LinesEndingWithCarriageReturnAndLineFeedReadAsTheirText) {
+    const std::string text = "@@@COM: x\r\n" + headerLines(11) + "$  K:-1   Q:4   T:1/1  C:4  D:Grave\r\n" +
+                             "C6     4        q     d\r\nmeasure 2\r\n";
+    EXPECT_EQ(readText(text), kCompleted);
+    EXPECT_EQ(kinds(),
+              (std::vector<RecordKind>{RecordKind::Attributes, RecordKind::Note, RecordKind::Measure}));
+    converter_.records().rewind();
+    const auto* attributes = static_cast<AttributesRecord*>(converter_.records().current());
+    EXPECT_EQ(attributes->directive1(), padded("$  K:-1   Q:4   T:1/1  C:4  D:Grave").substr(30));
+}
+
+} // namespace
+} // namespace vostrel::test

@@ -1,0 +1,127 @@
+#include "Options.h"
+#include "TestSupport.h"
+
+namespace vostrel::test {
+namespace {
+
+class OptionsTest : public VostrelTest {
+protected:
+    // Parses a command line (program name added in front) and returns what was printed.
+    std::string parse(std::vector<std::string> arguments, int* result = nullptr) {
+        arguments.insert(arguments.begin(), "prog");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        int status = 0;
+        std::string printed =
+            captureStdout([&] { status = parseOptions(static_cast<int>(argv.size()), argv.data()); });
+        if (result != nullptr)
+            *result = status;
+        return printed;
+    }
+};
+
+TEST_F(OptionsTest, NoInputFileIsAnError) {
+    int result = 0;
+    EXPECT_EQ(parse({}, &result), "ERROR:no input file specified\n");
+    EXPECT_EQ(result, -1);
+}
+
+TEST_F(OptionsTest, OnlyAnInputPathKeepsTheDefaults) {
+    int result = -1;
+    EXPECT_EQ(parse({"in.md"}, &result), "");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(options.inputPath, "in.md");
+    EXPECT_FALSE(options.hasOutputPath);
+    EXPECT_EQ(options.beamMode, BeamMode::Grouped);
+    EXPECT_EQ(options.trackComments, 1);
+    EXPECT_EQ(options.measureNewlines, 1);
+    EXPECT_EQ(options.wFlag, 0);
+    EXPECT_EQ(options.deferAttributes, 1);
+}
+
+TEST_F(OptionsTest, EachOptionSetsItsMember) {
+    EXPECT_EQ(parse({"bm", "ox.gmn", "pt-", "pm-", "s-", "w+", "in.md"}), "");
+    EXPECT_EQ(options.beamMode, BeamMode::PerLevel);
+    EXPECT_TRUE(options.hasOutputPath);
+    EXPECT_EQ(options.outputPath, "x.gmn");
+    EXPECT_EQ(options.trackComments, 0);
+    EXPECT_EQ(options.measureNewlines, 0);
+    EXPECT_EQ(options.deferAttributes, 0);
+    EXPECT_EQ(options.wFlag, 1);
+}
+
+TEST_F(OptionsTest, BeamModesAndTrailingCharacters) {
+    struct Case {
+        const char* option;
+        BeamMode mode;
+    };
+    const Case cases[] = {{"bs", BeamMode::Grouped},
+                          {"bm", BeamMode::PerLevel},
+                          {"ba", BeamMode::Automatic},
+                          {"bn", BeamMode::Off},
+                          {"bmq", BeamMode::PerLevel}};
+    for (const Case& c : cases) {
+        options.beamMode = c.mode == BeamMode::Off ? BeamMode::Grouped : BeamMode::Off;
+        EXPECT_EQ(parse({c.option, "in.md"}), "");
+        EXPECT_EQ(options.beamMode, c.mode) << c.option;
+    }
+}
+
+TEST_F(OptionsTest, UnreadableOptionsArePrintedAndChangeNothing) {
+    const char* const unknown[] = {"-bm", "bx", "b", "s", "sx", "w", "wq", "pt", "ptx", "pm", "B", "x", ""};
+    for (const char* option : unknown) {
+        options = Options{};
+        EXPECT_EQ(parse({option, "in.md"}), std::string("Unknown option ") + option + "\n");
+        EXPECT_EQ(options.beamMode, BeamMode::Grouped) << option;
+        EXPECT_EQ(options.trackComments, 1) << option;
+        EXPECT_EQ(options.measureNewlines, 1) << option;
+        EXPECT_EQ(options.deferAttributes, 1) << option;
+        EXPECT_EQ(options.wFlag, 0) << option;
+    }
+}
+
+TEST_F(OptionsTest, OtherLettersAfterPAreIgnoredSilently) {
+    EXPECT_EQ(parse({"px+", "p", "in.md"}), "");
+    EXPECT_EQ(options.trackComments, 1);
+    EXPECT_EQ(options.measureNewlines, 1);
+}
+
+TEST_F(OptionsTest, SwitchReadsOnlyItsFirstCharacter) {
+    EXPECT_EQ(parse({"s-x", "pt-+", "in.md"}), "");
+    EXPECT_EQ(options.deferAttributes, 0);
+    EXPECT_EQ(options.trackComments, 0);
+    int flag = 7;
+    EXPECT_EQ(parseSwitch(flag, ""), -1);
+    EXPECT_EQ(flag, 7);
+    EXPECT_EQ(parseSwitch(flag, "+"), 0);
+    EXPECT_EQ(flag, 1);
+}
+
+TEST_F(OptionsTest, TheLastArgumentIsAlwaysTheInput) {
+    EXPECT_EQ(parse({"in.md", "bm"}), "Unknown option in.md\n");
+    EXPECT_EQ(options.inputPath, "bm");
+    EXPECT_EQ(options.beamMode, BeamMode::Grouped);
+}
+
+TEST_F(OptionsTest, AnEmptyOutputPathIsKept) {
+    parse({"o", "in.md"});
+    EXPECT_TRUE(options.hasOutputPath);
+    EXPECT_EQ(options.outputPath, "");
+}
+
+TEST_F(OptionsTest, ValuesPersistIntoLaterCallsAndTheOutputPathIsACopy) {
+    {
+        std::vector<std::string> first{"ofirst.gmn", "bn", "pt-", "one.md"};
+        parse(first);
+    }
+    parse({"s-", "two.md"});
+    EXPECT_EQ(options.inputPath, "two.md");
+    EXPECT_EQ(options.outputPath, "first.gmn");
+    EXPECT_EQ(options.beamMode, BeamMode::Off);
+    EXPECT_EQ(options.trackComments, 0);
+    EXPECT_EQ(options.deferAttributes, 0);
+}
+
+} // namespace
+} // namespace vostrel::test

@@ -1,0 +1,211 @@
+#include "RecordList.h"
+#include "SubtrackTable.h"
+#include "TestSupport.h"
+
+#include <algorithm>
+
+namespace vostrel::test {
+namespace {
+
+class RecordListTest : public VostrelTest {
+protected:
+    // Appends a plain record that carries its id as line number and the given start time.
+    static Record* add(RecordList& list, int id, int time = 0) {
+        Record* record = new Record;
+        record->setLineNumber(id);
+        record->setTime(time);
+        list.append(record);
+        return record;
+    }
+
+    // The ids of the records, walking from the start.
+    static std::vector<int> ids(RecordList& list) {
+        std::vector<int> result;
+        for (list.rewind(); !list.atEnd(); list.next())
+            result.push_back(list.current()->lineNumber());
+        return result;
+    }
+
+    static void moveTo(RecordList& list, int id) {
+        for (list.rewind(); !list.atEnd() && list.current()->lineNumber() != id;)
+            list.next();
+    }
+};
+
+TEST_F(RecordListTest, RemovingTheOnlyNodeEmptiesTheList) {
+    RecordList list;
+    add(list, 1);
+    list.rewind();
+    RecordPtr removed(list.removeCurrent());
+    EXPECT_EQ(removed->lineNumber(), 1);
+    EXPECT_TRUE(list.atEnd());
+    EXPECT_EQ(list.current(), nullptr);
+    list.rewind();
+    EXPECT_TRUE(list.atEnd());
+    add(list, 2);
+    EXPECT_EQ(ids(list), std::vector<int>{2});
+}
+
+TEST_F(RecordListTest, RemovingTheLastNodeLeavesTheCursorAtTheEnd) {
+    RecordList list;
+    add(list, 1);
+    add(list, 2);
+    add(list, 3);
+    moveTo(list, 3);
+    RecordPtr removed(list.removeCurrent());
+    EXPECT_TRUE(list.atEnd());
+    add(list, 4);
+    EXPECT_EQ(ids(list), (std::vector<int>{1, 2, 4}));
+}
+
+TEST_F(RecordListTest, RemovingTheFirstNodeMovesTheCursorToItsSuccessor) {
+    RecordList list;
+    add(list, 1);
+    add(list, 2);
+    add(list, 3);
+    list.rewind();
+    RecordPtr removed(list.removeCurrent());
+    EXPECT_EQ(list.current()->lineNumber(), 2);
+    RecordPtr second(list.removeCurrent());
+    EXPECT_EQ(list.current()->lineNumber(), 3);
+    EXPECT_EQ(ids(list), std::vector<int>{3});
+}
+
+TEST_F(RecordListTest, RemovingAMiddleNodeGoesOnWithTheNextOne) {
+    RecordList list;
+    for (int id = 1; id <= 5; ++id)
+        add(list, id);
+    moveTo(list, 2);
+    RecordPtr two(list.removeCurrent());
+    EXPECT_EQ(list.current()->lineNumber(), 3);
+    RecordPtr three(list.removeCurrent());
+    EXPECT_EQ(list.current()->lineNumber(), 4);
+    list.next();
+    RecordPtr five(list.removeCurrent());
+    EXPECT_TRUE(list.atEnd());
+    EXPECT_EQ(ids(list), (std::vector<int>{1, 4}));
+}
+
+TEST_F(RecordListTest, RemovingAtTheEndChangesNothing) {
+    RecordList list;
+    add(list, 1);
+    list.rewind();
+    list.next();
+    EXPECT_EQ(list.removeCurrent(), nullptr);
+    list.next();
+    EXPECT_EQ(ids(list), std::vector<int>{1});
+    RecordList empty;
+    empty.rewind();
+    EXPECT_EQ(empty.removeCurrent(), nullptr);
+}
+
+TEST_F(RecordListTest, AppendingDuringAWalkDoesNotMoveTheCursor) {
+    RecordList list;
+    add(list, 1);
+    list.rewind();
+    add(list, 2);
+    EXPECT_EQ(list.current()->lineNumber(), 1);
+    list.next();
+    ASSERT_FALSE(list.atEnd());
+    EXPECT_EQ(list.current()->lineNumber(), 2);
+}
+
+TEST_F(RecordListTest, ScanTracksMarksTracksOfNotesOnly) {
+    Converter converter;
+    readRecords(converter, {"$  Q:4", "measure 1", museLine({{1, "C4"}, {6, "  4"}, {15, "3"}}),
+                            museLine({{1, "D4"}, {6, "  4"}})});
+    RecordList& list = converter.records();
+    EXPECT_EQ(list.hasTrack(3), -1) << "not scanned yet";
+    list.scanTracks();
+    EXPECT_TRUE(list.atEnd());
+    for (int track = -1; track <= 9; ++track)
+        EXPECT_EQ(list.hasTrack(track), track == -1 || track == 3 ? 1 : 0) << track;
+
+    Converter structural;
+    readRecords(structural, {"$  Q:4", "measure 1"});
+    structural.records().scanTracks();
+    for (int track = -1; track <= 9; ++track)
+        EXPECT_EQ(structural.records().hasTrack(track), 0) << track;
+}
+
+TEST_F(RecordListTest, SortByTimeIsAStableSortByStartTime) {
+    unsigned seed = 12345;
+    const auto random = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+    };
+    for (int size = 0; size <= 70; ++size) {
+        RecordList list;
+        std::vector<std::pair<int, int>> expected;
+        for (int id = 0; id < size; ++id) {
+            const int time = random(8) - 2;
+            add(list, id, time);
+            expected.emplace_back(time, id);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<int> expectedIds;
+        for (const auto& entry : expected)
+            expectedIds.push_back(entry.second);
+        list.sortByTime();
+        EXPECT_EQ(list.current() == nullptr, size == 0) << "the list is rewound";
+        EXPECT_EQ(ids(list), expectedIds) << "size " << size;
+        // The back links and the last node must follow the new order: removing every other record
+        // relies on them, and so does appending.
+        list.rewind();
+        std::vector<int> kept;
+        for (int position = 0; !list.atEnd(); ++position) {
+            if (position % 2 == 0) {
+                list.removeCurrent()->release();
+            } else {
+                kept.push_back(list.current()->lineNumber());
+                list.next();
+            }
+        }
+        add(list, 1000);
+        kept.push_back(1000);
+        EXPECT_EQ(ids(list), kept) << "size " << size;
+    }
+}
+
+TEST_F(RecordListTest, ReferencesAreCountedAndTheLastReleaseDestroys) {
+    const int before = Record::liveCount();
+    Record* record = new Record;
+    record->addRef();
+    EXPECT_EQ(record->refCount(), 2);
+    record->release();
+    EXPECT_EQ(Record::liveCount(), before + 1);
+    record->release();
+    EXPECT_EQ(Record::liveCount(), before);
+}
+
+TEST_F(RecordListTest, EveryListReleasesItsOwnReference) {
+    auto first = std::make_unique<RecordList>();
+    auto second = std::make_unique<RecordList>();
+    Record* shared = add(*first, 1);
+    shared->addRef();
+    second->append(shared);
+    first.reset();
+    EXPECT_EQ(shared->refCount(), 1);
+    second.reset();
+    EXPECT_EQ(Record::liveCount(), 0);
+}
+
+TEST_F(RecordListTest, SubtrackTableGrowsByFourAndKeepsItsOrder) {
+    SubtrackTable table;
+    EXPECT_EQ(table.capacity(), 4);
+    for (int subtrack = 1; subtrack <= 9; ++subtrack) {
+        auto list = std::make_unique<RecordList>();
+        list->setNumbers(2, subtrack);
+        table.append(std::move(list));
+        EXPECT_EQ(table.capacity(), subtrack <= 4 ? 4 : subtrack <= 8 ? 8 : 12);
+    }
+    ASSERT_EQ(table.count(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(table.at(i).subtrackNumber(), i + 1);
+        EXPECT_EQ(table.at(i).trackNumber(), 2);
+    }
+}
+
+} // namespace
+} // namespace vostrel::test

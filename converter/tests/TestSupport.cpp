@@ -1,0 +1,197 @@
+#include "TestSupport.h"
+
+#include "GmnWriter.h"
+#include "Messages.h"
+#include "Options.h"
+#include "StandardOutputRedirect.h"
+
+#include "vostrel/vostrel.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace vostrel::test {
+
+void VostrelTest::SetUp() {
+    options = Options{};
+    gmnWriter = GmnWriter{};
+    NoteRecord::lastNoteDuration = -1;
+    installSeverities();
+}
+
+VostrelTest::~VostrelTest() {
+    EXPECT_EQ(Record::liveCount(), 0) << "records left alive after the test";
+}
+
+TempDir::TempDir() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("vostrel-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string captureStdout(const std::function<void()>& action) {
+    TempDir dir;
+    const std::string path = dir.file("stdout.txt");
+    {
+        StandardOutputRedirect redirect(path.c_str());
+        action();
+    }
+    return readFile(path);
+}
+
+namespace {
+
+// What the action wrote into a temporary stream.
+std::string captureStream(const std::function<void(std::FILE*)>& action) {
+    std::FILE* file = std::tmpfile();
+    action(file);
+    std::fflush(file);
+    std::string text;
+    std::rewind(file);
+    for (int c = std::getc(file); c != EOF; c = std::getc(file))
+        text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+}
+
+} // namespace
+
+std::string captureWriter(const std::function<void(GmnWriter&)>& action) {
+    return captureStream([&](std::FILE* file) {
+        gmnWriter.setOutput(file);
+        action(gmnWriter);
+        gmnWriter.setOutput(nullptr);
+    });
+}
+
+std::string describeText(const Record& record) {
+    return captureStream([&](std::FILE* file) { record.describe(file); });
+}
+
+std::string museLine(std::initializer_list<std::pair<int, std::string>> fields) {
+    std::string line(80, ' ');
+    for (const auto& [column, text] : fields)
+        line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    return line.substr(0, 80);
+}
+
+std::string noteLine(const std::string& pitch, int duration,
+                     std::initializer_list<std::pair<int, std::string>> more) {
+    std::string line = museLine({{1, pitch}});
+    if (duration >= 0) {
+        const std::string digits = std::to_string(duration);
+        line.replace(8 - digits.size(), digits.size(), digits);
+    }
+    for (const auto& [column, text] : more)
+        line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    return line;
+}
+
+std::string padded(const std::string& text) {
+    return museLine({{1, text}});
+}
+
+std::string museFile(const std::vector<std::string>& recordLines) {
+    std::string text;
+    for (int i = 1; i <= 11; ++i)
+        text += "header line " + std::to_string(i) + "\n";
+    for (const std::string& line : recordLines)
+        text += line + "\n";
+    return text;
+}
+
+std::string readRecords(Converter& converter, const std::vector<std::string>& recordLines, int* result) {
+    TempDir dir;
+    const std::string path = dir.file("input.md");
+    writeFile(path, museFile(recordLines));
+    int status = 0;
+    std::string log = captureStdout([&] { status = converter.readFile(path.c_str()); });
+    if (result != nullptr)
+        *result = status;
+    else
+        EXPECT_EQ(status, 0) << log;
+    return log;
+}
+
+std::vector<NoteRecord*> notesOf(RecordList& list) {
+    std::vector<NoteRecord*> notes;
+    for (list.rewind(); !list.atEnd(); list.next()) {
+        if (NoteRecord* note = asNote(list.current()))
+            notes.push_back(note);
+    }
+    return notes;
+}
+
+int runVostrun(const std::vector<std::string>& arguments, const std::string& logPath) {
+    std::vector<std::string> strings{"vostrel"};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings)
+        argv.push_back(s.data());
+    return vostrun(static_cast<int>(argv.size()), argv.data(), logPath.c_str());
+}
+
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+std::string lineDiff(const std::string& expected, const std::string& actual) {
+    const std::vector<std::string> a = splitLines(expected);
+    const std::vector<std::string> b = splitLines(actual);
+    // Longest common subsequence of lines, then a walk that prints what differs.
+    std::vector<std::vector<int>> common(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+    for (std::size_t i = a.size(); i-- > 0;) {
+        for (std::size_t j = b.size(); j-- > 0;)
+            common[i][j] =
+                a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+    }
+    std::string diff;
+    bool linesDiffer = false;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (i < a.size() && j < b.size() && a[i] == b[j]) {
+            diff += "  " + a[i++] + "\n";
+            ++j;
+        } else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j])) {
+            diff += "+ " + b[j++] + "\n";
+            linesDiffer = true;
+        } else {
+            diff += "- " + a[i++] + "\n";
+            linesDiffer = true;
+        }
+    }
+    if (expected != actual && !linesDiffer)
+        diff += "(the texts differ only in line ends or a final line end)\n";
+    return diff;
+}
+
+} // namespace vostrel::test

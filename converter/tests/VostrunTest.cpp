@@ -1,0 +1,110 @@
+#include "StandardOutputRedirect.h"
+#include "TestSupport.h"
+
+namespace vostrel::test {
+namespace {
+
+// Runs in a directory of its own, so that the default output file lands there.
+class VostrunTest : public VostrelTest {
+protected:
+    void SetUp() override {
+        VostrelTest::SetUp();
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        writeFile("in.md", museFile({"$  K:0   Q:4", "C4     4        q     u", "measure 2"}));
+        writeFile("nodivisions.md", museFile({"$  K:0", "C4     4        q     u"}));
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
+    int run(const std::vector<std::string>& arguments) { return runVostrun(arguments, "run.log"); }
+    std::string log() const { return readFile(dir_.file("run.log")); }
+
+    TempDir dir_;
+    std::filesystem::path previous_;
+};
+
+const std::string kPhases =
+    "INFORMATION:parsing of input file completed\ncalculating times:\nmarking chords:\n"
+    "splittig subtracks:\nconverting subtracks\n";
+
+TEST_F(VostrunTest, NoInputFile) {
+    EXPECT_EQ(run({}), -1);
+    EXPECT_EQ(log(), "ERROR:no input file specified\n");
+    EXPECT_FALSE(std::filesystem::exists("a.out.gmn"));
+}
+
+TEST_F(VostrunTest, AnInputFileThatDoesNotExist) {
+    EXPECT_EQ(run({"missing.md"}), -1);
+    EXPECT_EQ(log(), "reading file: missing.md\nERROR:couldn't open input file\n");
+    EXPECT_FALSE(std::filesystem::exists("a.out.gmn"));
+}
+
+TEST_F(VostrunTest, WithoutAnOutputOptionTheFileIsAOutGmn) {
+    EXPECT_EQ(run({"in.md"}), 0);
+    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file a.out.gmn");
+    EXPECT_NE(readFile("a.out.gmn").find("c1*1/4 |"), std::string::npos);
+}
+
+TEST_F(VostrunTest, TheOutputOptionNamesTheFile) {
+    EXPECT_EQ(run({"oout.gmn", "in.md"}), 0);
+    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file out.gmn\n");
+    EXPECT_TRUE(std::filesystem::exists("out.gmn"));
+    EXPECT_FALSE(std::filesystem::exists("a.out.gmn"));
+}
+
+TEST_F(VostrunTest, AWriterFailureLeavesThePartialFile) {
+    EXPECT_EQ(run({"nodivisions.md"}), -1);
+    EXPECT_EQ(log(),
+              "reading file: nodivisions.md\n" + kPhases +
+                  "generating gmn-file a.out.gmnERROR near line 13:divisions per quarter not defined\n");
+    const std::string partial = readFile("a.out.gmn");
+    EXPECT_EQ(partial.substr(0, 2), "{\n");
+    const std::string end = "\n[ \\staff<1> \\beamsOff \\stemsUp ";
+    ASSERT_GT(partial.size(), end.size());
+    EXPECT_EQ(partial.substr(partial.size() - end.size()), end);
+}
+
+TEST_F(VostrunTest, AnOutputFileThatCannotBeOpenedIsReported) {
+    EXPECT_EQ(run({"o", "in.md"}), -1);
+    EXPECT_EQ(log(),
+              "reading file: in.md\n" + kPhases + "generating gmn-file \nERROR:couldn't open output file\n");
+    EXPECT_EQ(run({"onowhere/out.gmn", "in.md"}), -1);
+    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases +
+                         "generating gmn-file nowhere/out.gmn\nERROR:couldn't open output file\n");
+}
+
+TEST_F(VostrunTest, ALogThatCannotBeOpenedEndsTheRunAtOnce) {
+    EXPECT_EQ(runVostrun({"in.md"}, "nowhere/run.log"), -1);
+    EXPECT_FALSE(std::filesystem::exists("a.out.gmn")) << "nothing is converted without a log";
+}
+
+TEST_F(VostrunTest, TheCallersStandardOutputIsLeftAsItWas) {
+    const std::string outer = dir_.file("outer.txt");
+    {
+        StandardOutputRedirect redirect(outer.c_str());
+        std::printf("before ");
+        run({"in.md"});
+        std::printf("between ");
+        runVostrun({"in.md"}, "nowhere/run.log");
+        std::printf("after");
+    }
+    EXPECT_EQ(readFile(outer), "before between after");
+    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file a.out.gmn");
+}
+
+TEST_F(VostrunTest, TheSecondCallsLogReplacesTheFirst) {
+    run({"missing.md"});
+    run({"in.md"});
+    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file a.out.gmn");
+}
+
+TEST_F(VostrunTest, OptionsPersistIntoTheNextCall) {
+    EXPECT_EQ(run({"pt-", "bn", "oout.gmn", "in.md"}), 0);
+    std::filesystem::remove("out.gmn");
+    EXPECT_EQ(run({"in.md"}), 0);
+    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file out.gmn\n");
+    EXPECT_EQ(readFile("out.gmn"), "{\n\n[ \\staff<1> \\beamsOff \\stemsUp \\key<0> c1*1/4 |\n]\n}\n");
+}
+
+} // namespace
+} // namespace vostrel::test

@@ -1,0 +1,16 @@
+# Fails unless the shared library LIBRARY exports exactly the symbol vostrun (run with cmake -P).
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+set(symbols)
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^.* " "" symbol "${line}")
+    list(APPEND symbols ${symbol})
+endforeach()
+if(NOT symbols STREQUAL "vostrun")
+    message(FATAL_ERROR "expected exactly the export vostrun, found: ${symbols}")
+endif()
+message(STATUS "exports: ${symbols}")
