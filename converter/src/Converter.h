@@ -43,9 +43,6 @@ public:
     RecordList& records() { return records_; }
     const SubtrackTable& subtracks() const { return subtracks_; }
     const HeaderInfo& headerInfo() const { return headerInfo_; }
-    const WriteContext& writeContext() const { return writeContext_; }
-    // Line number of the line read last.
-    int lineCounter() const { return lineCounter_; }
 
 private:
     int readLines(std::FILE* input);

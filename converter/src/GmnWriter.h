@@ -70,8 +70,6 @@ public:
     void writeEvent(char letter, int alteration, int octave, int numerator, int denominator, int dots);
     void writeEmpty(int numerator, int denominator, int dots);
 
-    const SegmentState& segment() const { return segment_; }
-
 private:
     void writeStems(int state, const char* tag);
     void separateChordNote();
