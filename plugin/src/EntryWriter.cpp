@@ -149,27 +149,43 @@ void EntryWriter::runBeamSteps(std::int32_t dura, std::uint32_t ef) {
     if (beamState_ == BeamState::group && !subBeam_) {
         // The notes so far become the first sub-group inside an outer group; the new hold waits
         // in front of the next sub-group.
-        output_.insertAtHold(beamHold, "\\beam(\\beam(");
+        insertBeamOpenings("\\beam(\\beam(", 2);
         output_.releaseHold(beamHold);
-        output_.write(") ");
+        writeBeamClosing(") ");
         output_.placeHold(beamHold);
     } else {
         if (subBeam_) {
-            output_.write(") ");
+            writeBeamClosing(") ");
         }
         output_.write(beamOpening);
+        ++openBeams_;
     }
     subBeam_ = true;
 }
 
 void EntryWriter::closeBeamGroup() {
-    output_.insertAtHold(beamHold, beamOpening);
+    insertBeamOpenings(beamOpening, 1);
     output_.releaseHold(beamHold);
     if (subBeam_) {
-        output_.write(")");
+        writeBeamClosing(")");
         subBeam_ = false;
     }
-    output_.write(") ");
+    writeBeamClosing(") ");
+}
+
+void EntryWriter::insertBeamOpenings(const char* openings, int count) {
+    if (output_.insertAtHold(beamHold, openings)) {
+        openBeams_ += count;
+    }
+}
+
+void EntryWriter::writeBeamClosing(const char* closing) {
+    // Only an opening that reached the output is closed: when memory ran out, the buffer may have
+    // dropped the hold at which the opening was to be inserted.
+    if (openBeams_ > 0) {
+        output_.write(closing);
+        --openBeams_;
+    }
 }
 
 void EntryWriter::startMeasure() {
@@ -182,7 +198,7 @@ void EntryWriter::endMeasure() {
     if (beamState_ == BeamState::group) {
         closeBeamGroup();
     } else if (subBeam_) {
-        output_.write(")");
+        writeBeamClosing(")");
     }
     output_.releaseHold(beamHold);
 }

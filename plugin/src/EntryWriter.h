@@ -39,6 +39,8 @@ private:
     bool writeLyricOpening(const unsigned char* entry);
     void runBeamSteps(std::int32_t dura, std::uint32_t ef);
     void closeBeamGroup();
+    void insertBeamOpenings(const char* openings, int count);
+    void writeBeamClosing(const char* closing);
 
     TextOutput& output_;
     std::uint32_t options_;
@@ -46,6 +48,7 @@ private:
     bool graceOpen_ = false;
     BeamState beamState_ = BeamState::none;
     bool subBeam_ = false;
+    int openBeams_ = 0; // beam openings in the output that are not closed yet
 };
 
 } // namespace kelvane

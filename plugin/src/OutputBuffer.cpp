@@ -89,18 +89,18 @@ void OutputBuffer::placeHold(std::int32_t id) {
     ++activeHolds_;
 }
 
-void OutputBuffer::insertAtHold(std::int32_t id, const char* text, std::size_t length) {
+bool OutputBuffer::insertAtHold(std::int32_t id, const char* text, std::size_t length) {
     OutputChunk* found = &head_;
     while (found != nullptr && found->holdId != id) {
         found = found->next.get();
     }
     if (found == nullptr) {
-        return;
+        return false;
     }
     OutputChunkPtr moved = newChunk();
     std::unique_ptr<char[]> copy = copyText(text, length);
     if (!moved || !copy) {
-        return;
+        return false;
     }
     moved->text = std::move(found->text);
     moved->holdId = found->holdId;
@@ -111,6 +111,7 @@ void OutputBuffer::insertAtHold(std::int32_t id, const char* text, std::size_t l
     found->next = std::move(moved);
     found->text = std::move(copy);
     found->holdId = -1;
+    return true;
 }
 
 void OutputBuffer::clearHold(OutputChunk* from, std::int32_t id) {

@@ -29,7 +29,8 @@ struct OutputChunk {
 //
 // When memory for a link or a text copy cannot be had, the buffer stops holding: it writes the
 // whole chain to the file in order, drops every hold, and writes the new text straight after it;
-// a hold that cannot be placed is not placed, and a text that cannot be inserted is left out.
+// a hold that cannot be placed is not placed, and a text that cannot be inserted is left out (the
+// caller learns this from insertAtHold's result).
 class OutputBuffer {
 public:
     OutputBuffer() = default;
@@ -43,9 +44,9 @@ public:
     // Places hold id (a negative id counts as 0) behind everything written so far.
     void placeHold(std::int32_t id);
 
-    // Puts a copy of text in front of what the first hold numbered id kept back; nothing when no
-    // link carries id.
-    void insertAtHold(std::int32_t id, const char* text, std::size_t length);
+    // Puts a copy of text in front of what the first hold numbered id kept back; returns false,
+    // having changed nothing, when no link carries id or no memory can be had.
+    bool insertAtHold(std::int32_t id, const char* text, std::size_t length);
 
     // Clears hold id (every hold when id is negative), then writes to file everything in front of
     // the first hold still placed.

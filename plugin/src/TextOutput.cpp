@@ -23,8 +23,8 @@ void TextOutput::placeHold(std::int32_t id) {
     outputBuffer.placeHold(id);
 }
 
-void TextOutput::insertAtHold(std::int32_t id, const char* text) {
-    outputBuffer.insertAtHold(id, text, std::strlen(text));
+bool TextOutput::insertAtHold(std::int32_t id, const char* text) {
+    return outputBuffer.insertAtHold(id, text, std::strlen(text));
 }
 
 void TextOutput::releaseHold(std::int32_t id) {

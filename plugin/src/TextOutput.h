@@ -25,7 +25,7 @@ public:
 
     // Hold operations of the OutputBuffer on this export's file.
     void placeHold(std::int32_t id);
-    void insertAtHold(std::int32_t id, const char* text);
+    bool insertAtHold(std::int32_t id, const char* text);
     void releaseHold(std::int32_t id);
 
 private:

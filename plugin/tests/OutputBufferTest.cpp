@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace kelvane {
@@ -207,6 +208,10 @@ struct MemoryFailureCase {
     const char* name;
     int succeeding; // nothrow allocations that succeed before the failure
 };
+
+void PrintTo(const MemoryFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OutputBufferMemoryTest : public OutputBufferTest,
                                public ::testing::WithParamInterface<MemoryFailureCase> {};

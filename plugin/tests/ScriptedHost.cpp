@@ -94,13 +94,14 @@ void ScriptedHost::setKey(int staff, int measure, std::int16_t keyCode) {
     keys_[{staff, measure}] = keyCode;
 }
 
-unsigned char* ScriptedHost::layOutFrame(const std::vector<EntrySpec>& entries) {
+unsigned char* ScriptedHost::layOutFrame(const std::vector<EntrySpec>& entries,
+                                         std::optional<int> countOverride) {
     unsigned char* frame = allocate(FINALE_FRAME_SIZE);
     std::memset(frame, 0xEE, FINALE_FRAME_SIZE);
     unsigned char* array = allocate(FINALE_ENTRY_SIZE * (entries.empty() ? 1 : entries.size()));
     putField(frame, FINALE_FRAME_ENTRIES, 4,
              static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(array)));
-    putField(frame, FINALE_FRAME_COUNT, 2, static_cast<std::int64_t>(entries.size()));
+    putField(frame, FINALE_FRAME_COUNT, 2, countOverride.value_or(static_cast<int>(entries.size())));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const EntrySpec& spec = entries[i];
         unsigned char* entry = array + i * FINALE_ENTRY_SIZE;
@@ -128,8 +129,9 @@ unsigned char* ScriptedHost::layOutFrame(const std::vector<EntrySpec>& entries) 
     return frame;
 }
 
-void ScriptedHost::addFrame(int staff, int measure, int layer, const std::vector<EntrySpec>& entries) {
-    unsigned char* frame = layOutFrame(entries);
+void ScriptedHost::addFrame(int staff, int measure, int layer, const std::vector<EntrySpec>& entries,
+                            std::optional<int> countOverride) {
+    unsigned char* frame = layOutFrame(entries, countOverride);
     frames_[{staff, measure, layer}].push_back(frame);
     frameOwners_[frame] = {staff, measure, layer};
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -44,7 +45,9 @@ public:
     void setKey(int staff, int measure, std::int16_t keyCode);
     // The frame of a staff, measure and layer; each call adds the frame for the next load, the last
     // frame given is handed out again for every later load. Without any, the host returns null.
-    void addFrame(int staff, int measure, int layer, const std::vector<EntrySpec>& entries);
+    // countOverride, when given, is written as the frame's count instead of the number of entries.
+    void addFrame(int staff, int measure, int layer, const std::vector<EntrySpec>& entries,
+                  std::optional<int> countOverride = std::nullopt);
     // A lyric assignment under tag for an entry, and the syllable it points to.
     void setLyric(std::uint32_t tag, int entryNumber, const std::string& syllable);
     // Makes HostLoadText fill the whole buffer without a terminating NUL.
@@ -80,7 +83,7 @@ private:
     };
 
     unsigned char* allocate(std::size_t size);
-    unsigned char* layOutFrame(const std::vector<EntrySpec>& entries);
+    unsigned char* layOutFrame(const std::vector<EntrySpec>& entries, std::optional<int> countOverride);
     void log(const std::string& call) { calls_.push_back(call); }
 
     unsigned char* arena_ = nullptr;

@@ -1,0 +1,143 @@
+#include "DurationText.h"
+
+#include "ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+namespace {
+
+using test::ScriptedHost;
+
+TEST(FormatDuration, PlainTripletQuintupletAndUnmatched) {
+    const struct {
+        std::int64_t notated;
+        std::int64_t played;
+        const char* expected;
+    } cases[] = {
+        {1024, 1024, "/4"},
+        {1536, 1536, "*3/8"},
+        {4096, 4096, "*1"},
+        {8192, 8192, "*2"},
+        {3072, 3072, "*3/4"},
+        {512, 512, "/8"},
+        {64, 64, "/64"},
+        {1, 1, "/4096"},
+        {0, 0, "*0"},
+        {12288, 12288, "*3"},
+        {6144, 6144, "*3/2"},
+        {1024, 683, "/6"},
+        {512, 341, "/12"},
+        {2048, 1365, "/3"},
+        {256, 171, "/24"},
+        {3072, 2048, "*3/6"},
+        {1024, 682, "/6"},
+        {1024, 684, "*684/4096"},
+        {512, 410, "/10"},
+        {1024, 819, "/5"},
+        {1024, 900, "*900/4096"},
+        {4096, 2731, "*2731/4096"},
+        {1024, 1, "/4096"},
+        {1024, 685, "*685/4096"},
+        {1024, 0, "*0/4096"},
+        {1024, 2048, "*2048/4096"},
+        {1536, 1024, "*3/12"},
+        {-1024, -1024, "*-1/4"},
+    };
+    for (const auto& c : cases) {
+        TextBuffer buffer;
+        std::strcpy(buffer, "previous text");
+        formatDuration(c.notated, c.played, buffer);
+        EXPECT_STREQ(buffer, c.expected) << "(" << c.notated << ", " << c.played << ")";
+    }
+}
+
+TEST(MeasureMeter, ReadsBeatsAndBeatLengthOfTheMeasureSpec) {
+    const struct {
+        int beats;
+        int beatLength;
+        std::int32_t numerator;
+        std::int32_t denominator;
+    } cases[] = {
+        {4, 1024, 4, 4}, {2, 1536, 6, 8}, {3, 512, 3, 8},  {2, 2048, 2, 2},
+        {1, 4096, 1, 1}, {5, 1024, 5, 4}, {7, 256, 7, 16}, {3, 3072, 9, 4},
+    };
+    ScriptedHost host;
+    int measure = 1;
+    for (const auto& c : cases) {
+        host.setMeasureSpec(measure, c.beats, c.beatLength);
+        std::int32_t numerator = -1;
+        std::int32_t denominator = -1;
+        measureMeter(static_cast<std::int16_t>(measure), &numerator, &denominator);
+        EXPECT_EQ(numerator, c.numerator) << c.beats << " beats of " << c.beatLength;
+        EXPECT_EQ(denominator, c.denominator) << c.beats << " beats of " << c.beatLength;
+        ++measure;
+    }
+    EXPECT_EQ(host.calls().front(), "HostLoadRecord(SOMS,1)");
+    EXPECT_EQ(host.calls().size(), std::size(cases));
+    EXPECT_TRUE(host.protocolErrors().empty());
+}
+
+TEST(MeasureMeter, MeasureWithoutMeasureSpecIsCommonTime) {
+    ScriptedHost host;
+    host.setMeasureSpec(1, 3, 1024);
+    std::int32_t numerator = 0;
+    std::int32_t denominator = 0;
+    measureMeter(-2, &numerator, &denominator);
+    EXPECT_EQ(numerator, 4);
+    EXPECT_EQ(denominator, 4);
+    EXPECT_EQ(host.calls(), std::vector<std::string>{"HostLoadRecord(SOMS,-2)"});
+}
+
+TEST(AddFraction, AddsWithoutReducing) {
+    const struct {
+        std::int64_t a, b, p, q;
+        std::int64_t sumP, sumQ;
+    } cases[] = {
+        {1, 4, 3, 8, 5, 8}, {3, 8, 1, 4, 20, 32}, {4, 4, 0, 1, 4, 4},
+        {3, 4, 4, 4, 7, 4}, {1, 2, 7, 4, 9, 4},   {6, 8, 0, 1, 6, 8},
+    };
+    for (const auto& c : cases) {
+        std::int64_t p = c.p;
+        std::int64_t q = c.q;
+        addFraction(c.a, c.b, &p, &q);
+        EXPECT_EQ(p, c.sumP) << c.p << "/" << c.q << " + " << c.a << "/" << c.b;
+        EXPECT_EQ(q, c.sumQ) << c.p << "/" << c.q << " + " << c.a << "/" << c.b;
+    }
+}
+
+TEST(FormatMeasureFill, FillsTheRestOfTheMeasure) {
+    const struct {
+        std::int64_t position;
+        std::int32_t numerator, denominator;
+        int selector;
+        int result;
+        const char* text; // what the buffer holds afterwards
+    } cases[] = {
+        {3072, 4, 4, 1, 1, "_/4 "},      {3072, 4, 4, 2, 1, "empty/4 "},  {3072, 4, 4, 0, 1, "empty/4 "},
+        {0, 4, 4, 1, 1, "_*1 "},         {1024, 3, 4, 1, 1, "_/2 "},      {512, 6, 8, 3, 1, "empty*5/8 "},
+        {4096, 4, 4, 1, 0, "untouched"}, {5000, 4, 4, 1, 0, "untouched"}, {0, 1, 3, 1, 0, "untouched"},
+        {0, 4, 0, 1, 0, "untouched"},    {0, 0, 4, 1, 0, "untouched"},    {100, 1, 4096, 2, 0, "untouched"},
+    };
+    for (const auto& c : cases) {
+        TextBuffer buffer;
+        std::strcpy(buffer, "untouched");
+        EXPECT_EQ(formatMeasureFill(c.position, c.numerator, c.denominator, c.selector, buffer), c.result)
+            << "position " << c.position << " in " << c.numerator << "/" << c.denominator;
+        EXPECT_STREQ(buffer, c.text) << "position " << c.position << " in " << c.numerator << "/"
+                                     << c.denominator;
+    }
+}
+
+TEST(FillerEvent, RestForTheFirstSequenceOfAStaffOnly) {
+    EXPECT_STREQ(fillerEvent(1), "_");
+    EXPECT_STREQ(fillerEvent(2), "empty");
+    EXPECT_STREQ(fillerEvent(0), "empty");
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,497 @@
+#include "ExportDriver.h"
+
+#include "AllocationFailures.h"
+#include "EntryBuilders.h"
+#include "ExportOptions.h"
+#include "OutputBuffer.h"
+#include "PendingEntries.h"
+#include "PluginInfo.h"
+#include "ScriptedHost.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+namespace {
+
+using namespace test;
+
+struct RegionSpec {
+    int frameArgument = 7;
+    int firstStaff = 1;
+    int firstMeasure = 1;
+    int startPosition = 0;
+    int lastStaff = 1;
+    int lastMeasure = 4;
+    int endPosition = 0x7FFFFFFF;
+};
+
+std::vector<unsigned char> regionBytes(const RegionSpec& r) {
+    std::vector<unsigned char> bytes(FINALE_REGION_SIZE, 0);
+    putField(bytes.data(), FINALE_REGION_FRAME_ARGUMENT, 2, r.frameArgument);
+    putField(bytes.data(), FINALE_REGION_FIRST_STAFF, 2, r.firstStaff);
+    putField(bytes.data(), FINALE_REGION_FIRST_MEASURE, 2, r.firstMeasure);
+    putField(bytes.data(), FINALE_REGION_START_POSITION, 4, r.startPosition);
+    putField(bytes.data(), FINALE_REGION_UNUSED, 2, 0x5A5A);
+    putField(bytes.data(), FINALE_REGION_LAST_STAFF, 2, r.lastStaff);
+    putField(bytes.data(), FINALE_REGION_LAST_MEASURE, 2, r.lastMeasure);
+    putField(bytes.data(), FINALE_REGION_END_POSITION, 4, r.endPosition);
+    return bytes;
+}
+
+// Staff 1, measures 1 and 2 in 4/4, 3 and 4 in 3/4, C major; layers 1 to 3 empty.
+void addExampleScore(ScriptedHost& host) {
+    host.setMeasureSpec(1, 4, 1024);
+    host.setMeasureSpec(2, 4, 1024);
+    host.setMeasureSpec(3, 3, 1024);
+    host.setMeasureSpec(4, 3, 1024);
+    host.addFrame(1, 1, 0,
+                  {note(1, 0, quarter, pitch('c')), note(2, 1024, eighth, pitch('d'), beamStart),
+                   note(3, 1536, eighth, pitch('e')),
+                   notes(4, 2048, half, {pitch('c'), pitch('e'), pitch('g')})});
+    host.addFrame(1, 2, 0,
+                  {grace(5, 0, eighth, pitch('d')), note(6, 0, quarter, pitch('c', 1, 0, tieBegin)),
+                   note(7, 1024, quarter, pitch('c', 1, 0, tieEnd))});
+    host.addFrame(1, 4, 0, {note(8, 0, 3072, pitch('c'))});
+}
+
+// The example score with a whole note in measure 1 of staff 2.
+void addTwoStaffScore(ScriptedHost& host) {
+    addExampleScore(host);
+    host.addFrame(2, 1, 0, {note(20, 0, 4096, pitch('c'))});
+}
+
+std::string webSiteLine() {
+    std::string line = std::string("(* For more information see ") + webAddress;
+    line.append(59 - line.size(), ' ');
+    return line + "*)\r\n";
+}
+
+std::string header() {
+    return "(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n" + webSiteLine() + "\r\n";
+}
+
+const std::string exampleBody =
+    "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) "
+    "{c1/2,e1/2,g1/2} | \\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | "
+    "\\meter<\"3/4\"> _*3/4 | \r\n"
+    "(* M.4 *) c1*3/4 ]}";
+
+class ExportDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override { exportOptions = ExportOptions{}; }
+
+    void TearDown() override {
+        EXPECT_TRUE(host.protocolErrors().empty()) << host.protocolErrors().front();
+        EXPECT_EQ(host.framesOnLoan(), 0) << "every loaded frame is released";
+        EXPECT_EQ(outputBuffer.activeHolds(), 0);
+        EXPECT_EQ(OutputBuffer::liveChunks(), 0) << "output chunks leaked";
+        EXPECT_EQ(livePendingEntries(), 0) << "pending entries leaked";
+    }
+
+    // Exports the region into a GUIDO file named after the test and returns its bytes.
+    std::string exportRegion(const RegionSpec& region = {}) {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return exportRegionTo(guidoOutputPath("driver-" + name), region);
+    }
+
+    std::string exportRegionTo(const std::string& path, const RegionSpec& region = {}) {
+        const std::vector<unsigned char> bytes = regionBytes(region);
+        exportDocument(owner, bytes.data(), path.c_str());
+        return readFile(path);
+    }
+
+    void expectText(const std::string& expected, const std::string& actual) {
+        EXPECT_EQ(actual, expected) << describeDifference(expected, actual);
+    }
+
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x1234});
+    ScriptedHost host;
+};
+
+TEST_F(ExportDriverTest, ExampleFileByteForByte) {
+    addExampleScore(host);
+    const std::string file = exportRegion();
+    expectText(header() + exampleBody, file);
+    EXPECT_EQ(exportRegion(), file) << "a second export writes the same bytes";
+    EXPECT_EQ(exportOptions.remembered, defaultOptions);
+}
+
+TEST_F(ExportDriverTest, WebSiteLineIsSixtyOneCharactersWide) {
+    const std::string line = webSiteLine();
+    ASSERT_EQ(line.size(), 61u + 2u);
+    EXPECT_EQ(line.compare(0, 28, "(* For more information see "), 0);
+    EXPECT_EQ(line.compare(28, std::strlen(webAddress), webAddress), 0);
+    EXPECT_EQ(line.find_first_not_of(' ', 28 + std::strlen(webAddress)), 59u)
+        << "at least one blank, then *)";
+    EXPECT_EQ(line.substr(59), "*)\r\n");
+    addExampleScore(host);
+    const std::string file = exportRegion();
+    EXPECT_EQ(file.substr(file.find("\r\n") + 2, line.size()), line);
+}
+
+TEST_F(ExportDriverTest, HostCallsFollowTheWalk) {
+    addExampleScore(host);
+    exportRegion();
+    const std::vector<std::string>& calls = host.calls();
+    const std::vector<std::string> firstMeasure = {
+        "HostLoadRecord(SOMS,1)",
+        "HostLoadFrame(7,1,1,0,1)",
+        "HostStaffContext(1,0)",
+        "HostKeyOfMeasure(1,staff 1,1,0)",
+        "HostNotePitch(entry 1 note 0,key 0)",
+        "HostStaffContext(1,0)",
+        "HostKeyOfMeasure(1,staff 1,1,0)",
+        "HostNotePitch(entry 2 note 0,key 0)",
+        "HostStaffContext(1,0)",
+        "HostKeyOfMeasure(1,staff 1,1,0)",
+        "HostNotePitch(entry 3 note 0,key 0)",
+        "HostStaffContext(1,0)",
+        "HostKeyOfMeasure(1,staff 1,1,0)",
+        "HostNotePitch(entry 4 note 0,key 0)",
+        "HostNotePitch(entry 4 note 1,key 0)",
+        "HostNotePitch(entry 4 note 2,key 0)",
+        "HostReleaseFrame(1,1,0)",
+    };
+    ASSERT_GE(calls.size(), firstMeasure.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + firstMeasure.size()), firstMeasure);
+
+    std::vector<std::string> skeleton;
+    std::vector<std::string> expectedSkeleton;
+    for (const std::string& call : calls) {
+        if (call.rfind("HostLoadRecord", 0) == 0 || call.rfind("HostLoadFrame", 0) == 0 ||
+            call.rfind("HostReleaseFrame", 0) == 0) {
+            skeleton.push_back(call);
+        }
+    }
+    for (int layer = 0; layer < 4; ++layer) {
+        for (int measure = 1; measure <= 4; ++measure) {
+            const std::string where = "1," + std::to_string(measure) + "," + std::to_string(layer);
+            expectedSkeleton.push_back("HostLoadRecord(SOMS," + std::to_string(measure) + ")");
+            expectedSkeleton.push_back("HostLoadFrame(7," + where + ",1)");
+            const bool hasFrame = layer == 0 && measure != 3;
+            expectedSkeleton.push_back(hasFrame ? "HostReleaseFrame(" + where + ")"
+                                                : "HostReleaseFrame(null)");
+        }
+    }
+    EXPECT_EQ(skeleton, expectedSkeleton);
+    EXPECT_EQ(host.callsOf("HostKeyOfMeasure").size(), 8u) << "one key lookup per entry taken";
+}
+
+TEST_F(ExportDriverTest, DefaultOptionsWithTwoStaves) {
+    addTwoStaffScore(host);
+    RegionSpec region;
+    region.lastStaff = 2;
+    expectText(header() + exampleBody.substr(0, exampleBody.size() - 1) +
+                   ",\r\n\r\n[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | "
+                   "\\meter<\"3/4\"> _*3/4 | \r\n(* M.4 *) _*3/4 ]}",
+               exportRegion(region));
+}
+
+TEST_F(ExportDriverTest, AllOptionsOff) {
+    addTwoStaffScore(host);
+    exportOptions.word = optAccepted;
+    RegionSpec region;
+    region.lastStaff = 2;
+    expectText(
+        "{[ \\key<\"C\"> \\meter<\"4/4\"> c1/4 d1/8 e1/8 {c1/2,e1/2,g1/2} \\grace(d1/8 ) \\tieBegin:60 c1/4 "
+        "c1/4 \\tieEnd:60 _/2 \\meter<\"3/4\"> _*3/4 c1*3/4 ],\r\n"
+        "[ \\key<\"C\"> \\meter<\"4/4\"> c1*1 _*4/4 \\meter<\"3/4\"> _*3/4 _*3/4 ]}",
+        exportRegion(region));
+    EXPECT_EQ(exportOptions.remembered, optAccepted);
+}
+
+TEST_F(ExportDriverTest, LineBreaksAndCommentsOff) {
+    addTwoStaffScore(host);
+    exportOptions.word = defaultOptions & ~(optLineBreaks | optComments);
+    RegionSpec region;
+    region.lastStaff = 2;
+    expectText(
+        "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} | "
+        "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | c1*3/4 ],\r\n"
+        "[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | \\meter<\"3/4\"> _*3/4 | _*3/4 "
+        "]}",
+        exportRegion(region));
+}
+
+TEST_F(ExportDriverTest, DebugInfoOn) {
+    addTwoStaffScore(host);
+    exportOptions.word = defaultOptions | optDebugInfo;
+    RegionSpec region;
+    region.lastStaff = 2;
+    const std::string expected =
+        "(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n" + webSiteLine() +
+        "(* Option code for export is: 127                           *)\r\n"
+        "\r\n"
+        "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> "
+        "\r\n(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) "
+        "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 0 flag 0 *) c1/4 "
+        "\r\n(* EXENTRY: dura 512 ef 40000800 xef 0 numNotes 1 elldur 1024 actdur 512 *) \\beam("
+        "\r\n(* EXNOTE: tcd 1 alteration 0 noteID 0 flag 0 *) d1/8 "
+        "\r\n(* EXENTRY: dura 512 ef 40000000 xef 0 numNotes 1 elldur 1536 actdur 512 *) "
+        "\r\n(* EXNOTE: tcd 2 alteration 0 noteID 0 flag 0 *) e1/8 "
+        "\r\n(* EXENTRY: dura 2048 ef 40000000 xef 0 numNotes 3 elldur 2048 actdur 2048 *) ) {"
+        "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 0 flag 0 *) c1/2,"
+        "\r\n(* EXNOTE: tcd 2 alteration 0 noteID 0 flag 0 *) e1/2,"
+        "\r\n(* EXNOTE: tcd 4 alteration 0 noteID 0 flag 0 *) g1/2} | "
+        "\r\n(* EXENTRY: dura 512 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 0 *) \\grace("
+        "\r\n(* EXNOTE: tcd 1 alteration 0 noteID 0 flag 0 *) d1/8 "
+        "\r\n(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) ) "
+        "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 0 flag 40000000 *) \\tieBegin:60 c1/4 "
+        "\r\n(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 1024 actdur 1024 *) "
+        "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 0 flag 20000000 *) c1/4 \\tieEnd:60 _/2 | "
+        "\\meter<\"3/4\"> _*3/4 | \r\n(* M.4 *) "
+        "\r\n(* EXENTRY: dura 3072 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 3072 *) "
+        "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 0 flag 0 *) c1*3/4 ],\r\n\r\n"
+        "[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> "
+        "\r\n(* EXENTRY: dura 4096 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 4096 *) "
+        "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 0 flag 0 *) c1*1 | _*4/4 | \\meter<\"3/4\"> _*3/4 | "
+        "\r\n(* M.4 *) _*3/4 ]}";
+    expectText(expected, exportRegion(region));
+}
+
+TEST_F(ExportDriverTest, FirstStaffAfterLastStaffGivesAnEmptySegment) {
+    addExampleScore(host);
+    RegionSpec region;
+    region.firstStaff = 2;
+    expectText(header() + "{}", exportRegion(region));
+    EXPECT_TRUE(host.calls().empty());
+    exportOptions.word = optAccepted;
+    expectText("{}", exportRegion(region));
+}
+
+TEST_F(ExportDriverTest, RegionWithoutEntryInItsWindowGivesAnEmptySegment) {
+    addExampleScore(host);
+    RegionSpec region;
+    region.firstMeasure = 4;
+    region.startPosition = 1;
+    expectText(header() + "{}", exportRegion(region));
+    EXPECT_EQ(host.callsOf("HostLoadFrame").size(), 4u);
+    EXPECT_TRUE(host.callsOf("HostKeyOfMeasure").empty());
+}
+
+TEST_F(ExportDriverTest, StaffWithoutEntriesStillAdvancesTheOrdinal) {
+    host.addFrame(1, 1, 0, {note(1, 0, 4096, pitch('c'))});
+    host.addFrame(2, 1, 0, {}, 0);
+    host.addFrame(3, 1, 1, {note(2, 0, 4096, pitch('e'))});
+    RegionSpec region;
+    region.lastStaff = 3;
+    region.lastMeasure = 1;
+    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*1 ],\r\n\r\n"
+                          "[ \\beamsOff \\staff<3> \\key<\"C\"> \\meter<\"4/4\"> e1*1 ]}",
+               exportRegion(region));
+}
+
+TEST_F(ExportDriverTest, LayersWhoseFirstEntryLiesInALaterMeasure) {
+    host.addFrame(1, 1, 0, {}, 0);
+    host.addFrame(1, 2, 0, {note(9, 0, 4096, pitch('b'))}, -3);
+    host.addFrame(1, 3, 0, {note(1, 0, 4096, pitch('c'))});
+    host.addFrame(1, 2, 1, {note(2, 0, 4096, pitch('e'))});
+    RegionSpec region;
+    region.lastMeasure = 3;
+    expectText(header() +
+                   "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> _*8/4 c1*1 ],\r\n\r\n"
+                   "[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> empty*4/4 e1*1 | empty*4/4 ]}",
+               exportRegion(region));
+}
+
+TEST_F(ExportDriverTest, LateSequenceSumsMetersWithoutReducing) {
+    host.setMeasureSpec(1, 3, 1024);
+    host.setMeasureSpec(2, 6, 512);
+    host.setMeasureSpec(3, 4, 1024);
+    host.addFrame(1, 3, 0, {note(1, 0, 4096, pitch('c'))});
+    RegionSpec region;
+    region.lastMeasure = 3;
+    exportOptions.word = optAccepted;
+    expectText("{[ \\key<\"C\"> \\meter<\"4/4\"> _*48/32 c1*1 ]}", exportRegion(region));
+}
+
+TEST_F(ExportDriverTest, RegionStartingAndEndingInsideMeasures) {
+    host.addFrame(1, 1, 0,
+                  {note(1, 0, quarter, pitch('c')), note(2, 1024, quarter, pitch('d')),
+                   note(3, 2048, half, pitch('e'))});
+    host.addFrame(1, 2, 0,
+                  {note(4, 0, quarter, pitch('f')), note(5, 1024, quarter, pitch('g')),
+                   note(6, 2048, quarter, pitch('a')), note(7, 3072, quarter, pitch('b'))});
+    RegionSpec region;
+    region.startPosition = 1024;
+    region.lastMeasure = 2;
+    region.endPosition = 2048;
+    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> _/4 d1/4 e1/2 | "
+                          "f1/4 g1/4 a1/4 _/4 ]}",
+               exportRegion(region));
+    EXPECT_EQ(host.callsOf("HostKeyOfMeasure").size(), 5u) << "entries outside the window are not looked at";
+}
+
+TEST_F(ExportDriverTest, OverlappingSecondVoiceGoesThroughAFurtherPass) {
+    host.addFrame(
+        1, 1, 0,
+        {note(1, 0, half, pitch('c')), note(2, 0, quarter, pitch('e')), note(3, 2048, half, pitch('g'))});
+    host.addFrame(1, 2, 0, {note(4, 0, 4096, pitch('c')), note(5, 2048, half, pitch('e'))});
+    RegionSpec region;
+    region.lastMeasure = 2;
+    expectText(header() +
+                   "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 g1/2 | c1*1 ],\r\n\r\n"
+                   "[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> e1/4 empty*3/4 | empty/2 e1/2 ]}",
+               exportRegion(region));
+
+    const std::vector<std::string> frames = host.callsOf("HostLoadFrame");
+    const std::vector<std::string> expectedFrames = {
+        "HostLoadFrame(7,1,1,0,1)", "HostLoadFrame(7,1,2,0,1)", // first pass
+        "HostLoadFrame(7,1,1,0,1)", "HostLoadFrame(7,1,2,0,1)", // further pass
+        "HostLoadFrame(7,1,1,1,1)", "HostLoadFrame(7,1,2,1,1)", "HostLoadFrame(7,1,1,2,1)",
+        "HostLoadFrame(7,1,2,2,1)", "HostLoadFrame(7,1,1,3,1)", "HostLoadFrame(7,1,2,3,1)",
+    };
+    EXPECT_EQ(frames, expectedFrames);
+    const std::vector<std::string>& calls = host.calls();
+    const std::vector<std::string> furtherPassFirstMeasure = {
+        "HostLoadRecord(SOMS,1)",
+        "HostLoadFrame(7,1,1,0,1)",
+        "HostStaffContext(1,0)",
+        "HostKeyOfMeasure(1,staff 1,1,0)",
+        "HostNotePitch(entry 2 note 0,key 0)",
+        "HostReleaseFrame(1,1,0)",
+    };
+    const auto firstLoad = std::find(calls.begin(), calls.end(), "HostLoadFrame(7,1,1,0,1)");
+    const auto secondLoad = std::find(firstLoad + 1, calls.end(), "HostLoadFrame(7,1,1,0,1)");
+    ASSERT_GE(calls.end() - secondLoad, 5);
+    EXPECT_EQ(std::vector<std::string>(secondLoad - 1, secondLoad + 5), furtherPassFirstMeasure);
+}
+
+TEST_F(ExportDriverTest, FurtherPassThatTakesNothingEndsTheRepetition) {
+    // The host hands out other entries for the same measure the second time.
+    host.addFrame(1, 1, 0, {note(1, 0, half, pitch('c')), note(2, 0, quarter, pitch('e'))});
+    host.addFrame(1, 1, 0, {note(1, 0, half, pitch('c')), note(99, 0, quarter, pitch('e'))});
+    RegionSpec region;
+    region.lastMeasure = 1;
+    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 _/2 ]}",
+               exportRegion(region));
+    EXPECT_EQ(host.callsOf("HostLoadFrame").size(), 2u + 3u);
+}
+
+TEST_F(ExportDriverTest, FurtherPassesRepeatOnlyWhileTheyTakeSomething) {
+    host.addFrame(
+        1, 1, 0,
+        {note(1, 0, half, pitch('c')), note(2, 0, quarter, pitch('e')), note(3, 1024, quarter, pitch('g'))});
+    host.addFrame(
+        1, 1, 0,
+        {note(1, 0, half, pitch('c')), note(2, 0, quarter, pitch('e')), note(98, 1024, quarter, pitch('g'))});
+    RegionSpec region;
+    region.lastMeasure = 1;
+    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 _/2 ],\r\n\r\n"
+                          "[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> e1/4 empty*3/4 ]}",
+               exportRegion(region));
+    EXPECT_EQ(host.callsOf("HostLoadFrame").size(), 3u + 3u) << "first pass, a taking pass, an empty pass";
+}
+
+TEST_F(ExportDriverTest, KeyAndMeterChangesBetweenMeasures) {
+    host.setMeasureSpec(1, 4, 1024);
+    host.setMeasureSpec(2, 3, 1024);
+    host.setMeasureSpec(3, 3, 1024);
+    host.setKey(1, 2, 0x001);
+    host.setKey(1, 3, 0x200);
+    host.addFrame(1, 1, 0, {note(1, 0, 4096, pitch('c'))});
+    host.addFrame(1, 2, 0, {note(2, 0, 3072, NoteSpec{0, 67})});
+    host.addFrame(1, 3, 0, {note(3, 0, 3072, pitch('c'))});
+    RegionSpec region;
+    region.lastMeasure = 3;
+    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | "
+                          "\\key<\"G\"> \\meter<\"3/4\"> g1*3/4 | c1*3/4 ]}",
+               exportRegion(region));
+    EXPECT_EQ(host.callsOf("HostNotePitch"),
+              (std::vector<std::string>{"HostNotePitch(entry 1 note 0,key 0)",
+                                        "HostNotePitch(entry 2 note 0,key 1)",
+                                        "HostNotePitch(entry 3 note 0,key 512)"}));
+}
+
+TEST_F(ExportDriverTest, MeasureCommentsFollowEveryThirdHostMeasure) {
+    for (int measure = 2; measure <= 7; ++measure) {
+        host.addFrame(1, measure, 0, {note(measure, 0, 4096, pitch('c'))});
+    }
+    RegionSpec region;
+    region.firstMeasure = 2;
+    region.lastMeasure = 6;
+    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | c1*1 | \r\n"
+                          "(* M.4 *) c1*1 | c1*1 | c1*1 ]}",
+               exportRegion(region));
+}
+
+TEST_F(ExportDriverTest, GraceGroupStillOpenIsClosedWithTheSequence) {
+    host.addFrame(1, 1, 0, {note(1, 0, 3072, pitch('c')), grace(2, 3072, eighth, pitch('d'))});
+    RegionSpec region;
+    region.lastMeasure = 1;
+    expectText(header() +
+                   "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*3/4 \\grace(d1/8 _/4 ) ]}",
+               exportRegion(region));
+}
+
+TEST_F(ExportDriverTest, LyricsWithTheTextsOfTheOptions) {
+    host.addFrame(1, 1, 0,
+                  {note(1, 0, quarter, pitch('c'), hasLyric), note(2, 1024, quarter, pitch('d'), hasLyric)});
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, 1, "say \"hi\"");
+    host.setLyric(FINALE_TAG_LYRIC_SECOND, 2, "there");
+    std::strcpy(exportOptions.fontSizeText, "14");
+    std::strcpy(exportOptions.dyText, "-2.5");
+    RegionSpec region;
+    region.lastMeasure = 1;
+    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> "
+                          "\\lyrics<\"say \\\"hi\\\"\", dy=-2.5hs, fsize=14pt>( c1/4 ) "
+                          "\\lyrics<\"there\", dy=-2.5hs, fsize=14pt>( d1/4 ) _/2 ]}",
+               exportRegion(region));
+    const std::vector<std::string>& calls = host.calls();
+    const std::vector<std::string> firstEntry = {"HostStaffContext(1,0)", "HostKeyOfMeasure(1,staff 1,1,0)",
+                                                 "HostLoadRecord(edve,1)", "HostLoadText(edve,1,-1)",
+                                                 "HostNotePitch(entry 1 note 0,key 0)"};
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 2, calls.begin() + 2 + firstEntry.size()), firstEntry);
+}
+
+TEST_F(ExportDriverTest, UnopenableFileShowsTheMessageAndNothingElse) {
+    addExampleScore(host);
+    exportOptions.word = optAccepted | optLyrics;
+    const std::string path = std::string(KELVANE_TEST_OUTPUT_DIR) + "/no such folder/out.gmn";
+    exportRegionTo(path);
+    EXPECT_EQ(host.calls(),
+              std::vector<std::string>{"MessageBoxA(owner,Couldn't open file for writing.,Error,0x10)"});
+    EXPECT_FALSE(fileExists(path));
+    EXPECT_EQ(exportOptions.remembered, defaultOptions)
+        << "the remembered options change only when the file opens";
+}
+
+TEST_F(ExportDriverTest, OptionsAreRememberedOnceTheFileIsOpen) {
+    addExampleScore(host);
+    exportOptions.word = optAccepted | optLyrics | optBeaming;
+    exportRegion();
+    EXPECT_EQ(exportOptions.remembered, optAccepted | optLyrics | optBeaming);
+}
+
+TEST_F(ExportDriverTest, HeldTextThatCannotBeAllocatedLosesOnlyTheBeam) {
+    addExampleScore(host);
+    AllocationFailures failures(0, 1);
+    const std::string file = exportRegion();
+    EXPECT_EQ(failures.refused(), 1);
+    std::string expected = header() + exampleBody;
+    expected.replace(expected.find("\\beam(d1/8 e1/8 ) "), 18, "d1/8 e1/8 ");
+    expectText(expected, file);
+}
+
+TEST_F(ExportDriverTest, PendingEntryThatCannotBeAllocatedIsWrittenInPlace) {
+    host.addFrame(
+        1, 1, 0,
+        {note(1, 0, half, pitch('c')), note(2, 0, quarter, pitch('e')), note(3, 2048, half, pitch('g'))});
+    host.addFrame(1, 2, 0, {note(4, 0, 4096, pitch('c')), note(5, 2048, half, pitch('e'))});
+    exportOptions.word = defaultOptions & ~optBeaming;
+    RegionSpec region;
+    region.lastMeasure = 2;
+    AllocationFailures failures(0, 100);
+    expectText(header() + "{[ \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 e1/4 g1/2 | c1*1 e1/2 ]}",
+               exportRegion(region));
+    EXPECT_EQ(failures.refused(), 3) << "three entries began before the running position";
+}
+
+} // namespace
+} // namespace kelvane

@@ -1,0 +1,139 @@
+#include "LyricText.h"
+
+#include "EntryBuilders.h"
+#include "HostRecords.h"
+#include "ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+namespace {
+
+using namespace test;
+
+class FormatLyric : public ::testing::Test {
+protected:
+    // Lays out one entry with the lyric bit as the host would and formats its lyric.
+    bool format(std::uint32_t ef, const char* dy = "0", const char* size = "12") {
+        host.addFrame(1, 1, 0, {note(entryNumber, 0, quarter, pitch('c'), ef)});
+        void* frame = HostLoadFrame(0, 1, 1, 0, 1, FINALE_INTERFACE_VERSION);
+        const unsigned char* entry = frameEntry(frame, 0);
+        std::strcpy(buffer, "untouched");
+        const bool written = formatLyric(entry, dy, size, buffer);
+        HostReleaseFrame(frame, FINALE_INTERFACE_VERSION);
+        return written;
+    }
+
+    // The host calls that formatLyric made.
+    std::vector<std::string> lyricCalls() const {
+        std::vector<std::string> calls = host.callsOf("HostLoadRecord");
+        for (const std::string& call : host.callsOf("HostLoadText")) {
+            calls.push_back(call);
+        }
+        return calls;
+    }
+
+    void TearDown() override { EXPECT_TRUE(host.protocolErrors().empty()); }
+
+    static constexpr int entryNumber = 4711;
+    ScriptedHost host;
+    TextBuffer buffer;
+};
+
+TEST_F(FormatLyric, EntryWithoutLyricBitAsksNothing) {
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "la");
+    EXPECT_FALSE(format(0));
+    EXPECT_STREQ(buffer, "untouched");
+    EXPECT_TRUE(lyricCalls().empty());
+}
+
+TEST_F(FormatLyric, FirstTagAnswers) {
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "la");
+    EXPECT_TRUE(format(hasLyric));
+    EXPECT_STREQ(buffer, "\\lyrics<\"la\", dy=0hs, fsize=12pt>( ");
+    EXPECT_EQ(lyricCalls(),
+              (std::vector<std::string>{"HostLoadRecord(edve,4711)", "HostLoadText(edve,1,-1)"}));
+}
+
+TEST_F(FormatLyric, ThirdTagIsTheOnePassedToLoadText) {
+    host.setLyric(FINALE_TAG_LYRIC_THIRD, entryNumber, "lo");
+    EXPECT_TRUE(format(hasLyric));
+    EXPECT_STREQ(buffer, "\\lyrics<\"lo\", dy=0hs, fsize=12pt>( ");
+    EXPECT_EQ(lyricCalls(),
+              (std::vector<std::string>{"HostLoadRecord(edve,4711)", "HostLoadRecord(edch,4711)",
+                                        "HostLoadRecord(edse,4711)", "HostLoadText(edse,1,-1)"}));
+}
+
+TEST_F(FormatLyric, SecondTagWinsOverThird) {
+    host.setLyric(FINALE_TAG_LYRIC_SECOND, entryNumber, "chorus");
+    host.setLyric(FINALE_TAG_LYRIC_THIRD, entryNumber, "section");
+    EXPECT_TRUE(format(hasLyric));
+    EXPECT_STREQ(buffer, "\\lyrics<\"chorus\", dy=0hs, fsize=12pt>( ");
+}
+
+TEST_F(FormatLyric, NoTagAnswersGivesTheUnknownLyricTag) {
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber + 1, "other entry");
+    EXPECT_TRUE(format(hasLyric));
+    EXPECT_STREQ(buffer, " (* unknown lyrictype*) \\lyrics<\"\">( ");
+    EXPECT_EQ(lyricCalls().size(), 3u);
+}
+
+TEST_F(FormatLyric, OffsetAndSizeAreTakenAsTyped) {
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "la");
+    EXPECT_TRUE(format(hasLyric, "-2.5", "123456789"));
+    EXPECT_STREQ(buffer, "\\lyrics<\"la\", dy=-2.5hs, fsize=123456789pt>( ");
+}
+
+TEST_F(FormatLyric, DoubleQuotesOfTheSyllableAreEscaped) {
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "say \"hi\"");
+    EXPECT_TRUE(format(hasLyric));
+    EXPECT_STREQ(buffer, "\\lyrics<\"say \\\"hi\\\"\", dy=0hs, fsize=12pt>( ");
+}
+
+TEST_F(FormatLyric, OtherCharactersStayAsTheyAre) {
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "a\\b<c>,d'");
+    EXPECT_TRUE(format(hasLyric));
+    EXPECT_STREQ(buffer, "\\lyrics<\"a\\b<c>,d'\", dy=0hs, fsize=12pt>( ");
+}
+
+TEST_F(FormatLyric, LongestSyllableOfQuotesStillFits) {
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, std::string(255, '"'));
+    EXPECT_TRUE(format(hasLyric));
+    std::string escaped;
+    for (int i = 0; i < 255; ++i) {
+        escaped += "\\\"";
+    }
+    EXPECT_EQ(std::string(buffer), "\\lyrics<\"" + escaped + "\", dy=0hs, fsize=12pt>( ");
+}
+
+TEST_F(FormatLyric, UnterminatedHostTextIsCutAtTheBufferEnd) {
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "ab");
+    host.setUnterminatedTexts();
+    EXPECT_TRUE(format(hasLyric));
+    std::string syllable;
+    for (int i = 0; i < 255; ++i) {
+        syllable += "ab"[i % 2];
+    }
+    EXPECT_EQ(std::string(buffer), "\\lyrics<\"" + syllable + "\", dy=0hs, fsize=12pt>( ");
+}
+
+TEST_F(FormatLyric, UnterminatedOptionTextsAreCutAtTheirBuffer) {
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "la");
+    // Texts that fill their 12 bytes without a NUL are read only within them.
+    struct {
+        char dyText[12];
+        char sizeText[12];
+        char guard[4] = "!!!";
+    } texts;
+    std::memset(texts.dyText, '7', sizeof texts.dyText);
+    std::memset(texts.sizeText, '8', sizeof texts.sizeText);
+    EXPECT_TRUE(format(hasLyric, texts.dyText, texts.sizeText));
+    EXPECT_STREQ(buffer, "\\lyrics<\"la\", dy=77777777777hs, fsize=88888888888pt>( ");
+}
+
+} // namespace
+} // namespace kelvane
