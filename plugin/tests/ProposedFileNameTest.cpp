@@ -13,6 +13,10 @@ struct TitleCase {
     std::string proposed;
 };
 
+void PrintTo(const TitleCase& title, std::ostream* out) {
+    *out << "'" << title.title.substr(0, 40) << "'";
+}
+
 std::string propose(const std::string& title) {
     char name[proposedNameCapacity];
     std::memset(name, '#', sizeof name);

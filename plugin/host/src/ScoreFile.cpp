@@ -62,12 +62,13 @@ void checkFields(const Json& object, const Pointer& place, std::initializer_list
     }
 }
 
-const Json& arrayAt(const Json& value, const Pointer& place, std::size_t most) {
+// An array of at most most elements; tooMany says what a longer one is.
+const Json& arrayAt(const Json& value, const Pointer& place, std::size_t most, const std::string& tooMany) {
     if (!value.is_array()) {
         fail(place, "expected an array");
     }
     if (value.size() > most) {
-        fail(place, "more than " + std::to_string(most) + " elements");
+        fail(place, tooMany);
     }
     return value;
 }
@@ -234,7 +235,7 @@ Entry entryAt(const Json& value, const Pointer& place, Fraction& cursor) {
         fail(place, rest ? "a rest has no \"notes\"" : "missing field \"notes\" (or \"rest\": true)");
     }
     if (!rest) {
-        const Json& notes = arrayAt(value["notes"], place / "notes", notesPerEntry);
+        const Json& notes = arrayAt(value["notes"], place / "notes", notesPerEntry, "more than 12 notes");
         if (notes.empty()) {
             fail(place / "notes", "an entry needs at least one note");
         }
@@ -304,15 +305,18 @@ Measure measureAt(const Json& value, const Pointer& place, const Measure& previo
 
 Staff staffAt(const Json& value, const Pointer& place, std::size_t measureCount) {
     checkFields(value, place, {"layers"}, {});
-    const Json& layers = arrayAt(value["layers"], place / "layers", layerCount);
+    const Json& layers = arrayAt(value["layers"], place / "layers", layerCount, "more than 4 layers");
     Staff staff;
     for (std::size_t layerIndex = 0; layerIndex < layers.size(); ++layerIndex) {
         const Pointer layerPlace = place / "layers" / layerIndex;
-        const Json& measures = arrayAt(layers[layerIndex], layerPlace, measureCount);
+        const Json& measures =
+            arrayAt(layers[layerIndex], layerPlace, measureCount,
+                    "more measures than the " + std::to_string(measureCount) + " of the score");
         Layer& layer = staff.layers[layerIndex];
         for (std::size_t measureIndex = 0; measureIndex < measures.size(); ++measureIndex) {
             const Pointer measurePlace = layerPlace / measureIndex;
-            const Json& entries = arrayAt(measures[measureIndex], measurePlace, most16);
+            const Json& entries =
+                arrayAt(measures[measureIndex], measurePlace, most16, "more than 32767 entries");
             std::vector<Entry>& written = layer.emplace_back();
             Fraction cursor;
             for (std::size_t entryIndex = 0; entryIndex < entries.size(); ++entryIndex) {
@@ -327,12 +331,13 @@ Score scoreAt(const Json& document) {
     const Pointer root;
     checkFields(document, root, {"measures", "staves"}, {});
     Score score;
-    const Json& measures = arrayAt(document["measures"], root / "measures", most16);
+    const Json& measures =
+        arrayAt(document["measures"], root / "measures", most16, "more than 32767 measures");
     for (std::size_t index = 0; index < measures.size(); ++index) {
         const Measure previous = index == 0 ? Measure() : score.measures.back();
         score.measures.push_back(measureAt(measures[index], root / "measures" / index, previous, index == 0));
     }
-    const Json& staves = arrayAt(document["staves"], root / "staves", most16);
+    const Json& staves = arrayAt(document["staves"], root / "staves", most16, "more than 32767 staves");
     for (std::size_t index = 0; index < staves.size(); ++index) {
         score.staves.push_back(staffAt(staves[index], root / "staves" / index, score.measures.size()));
     }

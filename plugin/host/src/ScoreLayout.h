@@ -34,6 +34,9 @@ struct TextKey {
     bool operator<(const TextKey& other) const {
         return std::tie(tag, id1, id2) < std::tie(other.tag, other.id1, other.id2);
     }
+    bool operator==(const TextKey& other) const {
+        return std::tie(tag, id1, id2) == std::tie(other.tag, other.id1, other.id2);
+    }
 };
 
 // A score in host records: everything the nine host functions hand out, byte for byte.

@@ -1,0 +1,351 @@
+// The real kelvane.fxt run by the real kelvane-host, each run a process of its own.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string examples = KELVANE_HOST_EXAMPLES;
+
+struct Finished {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Shows where two texts part, with their line ends made visible.
+std::string difference(const std::string& got, const std::string& expected) {
+    std::size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) {
+        ++at;
+    }
+    const auto visible = [](std::string text) {
+        for (std::size_t index = 0; index < text.size(); ++index) {
+            if (text[index] == '\r' || text[index] == '\n') {
+                text.replace(index, 1, text[index] == '\r' ? "\\r" : "\\n");
+                ++index;
+            }
+        }
+        return text;
+    };
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return "first difference at byte " + std::to_string(at) + "\n  got:      ..." +
+           visible(got.substr(from, 100)) + "\n  expected: ..." + visible(expected.substr(from, 100));
+}
+
+// The example file of the plug-in's documentation, with the web-site line of this build.
+std::string exampleOutput() {
+    std::string site = std::string("(* For more information see ") + KELVANE_WEB_ADDRESS;
+    site += std::string(59 - site.size(), ' ') + "*)";
+    return "(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n" + site +
+           "\r\n"
+           "\r\n"
+           "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} "
+           "| "
+           "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | \r\n"
+           "(* M.4 *) c1*3/4 ]}";
+}
+
+class HostEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::path(KELVANE_HOST_TEST_OUTPUT) / "end-to-end" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    // Runs kelvane-host with arguments in the test's folder, input on its standard input.
+    Finished host(const std::vector<std::string>& arguments, const std::string& input = "") {
+        const fs::path in = folder / "stdin.txt";
+        const fs::path out = folder / "stdout.txt";
+        const fs::path err = folder / "stderr.txt";
+        std::ofstream(in) << input;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        std::vector<std::string> words = {KELVANE_HOST_PROGRAM};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        Finished finished;
+        if (posix_spawn(&child, KELVANE_HOST_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        finished.out = readFile(out);
+        finished.err = readFile(err);
+        return finished;
+    }
+
+    // The GUIDO files the test wrote, besides the host's captured output.
+    std::vector<std::string> writtenFiles() const {
+        std::vector<std::string> names;
+        for (const auto& file : fs::directory_iterator(folder)) {
+            if (file.path().extension() != ".txt") {
+                names.push_back(file.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    fs::path folder;
+};
+
+TEST_F(HostEndToEnd, ExampleScoreGivesTheExampleFileByteForByte) {
+    const Finished run = host({examples + "/example.json", "--output", path("example.gmn")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "kelvane-host: exported " + examples + "/example.json to " + path("example.gmn") + "\n");
+    const std::string written = readFile(folder / "example.gmn");
+    EXPECT_EQ(written, exampleOutput()) << difference(written, exampleOutput());
+}
+
+TEST_F(HostEndToEnd, WithoutAnOutputPathTheProposedNameIsTakenInTheCurrentFolder) {
+    fs::copy_file(examples + "/example.json", folder / "Song.MUS.json");
+    const Finished run = host({"Song.MUS.json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"Song.MUS.gmn", "Song.MUS.json"}));
+    EXPECT_EQ(readFile(folder / "Song.MUS.gmn"), exampleOutput());
+}
+
+TEST_F(HostEndToEnd, TwoExportsInOneProcessRememberTheOptionsButNotTheLyricTexts) {
+    const Finished run = host({examples + "/song.json", "--show-dialog", "--no-comments", "--no-lyrics",
+                               "--font-size", "20", "--dy", "-3", "-o", path("first.gmn"), "--then",
+                               "--show-dialog", "--lyrics", "-o", path("second.gmn")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string firstDialog = " 4 [x] Export beaming           1 <OK>\n"
+                                    " 5 [x] Comments                 2 <Cancel>\n"
+                                    " 6 [x] Staff numbers and bars\n"
+                                    " 8 [x] Additional line breaks\n"
+                                    " 9 [x] Lyrics\n"
+                                    "     font size 10 [12    ] pt dy 11 [0      ] hs\n"
+                                    " 7 [ ] Debug Info               3 <About...>\n";
+    const std::string secondDialog = " 4 [x] Export beaming           1 <OK>\n"
+                                     " 5 [ ] Comments                 2 <Cancel>\n"
+                                     " 6 [x] Staff numbers and bars\n"
+                                     " 8 [x] Additional line breaks\n"
+                                     " 9 [ ] Lyrics\n"
+                                     "     font size 10 [12    ] pt dy 11 [0      ] hs\n"
+                                     " 7 [ ] Debug Info               3 <About...>\n";
+    const std::string title = "== Export to GUIDO Music Notation ==\n";
+    EXPECT_EQ(run.out, title + firstDialog + "kelvane-host: exported " + examples + "/song.json to " +
+                           path("first.gmn") + "\n" + title + secondDialog + "kelvane-host: exported " +
+                           examples + "/song.json to " + path("second.gmn") + "\n");
+    const std::string first = readFile(folder / "first.gmn");
+    const std::string second = readFile(folder / "second.gmn");
+    EXPECT_EQ(first.rfind("{[ \\beamsOff \\staff<1> \\key<\"G\">", 0), 0u) << "no header without comments:\n"
+                                                                           << first;
+    EXPECT_EQ(first.find("\\lyrics"), std::string::npos) << first;
+    EXPECT_EQ(second.rfind("{[", 0), 0u) << "comments stay off in the second export:\n" << second;
+    EXPECT_NE(second.find("\\lyrics<\"Sing\", dy=0hs, fsize=12pt>( g1/8 )"), std::string::npos) << second;
+}
+
+TEST_F(HostEndToEnd, CancelledDialogLeavesTheRememberedOptions) {
+    const Finished run = host({examples + "/example.json", "--no-comments", "-o", path("first.gmn"), "--then",
+                               "--no-staff-numbers", "--cancel", "-o", path("cancelled.gmn"), "--then",
+                               "--show-dialog", "-o", path("third.gmn")});
+    EXPECT_EQ(run.status, 1) << "one export was cancelled\n" << run.err;
+    EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"first.gmn", "third.gmn"}));
+    EXPECT_NE(run.out.find(" 5 [ ] Comments"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" 6 [x] Staff numbers and bars"), std::string::npos) << run.out;
+    EXPECT_EQ(readFile(folder / "third.gmn"), readFile(folder / "first.gmn"));
+}
+
+TEST_F(HostEndToEnd, LyricTextsGoIntoTheLyricsTags) {
+    const Finished run =
+        host({examples + "/song.json", "--font-size", "14", "--dy", "-2.5", "-o", path("song.gmn")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string written = readFile(folder / "song.gmn");
+    EXPECT_NE(written.find("\\lyrics<\"Sing\", dy=-2.5hs, fsize=14pt>( g1/8 )"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("\\lyrics<\"end\", dy=-2.5hs, fsize=14pt>( {e&1/2,g1/2,b&1/2} )"),
+              std::string::npos)
+        << "a chorus syllable is found under the second lyric tag\n"
+        << written;
+}
+
+TEST_F(HostEndToEnd, EveryOptionVariantIsWritten) {
+    // Every box is set in every export, since each dialog opens with the options of the one before.
+    const std::vector<std::string> variants[] = {
+        {"--no-beaming", "--no-comments", "--no-staff-numbers", "--no-debug-info", "--no-line-breaks",
+         "--no-lyrics"},
+        {"--beaming", "--comments", "--staff-numbers", "--debug-info", "--line-breaks", "--lyrics"},
+        {"--beaming", "--no-comments", "--staff-numbers", "--no-debug-info", "--no-line-breaks", "--lyrics"},
+        {"--no-beaming", "--comments", "--no-staff-numbers", "--debug-info", "--line-breaks", "--no-lyrics"},
+    };
+    std::vector<std::string> arguments;
+    for (std::size_t index = 0; index < std::size(variants); ++index) {
+        for (const char* score : {"song", "example"}) {
+            arguments.insert(arguments.end(),
+                             {examples + "/" + score + ".json", "-o",
+                              path(std::string(score) + "-" + std::to_string(index) + ".gmn")});
+            arguments.insert(arguments.end(), variants[index].begin(), variants[index].end());
+            arguments.push_back("--then");
+        }
+    }
+    arguments.pop_back();
+    const Finished run = host(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(writtenFiles().size(), 8u);
+    const std::string debug = readFile(folder / "example-1.gmn");
+    EXPECT_NE(debug.find("(* Option code for export is: 127                           *)\r\n"),
+              std::string::npos)
+        << debug;
+    EXPECT_NE(debug.find("\r\n(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) "
+                         "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1/4 "),
+              std::string::npos)
+        << debug;
+    const std::string plain = readFile(folder / "example-0.gmn");
+    EXPECT_EQ(plain, "{[ \\key<\"C\"> \\meter<\"4/4\"> c1/4 d1/8 e1/8 {c1/2,e1/2,g1/2} \\grace(d1/8 ) "
+                     "\\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 \\meter<\"3/4\"> _*3/4 c1*3/4 ]}");
+}
+
+TEST_F(HostEndToEnd, CancelWritesNoFileAndExitsWithOne) {
+    for (const char* cancel : {"--cancel", "--cancel-save"}) {
+        const Finished run = host({examples + "/example.json", cancel, "-o", path("never.gmn")});
+        EXPECT_EQ(run.status, 1) << cancel << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << cancel;
+        EXPECT_EQ(run.err, "") << cancel;
+    }
+    EXPECT_TRUE(writtenFiles().empty());
+}
+
+TEST_F(HostEndToEnd, InteractiveUserAnswersBothDialogsInTheTerminal) {
+    const Finished run =
+        host({examples + "/example.json", "--interactive"}, "9\n5\n1\n" + path("typed") + "\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("Plug-ins > Export to GUIDO... on " + examples + "/example.json\n", 0), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find("[example.gmn]"), std::string::npos) << "the proposed name is offered\n"
+                                                                << run.out;
+    EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"typed.gmn"}));
+    EXPECT_EQ(readFile(folder / "typed.gmn").rfind("{[ \\beamsOff", 0), 0u) << "comments were switched off";
+}
+
+TEST_F(HostEndToEnd, AboutBoxShowsTheVersion) {
+    const Finished run = host({examples + "/example.json", "--about", "--cancel"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("kelvane-host: message box \"About Export to GUIDO Music Notation\":\n"
+                                   "  Version  0.9.\n"
+                                   "  Written by the kelvane developers.\n"
+                                   "  More at ") +
+                           KELVANE_WEB_ADDRESS + "\n");
+}
+
+TEST_F(HostEndToEnd, SaveDialogRefusalsAreBadInput) {
+    std::ofstream(folder / "exists.gmn") << "old";
+    const Finished missing = host({examples + "/example.json", "-o", path("missing/x.gmn")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+              "kelvane-host: cannot save: the folder \"" + path("missing") + "\" does not exist\n");
+    const Finished existing = host({examples + "/example.json", "-o", path("exists.gmn")});
+    EXPECT_EQ(existing.status, 2);
+    EXPECT_EQ(existing.err,
+              "kelvane-host: \"" + path("exists.gmn") + "\" already exists; --force replaces it\n");
+    EXPECT_EQ(readFile(folder / "exists.gmn"), "old");
+    const Finished forced = host({examples + "/example.json", "-o", path("exists.gmn"), "--force"});
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(readFile(folder / "exists.gmn"), exampleOutput());
+}
+
+TEST_F(HostEndToEnd, FileThatCannotBeOpenedShowsTheErrorBox) {
+    // Nothing can be created in /proc, not even by root.
+    const Finished run = host({examples + "/example.json", "-o", "/proc/kelvane-end-to-end.gmn"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "kelvane-host: error box \"Error\":\n  Couldn't open file for writing.\n");
+}
+
+struct BadScore {
+    const char* name;
+    const char* text;
+    const char* error; // after "kelvane-host: PATH: "
+};
+
+TEST_F(HostEndToEnd, MalformedScoreFilesAreRefusedAndNothingIsWritten) {
+    const BadScore scores[] = {
+        {"bad-json", "{\"measures\": [{\"meter\": \"4/4\"}],\n \"staves\": [}\n",
+         "not valid JSON: line 2, column 13: syntax error while parsing value - unexpected '}'; expected "
+         "'[', '{', "
+         "or a literal"},
+        {"unknown-pitch",
+         R"({"measures": [{"meter": "4/4"}], "staves": [{"layers": [[[{"notes": ["c1", "x1"], "duration": "1/4"}]]]}]})",
+         "at /staves/0/layers/0/0/0/notes/1: unknown pitch \"x1\", expected a letter a-g, sharps \"#\" or "
+         "flats \"&\" "
+         "and an octave, such as \"c1\", \"f#0\" or \"b&-1\""},
+        {"negative-duration",
+         R"({"measures": [{"meter": "4/4"}], "staves": [{"layers": [[[{"notes": ["c1"], "duration": "-1/4"}]]]}]})",
+         "at /staves/0/layers/0/0/0/duration: negative duration \"-1/4\""},
+        {"missing-duration",
+         R"({"measures": [{"meter": "4/4"}], "staves": [{"layers": [[[{"notes": ["c1"]}]]]}]})",
+         "at /staves/0/layers/0/0/0: missing field \"duration\""},
+        {"missing-meter", R"({"measures": [{"key": "G"}], "staves": []})",
+         "at /measures/0: missing field \"meter\""},
+        {"missing-staves", R"({"measures": []})", "at the top level: missing field \"staves\""},
+    };
+    for (const BadScore& score : scores) {
+        const std::string file = path(std::string(score.name) + ".json");
+        std::ofstream(file) << score.text;
+        // The good export first: a bad score anywhere stops the host before anything is written.
+        const Finished run = host({examples + "/example.json", "-o", path("good.gmn"), "--then", file, "-o",
+                                   path(std::string(score.name) + ".gmn")});
+        EXPECT_EQ(run.status, 2) << score.name;
+        EXPECT_EQ(run.err, "kelvane-host: " + file + ": " + score.error + "\n") << score.name;
+        EXPECT_EQ(run.out, "") << score.name;
+        fs::remove(file);
+    }
+    EXPECT_TRUE(writtenFiles().empty());
+}
+
+TEST_F(HostEndToEnd, UnusableCommandLinesAndPlugInFiles) {
+    const Finished unknown = host({"--bogus", examples + "/example.json"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err,
+              "kelvane-host: unknown option --bogus\nRun kelvane-host --help for the options.\n");
+    const Finished missing = host({"--plugin", path("none.fxt"), examples + "/example.json"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.rfind("kelvane-host: cannot load the plug-in: " + path("none.fxt"), 0), 0u)
+        << missing.err;
+    const Finished notPlugIn =
+        host({"--plugin", "/lib/x86_64-linux-gnu/libm.so.6", examples + "/example.json"});
+    EXPECT_EQ(notPlugIn.status, 2);
+    EXPECT_EQ(notPlugIn.err, "kelvane-host: /lib/x86_64-linux-gnu/libm.so.6: the plug-in does not export "
+                             "FinaleExtensionEnumerate\n");
+    const Finished help = host({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: kelvane-host [--plugin FILE] EXPORT [--then EXPORT]...\n", 0), 0u);
+    EXPECT_TRUE(writtenFiles().empty());
+}
+
+} // namespace
