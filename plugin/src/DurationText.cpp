@@ -3,6 +3,7 @@
 #include "HostRecords.h"
 #include "kelvane/FinaleHostApi.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace kelvane {
@@ -40,14 +41,12 @@ void formatDuration(std::int64_t notated, std::int64_t played, TextBuffer& buffe
             d = whole;
         }
     }
-    const auto numerator = static_cast<long long>(n);
-    const auto denominator = static_cast<long long>(d);
     if (d == 1) {
-        std::snprintf(buffer, sizeof buffer, "*%lld", numerator);
+        std::snprintf(buffer, sizeof buffer, "*%" PRId64, n);
     } else if (n == 1) {
-        std::snprintf(buffer, sizeof buffer, "/%lld", denominator);
+        std::snprintf(buffer, sizeof buffer, "/%" PRId64, d);
     } else {
-        std::snprintf(buffer, sizeof buffer, "*%lld/%lld", numerator, denominator);
+        std::snprintf(buffer, sizeof buffer, "*%" PRId64 "/%" PRId64, n, d);
     }
 }
 

@@ -11,7 +11,6 @@ namespace kelvane {
 
 namespace {
 
-constexpr std::int32_t beamHold = 1;
 constexpr char beamOpening[] = "\\beam(";
 
 bool isGrace(std::int32_t dura, std::int32_t actdur) {

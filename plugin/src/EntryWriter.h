@@ -6,6 +6,9 @@
 
 namespace kelvane {
 
+// The number of the OutputBuffer hold that keeps a possible beam group back.
+constexpr std::int32_t beamHold = 1;
+
 // Writes the host's entries (notes, chords, rests) of one layer as GUIDO events, with ties, grace
 // groups, lyrics, debug comments and, with optBeaming, explicit beam groups held back through hold
 // 1 of the OutputBuffer until a second note shows that a group is real.

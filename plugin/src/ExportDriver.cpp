@@ -10,6 +10,7 @@
 #include "PluginInfo.h"
 #include "TextOutput.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 
@@ -163,7 +164,7 @@ void ExportRun::exportMeasure(int staff, int layer, int measure) {
     meterChanged_ = meter_ != previousMeter_;
     previousMeter_ = meter_;
     measureHadEntry_ = false;
-    output_.releaseHold(1);
+    output_.releaseHold(beamHold);
     writer_.startMeasure();
 
     void* frame = HostLoadFrame(region_.frameArgument, static_cast<std::int16_t>(staff),
@@ -309,8 +310,8 @@ void ExportRun::writeMeter() {
 }
 
 void ExportRun::writeFractionFiller(std::int64_t numerator, std::int64_t denominator) {
-    output_.writeFormatted("%s*%lld/%lld ", fillerEvent(sequencesInStaff_), static_cast<long long>(numerator),
-                           static_cast<long long>(denominator));
+    output_.writeFormatted("%s*%" PRId64 "/%" PRId64 " ", fillerEvent(sequencesInStaff_), numerator,
+                           denominator);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "kelvane/FinaleHostApi.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -81,8 +82,7 @@ void formatPitch(std::int32_t tcd, std::int32_t keyCode, std::int32_t keyNumber,
     const std::int64_t natural = naturalPitches[step] + 12 * (octave - 1);
 
     char octaveText[24];
-    const int octaveLength =
-        std::snprintf(octaveText, sizeof octaveText, "%lld", static_cast<long long>(octave));
+    const int octaveLength = std::snprintf(octaveText, sizeof octaveText, "%" PRId64, octave);
     const std::int64_t room = static_cast<std::int64_t>(sizeof buffer) - 1 - 1 - octaveLength;
     const std::int64_t difference = keyNumber - natural;
     const std::int64_t distance = difference < 0 ? -difference : difference;
