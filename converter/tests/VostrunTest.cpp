@@ -1,6 +1,8 @@
 #include "StandardOutputRedirect.h"
 #include "TestSupport.h"
 
+#include "vostrel/vostrel.h"
+
 namespace vostrel::test {
 namespace {
 
@@ -76,6 +78,11 @@ TEST_F(VostrunTest, AnOutputFileThatCannotBeOpenedIsReported) {
 TEST_F(VostrunTest, ALogThatCannotBeOpenedEndsTheRunAtOnce) {
     EXPECT_EQ(runVostrun({"in.md"}, "nowhere/run.log"), -1);
     EXPECT_FALSE(std::filesystem::exists("a.out.gmn")) << "nothing is converted without a log";
+    std::string program = "vostrel";
+    std::string input = "in.md";
+    char* argv[] = {program.data(), input.data()};
+    EXPECT_EQ(vostrun(2, argv, nullptr), -1);
+    EXPECT_FALSE(std::filesystem::exists("a.out.gmn"));
 }
 
 TEST_F(VostrunTest, TheCallersStandardOutputIsLeftAsItWas) {
