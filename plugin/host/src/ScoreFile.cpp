@@ -178,9 +178,9 @@ Pitch pitchAt(const Json& value, const Pointer& place) {
         unknown();
     }
     const int step = (text[0] - 'a' + 5) % 7; // "a" is step 5, "c" step 0
-    const Pitch pitch{step + 7 * ((negative ? -static_cast<int>(octave) : static_cast<int>(octave)) - 1),
-                      alteration};
-    const int number = octave > 20 ? 1000 : keyNumber(pitch.diatonic, pitch.alteration);
+    const int octaveNumber = static_cast<int>(negative ? -octave : octave);
+    const Pitch pitch{step + 7 * (octaveNumber - 1), alteration};
+    const int number = keyNumber(pitch.diatonic, pitch.alteration);
     if (number < 0 || number > 127) {
         fail(place, "pitch " + quoted(text) + " lies outside the key numbers 0 to 127 (c-4 to g6)");
     }
