@@ -5,7 +5,9 @@ scored as well; the engine-rendered MIDI file only carries onsets, lengths and p
 
 Understands what plimsor writes: sequences of notes, chords, rests, \\tie( ) ranges, \\grace( ) ranges,
 \\meter, \\key and other tags, and '|' bar lines (taken from the first sequence).
-Usage: gmnscore.py GT OUT.gmn [--snap-gt]   prints evaluate.py's figures for OUT.gmn."""
+Usage: gmnscore.py GT OUT.gmn [--snap-gt] [--show-differences]
+  prints evaluate.py's figures for OUT.gmn; --show-differences lists the notes left unmatched and the
+  matched notes written with another length or spelling."""
 import re
 import sys
 from fractions import Fraction as F
@@ -125,3 +127,20 @@ if __name__ == "__main__":
     evaluate.load = lambda p, snap=False: parse(p) if p.endswith(".gmn") else original(p, snap)
     r = evaluate.evaluate(sys.argv[1], sys.argv[2], "--snap-gt" in sys.argv)
     print(" ".join(f"{k}={v}" for k, v in r.items()))
+    if "--show-differences" in sys.argv:
+        gt = [n for n in evaluate.load(sys.argv[1], "--snap-gt" in sys.argv)["notes"] if not n["grace"]]
+        out = [n for n in parse(sys.argv[2])["notes"] if not n["grace"]]
+        shift = F(r["shift"])
+        pairs = evaluate.match(gt, out, shift)
+        matched = {id(o) for _, o in pairs} | {id(g) for g, _ in pairs}
+        rows = [(g["onset"], f"midi {g['midi']:3} voice {g['voice']}: not written") for g in gt if id(g) not in matched]
+        rows += [(o["onset"] - shift, f"midi {o['midi']:3} voice {o['voice']}: written, not in the score")
+                 for o in out if id(o) not in matched]
+        for g, o in pairs:
+            if g["dur"] != o["dur"]:
+                rows.append((g["onset"], f"midi {g['midi']:3}: length {g['dur']} written {o['dur']}"))
+            if g["step"] is not None and (g["step"], g["alter"]) != (o["step"], o["alter"]):
+                rows.append((g["onset"], f"midi {g['midi']:3}: score {g['step']}{g['alter']:+d}, "
+                                         f"written {o['step']}{o['alter']:+d}"))
+        for onset, text in sorted(rows, key=lambda row: row[0]):
+            print(f"  {float(onset):8.3f} {text}")

@@ -10,6 +10,7 @@ engine's rendering; spelling, bar F1, meter, key and voice F1 (MusicXML pairs on
 GUIDO file with gmnscore.py, which must find the same notes.
 
 usage: quality.py --tandrel PATH [--data DIR] [--tools DIR] [--engine-dir DIR] [--work DIR] [--settings INI]
+                  [--versions mid,nometa.mid,human.mid] [--json]
 """
 import argparse
 import concurrent.futures
@@ -39,7 +40,7 @@ def score_one(args, name, version):
     midi = os.path.join(pairs, f"{name}.{version}")
     musicxml = os.path.join(pairs, f"{name}.gt.musicxml")
     gt, snap = (musicxml, []) if os.path.exists(musicxml) else (os.path.join(pairs, f"{name}.mid"), ["--snap-gt"])
-    stem = os.path.join(args.work, f"{name}.{version.replace('.mid', '')}")
+    stem = os.path.join(args.work, f"{name}.{version.removesuffix('mid').rstrip('.') or 'exported'}")
     gmn, rendered = stem + ".gmn", stem + ".render.mid"
     conv = run([args.tandrel, args.settings, midi, gmn])
     if conv.returncode != 0:
@@ -70,6 +71,7 @@ def main():
     p.add_argument("--engine-dir", default=os.path.normpath(os.path.join(HERE, "..", "..")))
     p.add_argument("--work", default=None)
     p.add_argument("--settings", default=None)
+    p.add_argument("--versions", default=",".join(v for v, _ in VERSIONS))
     p.add_argument("--json", action="store_true")
     args = p.parse_args()
     args.work = args.work or tempfile.mkdtemp(prefix="plimsor-quality-")
@@ -78,7 +80,8 @@ def main():
         args.settings = os.path.join(args.work, "defaults.ini")
         open(args.settings, "w").close()
     names = sorted({f.split(".")[0] for f in os.listdir(os.path.join(args.data, "pairs")) if f.endswith(".mid")})
-    jobs = [(n, v) for v, _ in VERSIONS for n in names]
+    versions = [(v, label) for v, label in VERSIONS if v in args.versions.split(",")]
+    jobs = [(n, v) for v, _ in versions for n in names]
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
         results = dict(zip(jobs, pool.map(lambda j: score_one(args, *j), jobs)))
     if args.json:
@@ -87,7 +90,7 @@ def main():
     width = max(len(n) for n in names) + 2
     print(f"{'input':<{width}}" + "".join(f"{h:>10}" for h in HEAD))
     failed = False
-    for version, label in VERSIONS:
+    for version, label in versions:
         print(f"-- {label} ({version})")
         for name in names:
             r = results[(name, version)]

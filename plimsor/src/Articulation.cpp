@@ -8,14 +8,19 @@ namespace plim {
 
 namespace {
 
-double median(std::vector<double> values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+double quantile(std::vector<double> values, double share) {
+    const auto at =
+        values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
 }
 
 // Fewer measured notes than this leave the defaults in place.
 constexpr std::size_t enoughNotes = 8;
+// The range is the median ratio give or take this many median deviations (two cover a uniform spread),
+// and at least this much.
+constexpr double widthPerDeviation = 2.0;
+constexpr double minHalfWidth = 0.01;
 
 } // namespace
 
@@ -40,11 +45,13 @@ Articulation measureArticulation(const std::vector<PartNotes>& parts, Units unit
     Articulation result;
     if (ratios.size() < enoughNotes)
         return result;
-    result.ratio = std::min(1.0, median(ratios));
+    const double middle = quantile(ratios, 0.5);
     std::vector<double> deviations;
     for (double r : ratios)
-        deviations.push_back(std::fabs(r - result.ratio));
-    result.spread = std::max(0.01, 1.5 * median(deviations) / result.ratio);
+        deviations.push_back(std::fabs(r - middle));
+    const double halfWidth = std::max(minHalfWidth, widthPerDeviation * quantile(deviations, 0.5));
+    result.low = middle - halfWidth;
+    result.high = std::min(1.0, middle + halfWidth);
     return result;
 }
 

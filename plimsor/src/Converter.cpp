@@ -81,12 +81,12 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
                                : meterFromEvents(performance, perQuarter);
     const KeyMap keys = performance.keySignatures.empty() ? estimateKey(parts)
                                                           : keysFromEvents(performance, parts, perQuarter);
-    // After this, each part is a set of voices of chords with written ends and spelled notes.
-    for (PartNotes& part : parts) {
+    // After this, each part is a set of voices of chords with written ends.
+    for (PartNotes& part : parts)
         separateVoices(part, settings.maxVoices, articulation, perQuarter);
-        chooseDurations(part, grid, articulation);
-        spellPitches(part, keys);
-    }
+    chooseDurations(parts, grid, articulation);
+    // After this, every note is spelled.
+    spellPitches(parts, keys, perQuarter);
     Score score = buildScore(parts, meter, keys, tempoMarks(performance, perQuarter), perQuarter);
     score.title = performance.title;
     return writeGmn(score, settings);

@@ -1,5 +1,6 @@
 #include "DurationQuantiser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,33 +8,64 @@ namespace plim {
 
 namespace {
 
-constexpr double levelWeight = 1.5;
-constexpr double tripletCost = 3.0;
-constexpr double legatoBonus = 2.0;
-// Absolute part of the expected spread of a written length, in quarter notes.
-constexpr double absoluteSpread = 0.02;
+constexpr double levelWeight = 0.5;
+constexpr double legatoBonus = 0.5;
+// How far outside the file's articulation range a sounding length may plausibly fall (as a ratio).
+constexpr double ratioSlack = 0.03;
+
+// How often onsets fall on each grid point of a quarter note, turned into the price of ending there.
+class PositionPrior {
+public:
+    PositionPrior(const std::vector<PartNotes>& parts, const TimeGrid& grid)
+        : perQuarter_(grid.unitsPerQuarter()), costs_(static_cast<std::size_t>(perQuarter_), 0.0),
+          onGrid_(costs_.size(), false) {
+        for (const PartNotes& part : parts)
+            for (const Note& note : part.notes)
+                if (!note.grace)
+                    costs_[static_cast<std::size_t>(note.on % perQuarter_)] += 1;
+        for (int d : grid.divisions())
+            for (Units u = 0; u < perQuarter_; u += perQuarter_ / d)
+                onGrid_[static_cast<std::size_t>(u)] = true;
+        const double most = *std::max_element(costs_.begin(), costs_.end());
+        for (double& c : costs_)
+            c = levelWeight * std::log((most + 1) / (c + 1));
+    }
+
+    // The price of ending at `position`; false for points between the allowed divisions.
+    bool cost(Units position, double& cost) const {
+        const auto slot = static_cast<std::size_t>(position % perQuarter_);
+        cost = costs_[slot];
+        return onGrid_[slot];
+    }
+
+private:
+    Units perQuarter_;
+    std::vector<double> costs_;
+    std::vector<bool> onGrid_;
+};
 
 class EndChooser {
 public:
-    EndChooser(const TimeGrid& grid, const Articulation& articulation)
-        : grid_(grid), articulation_(articulation) {}
+    EndChooser(const TimeGrid& grid, const Articulation& articulation, const PositionPrior& prior)
+        : perQuarter_(static_cast<double>(grid.unitsPerQuarter())), articulation_(articulation),
+          prior_(prior) {}
 
     Units choose(Units on, double playedLength, const Units* next) const {
-        const double perQuarter = static_cast<double>(grid_.unitsPerQuarter());
-        const double expected = playedLength / articulation_.ratio;
-        const double spread = articulation_.spread * expected + absoluteSpread;
-        // Ends far beyond the estimate cannot win; the next onset bounds the search too.
-        Units limit = on + static_cast<Units>(std::ceil((2 * expected + 1) * perQuarter));
+        // Ends far beyond the longest plausible length cannot win; the next onset bounds the search too.
+        Units limit =
+            on + static_cast<Units>(std::ceil((2 * playedLength / articulation_.low + 1) * perQuarter_));
         if (next != nullptr && *next < limit)
             limit = *next;
         Units best = limit;
         double bestCost = std::numeric_limits<double>::infinity();
         for (Units end = on + 1; end <= limit; ++end) {
             double cost = 0;
-            if (!positionCost(end, cost))
+            if (!prior_.cost(end, cost))
                 continue;
-            const double error = (expected - static_cast<double>(end - on) / perQuarter) / spread;
-            cost += 0.5 * error * error;
+            const double ratio = playedLength * perQuarter_ / static_cast<double>(end - on);
+            const double outside =
+                (ratio - std::clamp(ratio, articulation_.low, articulation_.high)) / ratioSlack;
+            cost += 0.5 * outside * outside;
             if (next != nullptr && end == *next)
                 cost -= legatoBonus;
             if (cost < bestCost) {
@@ -45,27 +77,12 @@ public:
     }
 
 private:
-    // The price of a grid point: ln of the coarsest allowed division it lies on; false when it is on none.
-    bool positionCost(Units position, double& cost) const {
-        const Units perQuarter = grid_.unitsPerQuarter();
-        for (int d : grid_.divisions()) {
-            if (position % (perQuarter / d) == 0) {
-                cost = levelWeight * std::log(static_cast<double>(d)) +
-                       (TimeGrid::isTriplet(d) ? tripletCost : 0.0);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    const TimeGrid& grid_;
+    double perQuarter_;
     const Articulation& articulation_;
+    const PositionPrior& prior_;
 };
 
-} // namespace
-
-void chooseDurations(PartNotes& part, const TimeGrid& grid, const Articulation& articulation) {
-    const EndChooser chooser(grid, articulation);
+void chooseVoiceDurations(PartNotes& part, const EndChooser& chooser) {
     for (Voice& voice : part.voices) {
         for (std::size_t k = 0; k < voice.chords.size(); ++k) {
             Chord& chord = voice.chords[k];
@@ -77,6 +94,15 @@ void chooseDurations(PartNotes& part, const TimeGrid& grid, const Articulation& 
             chord.end = chooser.choose(chord.on, length, next);
         }
     }
+}
+
+} // namespace
+
+void chooseDurations(std::vector<PartNotes>& parts, const TimeGrid& grid, const Articulation& articulation) {
+    const PositionPrior prior(parts, grid);
+    const EndChooser chooser(grid, articulation, prior);
+    for (PartNotes& part : parts)
+        chooseVoiceDurations(part, chooser);
 }
 
 } // namespace plim

@@ -5,13 +5,16 @@
 #include "PartNotes.h"
 #include "TimeGrid.h"
 
+#include <vector>
+
 namespace plim {
 
-// Decides where each chord of each voice ends. The played length divided by the file's articulation
-// ratio estimates the written length; among the grid points up to the voice's next onset, the end
-// costs its squared distance from that estimate (in units of the expected spread) plus the same
-// ln(division) price a grid point costs an onset; ending right at the next onset (no rest) earns a bonus.
-void chooseDurations(PartNotes& part, const TimeGrid& grid, const Articulation& articulation);
+// Decides where each chord of each voice of every part ends. The played length divided by the file's
+// articulation ratio estimates the written length; among the grid points up to the voice's next onset,
+// an end costs its squared distance from that estimate (in units of the expected spread) plus a price
+// for its place in the beat that is lower the more onsets of the piece fall there; ending right at the
+// next onset (no rest) earns a bonus.
+void chooseDurations(std::vector<PartNotes>& parts, const TimeGrid& grid, const Articulation& articulation);
 
 } // namespace plim
 

@@ -38,6 +38,7 @@ void markGraceNotes(PartNotes& part, const TimeGrid& grid) {
             target = notes[target].graceTarget;
         notes[i].grace = true;
         notes[i].graceTarget = target;
+        notes[target].leadInQuarters = std::min(notes[target].leadInQuarters, notes[i].onQuarters);
     }
 }
 

@@ -11,11 +11,11 @@ namespace {
 
 using PitchClasses = std::array<double, 12>;
 
-// Krumhansl and Kessler's probe-tone ratings, tonic first.
-constexpr PitchClasses majorProfile = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09,
-                                       2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
-constexpr PitchClasses minorProfile = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53,
-                                       2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+// Aarden and Essen's key profiles (pitch-class frequencies in major and minor folk melodies), tonic first.
+constexpr PitchClasses majorProfile = {17.7661,  0.145624, 14.9265,  0.160186, 19.8049,  11.3587,
+                                       0.291248, 22.062,   0.145624, 8.15494,  0.232998, 4.95122};
+constexpr PitchClasses minorProfile = {18.2648,  0.737619, 14.0499, 16.8599, 0.702494, 14.4362,
+                                       0.702494, 18.6161,  4.56621, 1.93186, 7.37619,  1.75623};
 
 PitchClasses histogram(const std::vector<PartNotes>& parts, double from, double to) {
     PitchClasses weights{};
@@ -85,8 +85,8 @@ KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNote
             if (diatonicShare(weights, candidate.fifths) > diatonicShare(weights, best->fifths))
                 best = &candidate;
         const KeyChange change{ticksToUnits(it->first, performance.ticksPerQuarter, unitsPerQuarter),
-                               best->fifths, best->minor};
-        if (keys.empty() || keys.back().fifths != change.fifths || keys.back().minor != change.minor)
+                               best->fifths};
+        if (keys.empty() || keys.back().fifths != change.fifths)
             keys.push_back(change);
     }
     if (keys.empty() || keys.front().position != 0)
@@ -103,11 +103,11 @@ KeyMap estimateKey(const std::vector<PartNotes>& parts) {
         const double minor = correlation(weights, minorProfile, tonic);
         if (major > bestScore) {
             bestScore = major;
-            best = {0, fifthsOfMajor(tonic), false};
+            best = {0, fifthsOfMajor(tonic)};
         }
         if (minor > bestScore) {
             bestScore = minor;
-            best = {0, fifthsOfMajor((tonic + 3) % 12), true};
+            best = {0, fifthsOfMajor((tonic + 3) % 12)};
         }
     }
     return {best};

@@ -12,7 +12,6 @@ namespace plim {
 struct KeyChange {
     Units position = 0;
     int fifths = 0;
-    bool minor = false;
 };
 
 // Key changes in time order, the first at 0.
@@ -24,7 +23,7 @@ using KeyMap = std::vector<KeyChange>;
 KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNotes>& parts,
                       Units unitsPerQuarter);
 
-// Estimates one key for the whole piece: the major or minor key whose Krumhansl-Kessler profile
+// Estimates one key for the whole piece: the major or minor key whose Aarden-Essen profile
 // correlates best with the pitch classes weighted by length.
 KeyMap estimateKey(const std::vector<PartNotes>& parts);
 

@@ -28,7 +28,7 @@ std::vector<double> accents(const std::vector<PartNotes>& parts, const Articulat
         for (const Note& note : part.notes) {
             if (note.grace || note.on % eighth != 0)
                 continue;
-            byPosition[note.on / eighth] += 1 + std::log2(1 + note.lengthQuarters / articulation.ratio);
+            byPosition[note.on / eighth] += 1 + std::log2(1 + note.lengthQuarters / articulation.high);
             last = std::max(last, note.on / eighth);
         }
     std::vector<double> result(static_cast<std::size_t>(last + 1), 0.0);

@@ -25,8 +25,7 @@ void collectMetaEvents(const MidiFile& file, Performance& performance) {
             else if (event.metaType == meta::timeSignature)
                 performance.timeSignatures.push_back({event.tick, p[0], 1 << p[1]});
             else if (event.metaType == meta::keySignature)
-                performance.keySignatures.push_back(
-                    {event.tick, static_cast<std::int8_t>(p[0]), p[1] == 1, static_cast<int>(t)});
+                performance.keySignatures.push_back({event.tick, static_cast<std::int8_t>(p[0])});
         }
     }
     sortByTick(performance.tempos);

@@ -38,8 +38,6 @@ struct TimeSignatureEvent {
 struct KeySignatureEvent {
     std::int64_t tick = 0;
     int fifths = 0;
-    bool minor = false;
-    int track = 0;
 };
 
 // Everything the converter takes from a MIDI file, with times in ticks.

@@ -1,10 +1,29 @@
 #include "PitchSpeller.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <map>
 
 namespace plim {
 
 namespace {
+
+// Weights of the spelling costs, on the line of fifths.
+constexpr double centreWeight = 1.0;     // distance from the running centre
+constexpr double keyWeight = 1.0;        // per fifth outside the key's scale
+constexpr double outsideScaleCost = 1.0; // for being outside the key's scale at all
+constexpr double spreadWeight = 1.0;     // extent of the onset's notes
+constexpr double semitoneWeight = 2.0;   // against a semitone step spelled the wrong way round
+constexpr double doubleWeight = 10.0;    // against double sharps and flats
+constexpr double memoryQuarters = 2.0;   // the running centre forgets with this time constant
+constexpr double startingWeight = 2.0;   // the key's centre counts as this many quarter notes at the start
+// Centre of a key's scale: two fifths above the signature's major tonic, a hair to the sharp side so that
+// the augmented fifth wins its tie with the minor sixth.
+constexpr double keyCentreOffset = 2.1;
+// Onsets with more pitch classes than this are spelled one class at a time.
+constexpr std::size_t jointLimit = 8;
 
 int floorDiv(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -14,72 +33,188 @@ int floorMod(int a, int b) {
     return a - b * floorDiv(a, b);
 }
 
-// The line-of-fifths position of the pitch class on the sharp side of the key: key + 6 .. key + 10
-// for notes outside the scale, key - 1 .. key + 5 for notes of the scale.
-int sharpSidePosition(int pitch, int fifths) {
+// The two line-of-fifths positions of the pitch class nearest to `centre`, nearest first.
+std::pair<int, int> positionsNear(int pitch, double centre) {
     const int x = floorMod(7 * pitch, 12);
-    return fifths - 1 + floorMod(x - (fifths - 1), 12);
+    const int below = x + 12 * floorDiv(static_cast<int>(std::floor(centre)) - x, 12);
+    const int above = below + 12;
+    return std::fabs(below - centre) <= std::fabs(above - centre) ? std::make_pair(below, above)
+                                                                  : std::make_pair(above, below);
 }
 
-// For a note outside the scale, by its sharp-side position above the key signature (6 .. 10): whether
-// the sharp spelling is the usual one. Major: #4, #1, #5 sharp; b3, b7 flat. Minor (tonic at +3):
-// raised 6th, raised 7th, major 3rd and #4 sharp; the flat 2nd flat.
-bool usualSharp(int degree, bool minor) {
-    static const bool majorSharp[5] = {true, true, true, false, false};
-    static const bool minorSharp[5] = {true, true, true, true, false};
-    return (minor ? minorSharp : majorSharp)[degree - 6];
+bool isDouble(int position) {
+    return position > 12 || position < -8;
 }
 
-class VoiceSpeller {
+struct Item {
+    Note* note;
+    Units on;
+    double length;
+    // +1: the sharper spelling makes a minor second with a voice neighbour a semitone away (the next note
+    // a semitone higher, or else the previous one a semitone higher); -1: the flatter one does; 0: neither.
+    int lean;
+};
+
+int semitoneStep(const PartNotes& part, const Chord* chord, int pitch) {
+    if (chord == nullptr)
+        return 0;
+    for (std::size_t i : chord->notes) {
+        const int step = part.notes[i].pitch - pitch;
+        if (std::abs(step) == 1)
+            return step;
+    }
+    return 0;
+}
+
+std::vector<Item> collectItems(std::vector<PartNotes>& parts) {
+    std::vector<Item> items;
+    for (PartNotes& part : parts) {
+        if (part.info.drums)
+            continue;
+        for (const Voice& voice : part.voices)
+            for (std::size_t k = 0; k < voice.chords.size(); ++k) {
+                const Chord& chord = voice.chords[k];
+                const Chord* previous = k > 0 ? &voice.chords[k - 1] : nullptr;
+                const Chord* next = k + 1 < voice.chords.size() ? &voice.chords[k + 1] : nullptr;
+                for (std::size_t i : chord.notes) {
+                    Note& note = part.notes[i];
+                    int lean = semitoneStep(part, next, note.pitch);
+                    if (lean == 0)
+                        lean = semitoneStep(part, previous, note.pitch);
+                    items.push_back({&note, chord.on, note.lengthQuarters, lean});
+                }
+            }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.on < b.on; });
+    return items;
+}
+
+class Speller {
 public:
-    VoiceSpeller(PartNotes& part, const KeyMap& keys) : part_(part), keys_(keys) {}
+    Speller(const KeyMap& keys, Units unitsPerQuarter) : keys_(keys), unitsPerQuarter_(unitsPerQuarter) {}
 
-    void spell(Voice& voice) {
-        for (std::size_t k = 0; k < voice.chords.size(); ++k) {
-            const Chord& chord = voice.chords[k];
-            const KeyChange& key = keyAt(keys_, chord.on);
-            const Chord* previous = k > 0 ? &voice.chords[k - 1] : nullptr;
-            const Chord* next = k + 1 < voice.chords.size() ? &voice.chords[k + 1] : nullptr;
-            for (std::size_t i : chord.notes)
-                spellNote(part_.notes[i], key, previous, next);
-            for (std::size_t g : chord.graces)
-                spellNote(part_.notes[g], key, previous, &chord);
+    // Spells the notes of one onset and moves the centre towards them.
+    void spellOnset(const std::vector<Item*>& onset) {
+        const Units on = onset.front()->on;
+        fifths_ = keyAt(keys_, on).fifths;
+        keyCentre_ = fifths_ + keyCentreOffset;
+        if (!started_) {
+            centre_ = keyCentre_;
+            weight_ = startingWeight;
+            started_ = true;
         }
+        weight_ *= std::exp(-static_cast<double>(on - lastOn_) / static_cast<double>(unitsPerQuarter_) /
+                            memoryQuarters);
+        lastOn_ = on;
+
+        std::map<int, std::pair<int, int>> classes; // pitch class -> its two nearest positions
+        for (const Item* item : onset)
+            classes.emplace(floorMod(item->note->pitch, 12), positionsNear(item->note->pitch, centre_));
+        std::map<int, int> chosen;
+        if (classes.size() <= jointLimit)
+            chooseJointly(onset, classes, chosen);
+        else
+            for (const auto& [pc, positions] : classes)
+                chosen[pc] = positions.first;
+
+        double sum = 0;
+        double length = 0;
+        for (Item* item : onset) {
+            const int position = chosen[floorMod(item->note->pitch, 12)];
+            item->note->spelling = spellingAt(item->note->pitch, position);
+            sum += position * item->length;
+            length += item->length;
+        }
+        centre_ = (centre_ * weight_ + sum) / (weight_ + length);
+        weight_ += length;
     }
 
 private:
-    // Semitone step from `pitch` to the nearest note of `chord` a semitone away: +1, -1 or 0.
-    int semitoneTo(const Chord* chord, int pitch) const {
-        if (chord == nullptr)
-            return 0;
-        for (std::size_t i : chord->notes) {
-            const int step = part_.notes[i].pitch - pitch;
-            if (std::abs(step) == 1)
-                return step;
-        }
-        return 0;
+    // Notes of the key's scale cost nothing; others cost a step plus their distance from the scale.
+    double keyCost(int position) const {
+        const int below = fifths_ - 1 - position;
+        const int above = position - (fifths_ + 5);
+        const int outside = std::max({0, below, above});
+        return outside == 0 ? 0.0 : outsideScaleCost + keyWeight * outside;
     }
 
-    void spellNote(Note& note, const KeyChange& key, const Chord* previous, const Chord* next) const {
-        const int sharpSide = sharpSidePosition(note.pitch, key.fifths);
-        const int degree = sharpSide - key.fifths;
-        bool sharp = true;
-        if (degree >= 6) {
-            const int onward = semitoneTo(next, note.pitch);
-            const int from = -semitoneTo(previous, note.pitch);
-            if (onward != 0)
-                sharp = onward > 0;
-            else if (from != 0)
-                sharp = from > 0;
-            else
-                sharp = usualSharp(degree, key.minor);
-        }
-        note.spelling = spellingAt(note.pitch, sharp ? sharpSide : sharpSide - 12);
+    double itemCost(const Item& item, int position, int other) const {
+        double cost = centreWeight * std::fabs(position - centre_) + keyCost(position);
+        if (item.lean != 0 && (item.lean > 0) != (position > other))
+            cost += semitoneWeight;
+        if (isDouble(position) && !isDouble(other))
+            cost += doubleWeight;
+        return cost;
     }
 
-    PartNotes& part_;
+    void chooseJointly(const std::vector<Item*>& onset, const std::map<int, std::pair<int, int>>& classes,
+                       std::map<int, int>& chosen) const {
+        std::vector<int> pcs;
+        for (const auto& entry : classes)
+            pcs.push_back(entry.first);
+        double best = std::numeric_limits<double>::infinity();
+        for (unsigned mask = 0; mask < (1u << pcs.size()); ++mask) {
+            std::map<int, int> trial;
+            int low = std::numeric_limits<int>::max();
+            int high = std::numeric_limits<int>::min();
+            for (std::size_t i = 0; i < pcs.size(); ++i) {
+                const auto& positions = classes.at(pcs[i]);
+                const int position = (mask >> i) & 1u ? positions.second : positions.first;
+                trial[pcs[i]] = position;
+                low = std::min(low, position);
+                high = std::max(high, position);
+            }
+            double cost = spreadWeight * (high - low);
+            for (const Item* item : onset) {
+                const auto& positions = classes.at(floorMod(item->note->pitch, 12));
+                const int position = trial[floorMod(item->note->pitch, 12)];
+                cost += itemCost(*item, position,
+                                 position == positions.first ? positions.second : positions.first);
+            }
+            if (cost < best) {
+                best = cost;
+                chosen = trial;
+            }
+        }
+    }
+
     const KeyMap& keys_;
+    Units unitsPerQuarter_;
+    double centre_ = 0;
+    double keyCentre_ = 0;
+    int fifths_ = 0;
+    double weight_ = 0;
+    Units lastOn_ = 0;
+    bool started_ = false;
 };
+
+int positionOf(const Spelling& spelling) {
+    static const int positions[7] = {0, 2, 4, -1, 1, 3, 5}; // C D E F G A B
+    return positions[spelling.step] + 7 * spelling.alter;
+}
+
+// A grace note takes the spelling nearest to the note it leads into; a semitone step into it is
+// spelled as a minor second (sharper going up, flatter going down).
+void spellGraceNotes(PartNotes& part) {
+    for (const Voice& voice : part.voices)
+        for (const Chord& chord : voice.chords)
+            for (std::size_t g : chord.graces) {
+                Note& grace = part.notes[g];
+                const Note& target = part.notes[chord.notes.front()];
+                const auto [near, far] = positionsNear(grace.pitch, positionOf(target.spelling));
+                const int step = target.pitch - grace.pitch;
+                int position = near;
+                if (std::abs(step) == 1 && (step > 0) != (near > far))
+                    position = far;
+                grace.spelling = spellingAt(grace.pitch, position);
+            }
+}
+
+// Unpitched drum notes are written with sharps, as in C major.
+void spellDrums(PartNotes& part) {
+    for (Note& note : part.notes)
+        note.spelling = spellingAt(note.pitch, positionsNear(note.pitch, keyCentreOffset).first);
+}
 
 } // namespace
 
@@ -93,10 +228,23 @@ Spelling spellingAt(int pitch, int lineOfFifths) {
     return s;
 }
 
-void spellPitches(PartNotes& part, const KeyMap& keys) {
-    VoiceSpeller speller(part, keys);
-    for (Voice& voice : part.voices)
-        speller.spell(voice);
+void spellPitches(std::vector<PartNotes>& parts, const KeyMap& keys, Units unitsPerQuarter) {
+    std::vector<Item> items = collectItems(parts);
+    Speller speller(keys, unitsPerQuarter);
+    for (std::size_t first = 0; first < items.size();) {
+        std::size_t last = first;
+        std::vector<Item*> onset;
+        while (last < items.size() && items[last].on == items[first].on)
+            onset.push_back(&items[last++]);
+        speller.spellOnset(onset);
+        first = last;
+    }
+    for (PartNotes& part : parts) {
+        if (part.info.drums)
+            spellDrums(part);
+        else
+            spellGraceNotes(part);
+    }
 }
 
 } // namespace plim

@@ -1,8 +1,10 @@
-#ifndef PLIMSOR_PITCHSPELLER_H
-#define PLIMSOR_PITCHSPELLER_H
+#ifndef PLIM_PITCHSPELLER_H
+#define PLIM_PITCHSPELLER_H
 
 #include "KeyEstimator.h"
 #include "PartNotes.h"
+
+#include <vector>
 
 namespace plim {
 
@@ -10,11 +12,13 @@ namespace plim {
 // the position must name the pitch's class.
 Spelling spellingAt(int pitch, int lineOfFifths);
 
-// Spells every note of the part's voices in the key in effect at its chord. Notes of the key's scale
-// take their letter from it; any other note leans towards the neighbour it moves to (or came from) by
-// a semitone, sharp going up and flat going down, and otherwise takes the spelling usual for its degree
-// of the scale in major or minor.
-void spellPitches(PartNotes& part, const KeyMap& keys);
+// Spells every note of every part, onset by onset across all parts, on the line of fifths: each pitch
+// class of an onset takes one of its two positions nearest to the running centre of the notes spelled so
+// far (which follows modulations), choosing jointly so that the onset's notes lie close to that centre
+// and to the key signature's centre and close together (a chord spelled in thirds); a note a semitone
+// from its voice's next (or else previous) note leans to the spelling that makes that step a minor
+// second. Double accidentals only when nothing else is near. Grace notes lean towards their note.
+void spellPitches(std::vector<PartNotes>& parts, const KeyMap& keys, Units unitsPerQuarter);
 
 } // namespace plim
 

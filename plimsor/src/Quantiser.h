@@ -1,28 +1,33 @@
-#ifndef PLIMSOR_QUANTISER_H
-#define PLIMSOR_QUANTISER_H
+#ifndef PLIM_QUANTISER_H
+#define PLIM_QUANTISER_H
 
 #include "PartNotes.h"
 #include "TimeGrid.h"
+
+#include <vector>
 
 namespace plim {
 
 // Puts played onsets on the grid. Each beat (quarter note) gets the division of the allowed ones that
 // explains its onsets best: a division in d costs ln d per note (the chance of a note landing on one of d
 // points) plus the squared distances of the onsets from its points in units of the timing spread;
-// triplets cost a little more, being rarer.
+// triplets cost a little more, being rarer, and so does merging notes played apart into one onset in a
+// part that rarely plays chords. A note led into by grace notes may sit where they begin (notation
+// programs play grace notes on the beat) or where it sounds, whichever fits.
 class Quantiser {
 public:
     explicit Quantiser(const TimeGrid& grid);
 
-    // Gives every note that is not a grace note its onset on the grid.
+    // Gives every note of the part that is not a grace note its onset on the grid.
     void quantiseOnsets(PartNotes& part) const;
 
 private:
-    struct Choice {
-        int division;
+    struct Placement {
         double cost;
+        std::vector<double> steps; // per note: its position in the beat, in steps of the division
     };
-    Choice bestDivision(const std::vector<double>& offsets) const;
+    Placement place(const PartNotes& part, const std::vector<std::size_t>& members, double beat, int division,
+                    double chordCost) const;
 
     const TimeGrid& grid_;
 };

@@ -54,7 +54,8 @@ std::vector<Candidate> chordsAt(const PartNotes& part, const std::vector<std::si
             length += part.notes[i].lengthQuarters;
             pitch += part.notes[i].pitch;
         }
-        c.end = on + length / static_cast<double>(c.notes.size()) / articulation.ratio * unitsPerQuarter;
+        const double ratio = 0.5 * (articulation.low + articulation.high);
+        c.end = on + length / static_cast<double>(c.notes.size()) / ratio * unitsPerQuarter;
         c.pitch = pitch / static_cast<double>(c.notes.size());
         std::sort(c.notes.begin(), c.notes.end(),
                   [&](std::size_t a, std::size_t b) { return part.notes[a].pitch < part.notes[b].pitch; });
