@@ -83,7 +83,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
                                                           : keysFromEvents(performance, parts, perQuarter);
     // After this, each part is a set of voices of chords with written ends.
     for (PartNotes& part : parts)
-        separateVoices(part, settings.maxVoices, articulation, perQuarter);
+        separateVoices(part, settings.maxVoices);
     chooseDurations(parts, grid, articulation);
     // After this, every note is spelled.
     spellPitches(parts, keys, perQuarter);

@@ -36,63 +36,100 @@ double chordShare(const PartNotes& part) {
 
 } // namespace
 
+// The onsets of one part, beat by beat, with the grid position each note has so far.
+class Quantiser::Beats {
+public:
+    Beats(PartNotes& part, const TimeGrid& grid) : part_(part), perQuarter_(grid.unitsPerQuarter()) {
+        // Onsets a little before a beat belong to it: half the finest step.
+        const double lead = 0.5 / grid.finestDivision();
+        for (std::size_t i = 0; i < part.notes.size(); ++i)
+            if (!part.notes[i].grace)
+                beats_[static_cast<long long>(std::floor(part.notes[i].leadInQuarters + lead))].push_back(i);
+    }
+
+    const std::map<long long, std::vector<std::size_t>>& beats() const { return beats_; }
+    const Note& note(std::size_t i) const { return part_.notes[i]; }
+
+    void place(std::size_t i, Units position) {
+        auto& here = byPosition_[part_.notes[i].on];
+        here.erase(std::remove(here.begin(), here.end(), i), here.end());
+        part_.notes[i].on = position;
+        byPosition_[position].push_back(i);
+    }
+
+    // Whether a note played apart from note `i` (not in `members`) already sits at `position`.
+    bool taken(Units position, std::size_t i, const std::vector<std::size_t>& members) const {
+        const auto found = byPosition_.find(position);
+        if (found == byPosition_.end())
+            return false;
+        for (std::size_t other : found->second)
+            if (std::find(members.begin(), members.end(), other) == members.end() &&
+                std::fabs(part_.notes[other].onQuarters - part_.notes[i].onQuarters) > together)
+                return true;
+        return false;
+    }
+
+    Units perQuarter() const { return perQuarter_; }
+
+private:
+    PartNotes& part_;
+    Units perQuarter_;
+    std::map<long long, std::vector<std::size_t>> beats_;
+    std::map<Units, std::vector<std::size_t>> byPosition_;
+};
+
 Quantiser::Quantiser(const TimeGrid& grid) : grid_(grid) {}
 
-Quantiser::Placement Quantiser::place(const PartNotes& part, const std::vector<std::size_t>& members,
-                                      double beat, int division, double chordCost) const {
+Quantiser::Placement Quantiser::place(const Beats& beats, const std::vector<std::size_t>& members,
+                                      long long beat, int division, double chordCost) const {
     const double d = division;
+    const Units step = beats.perQuarter() / division;
     Placement placement{TimeGrid::isTriplet(division) ? tripletCost : 0.0, {}};
     for (std::size_t i : members) {
-        const Note& note = part.notes[i];
+        const Note& note = beats.note(i);
         double bestError = std::numeric_limits<double>::infinity();
         double bestStep = 0;
         for (double onset : {note.onQuarters, note.leadInQuarters}) {
-            const double offset = onset - beat;
-            const double step = std::round(offset * d);
-            const double error = std::fabs(offset - step / d);
+            const double offset = onset - static_cast<double>(beat);
+            const double nearest = std::round(offset * d);
+            const double error = std::fabs(offset - nearest / d);
             if (error < bestError) {
                 bestError = error;
-                bestStep = step;
+                bestStep = nearest;
             }
         }
         const double z = bestError / timingSpread;
         placement.cost += 0.5 * z * z + std::log(d);
-        placement.steps.push_back(bestStep);
+        placement.positions.push_back(
+            std::max<Units>(0, beat * beats.perQuarter() + static_cast<Units>(bestStep) * step));
     }
-    for (std::size_t a = 0; a < members.size(); ++a)
-        for (std::size_t b = a + 1; b < members.size(); ++b)
-            if (placement.steps[a] == placement.steps[b] &&
-                std::fabs(part.notes[members[a]].onQuarters - part.notes[members[b]].onQuarters) > together) {
-                placement.cost += chordCost;
-                break;
-            }
+    // Notes played apart that would share an onset make a chord, which some parts hardly ever play.
+    for (std::size_t a = 0; a < members.size(); ++a) {
+        bool merged = beats.taken(placement.positions[a], members[a], members);
+        for (std::size_t b = 0; b < a && !merged; ++b)
+            merged =
+                placement.positions[a] == placement.positions[b] &&
+                std::fabs(beats.note(members[a]).onQuarters - beats.note(members[b]).onQuarters) > together;
+        if (merged)
+            placement.cost += chordCost;
+    }
     return placement;
 }
 
 void Quantiser::quantiseOnsets(PartNotes& part) const {
     const double chordCost = -std::log(std::max(minChordShare, chordShare(part)));
-    // Onsets a little before a beat belong to it: half the finest step.
-    const double lead = 0.5 / grid_.finestDivision();
-    std::map<long long, std::vector<std::size_t>> beats;
-    for (std::size_t i = 0; i < part.notes.size(); ++i)
-        if (!part.notes[i].grace)
-            beats[static_cast<long long>(std::floor(part.notes[i].leadInQuarters + lead))].push_back(i);
-
-    const Units perQuarter = grid_.unitsPerQuarter();
-    for (const auto& [beat, members] : beats) {
-        Placement best{std::numeric_limits<double>::infinity(), {}};
-        int division = 1;
-        for (int d : grid_.divisions()) {
-            Placement candidate = place(part, members, static_cast<double>(beat), d, chordCost);
-            if (candidate.cost < best.cost) {
-                best = std::move(candidate);
-                division = d;
+    Beats beats(part, grid_);
+    // The second round sees where the first put the neighbouring beats' notes.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [beat, members] : beats.beats()) {
+            Placement best{std::numeric_limits<double>::infinity(), {}};
+            for (int d : grid_.divisions()) {
+                Placement candidate = place(beats, members, beat, d, round == 0 ? 0.0 : chordCost);
+                if (candidate.cost < best.cost)
+                    best = std::move(candidate);
             }
-        }
-        for (std::size_t k = 0; k < members.size(); ++k) {
-            const auto step = static_cast<Units>(best.steps[k]);
-            part.notes[members[k]].on =
-                std::max<Units>(0, beat * perQuarter + step * (perQuarter / division));
+            for (std::size_t k = 0; k < members.size(); ++k)
+                beats.place(members[k], best.positions[k]);
         }
     }
 }

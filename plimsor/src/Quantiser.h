@@ -22,11 +22,12 @@ public:
     void quantiseOnsets(PartNotes& part) const;
 
 private:
+    class Beats;
     struct Placement {
         double cost;
-        std::vector<double> steps; // per note: its position in the beat, in steps of the division
+        std::vector<Units> positions; // per note of the beat
     };
-    Placement place(const PartNotes& part, const std::vector<std::size_t>& members, double beat, int division,
+    Placement place(const Beats& beats, const std::vector<std::size_t>& members, long long beat, int division,
                     double chordCost) const;
 
     const TimeGrid& grid_;

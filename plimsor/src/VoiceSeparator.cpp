@@ -12,26 +12,33 @@ namespace {
 // Notes of one onset belong to one chord while the longer lasts at most this much longer.
 constexpr double chordLengthRatio = 1.35;
 constexpr double chordLengthSlack = 0.1; // quarter notes
-// A voice counts as free when its last chord would overlap a new onset by at most this share.
+// A voice counts as free when its last chord, as played, overlaps a new onset by at most this share of
+// its length plus this many quarter notes (uneven playing).
 constexpr double overlapShare = 0.25;
+constexpr double overlapSlack = 0.07;
+// Between free voices, a semitone of distance weighs as much as this many quarter notes of silence
+// (counted up to a limit) in the voice before the new chord: lines prefer the voice they were just in.
+constexpr double idleCost = 1.0;
+constexpr double maxIdle = 8.0;
 
 struct Candidate {
     std::vector<std::size_t> notes;
-    double end = 0; // expected written end, in units
+    double playedOn = 0; // quarter notes
+    double playedEnd = 0;
     double pitch = 0;
 };
 
 struct VoiceState {
     Voice voice;
-    double busyUntil = 0;
+    double playedOn = 0; // of its last chord, in quarter notes
+    double playedEnd = 0;
     double lastPitch = 0;
     double pitchSum = 0;
     std::size_t noteCount = 0;
     Units usedAt = -1; // onset of its last chord
 };
 
-std::vector<Candidate> chordsAt(const PartNotes& part, const std::vector<std::size_t>& group,
-                                const Articulation& articulation, double unitsPerQuarter) {
+std::vector<Candidate> chordsAt(const PartNotes& part, const std::vector<std::size_t>& group) {
     std::vector<std::size_t> byLength = group;
     std::sort(byLength.begin(), byLength.end(), [&](std::size_t a, std::size_t b) {
         return part.notes[a].lengthQuarters < part.notes[b].lengthQuarters;
@@ -46,16 +53,15 @@ std::vector<Candidate> chordsAt(const PartNotes& part, const std::vector<std::si
         }
         candidates.back().notes.push_back(i);
     }
-    const double on = static_cast<double>(part.notes[group.front()].on);
     for (Candidate& c : candidates) {
-        double length = 0;
         double pitch = 0;
+        c.playedOn = part.notes[c.notes.front()].onQuarters;
         for (std::size_t i : c.notes) {
-            length += part.notes[i].lengthQuarters;
-            pitch += part.notes[i].pitch;
+            const Note& note = part.notes[i];
+            c.playedOn = std::min(c.playedOn, note.onQuarters);
+            c.playedEnd = std::max(c.playedEnd, note.onQuarters + note.lengthQuarters);
+            pitch += note.pitch;
         }
-        const double ratio = 0.5 * (articulation.low + articulation.high);
-        c.end = on + length / static_cast<double>(c.notes.size()) / ratio * unitsPerQuarter;
         c.pitch = pitch / static_cast<double>(c.notes.size());
         std::sort(c.notes.begin(), c.notes.end(),
                   [&](std::size_t a, std::size_t b) { return part.notes[a].pitch < part.notes[b].pitch; });
@@ -86,7 +92,8 @@ public:
         chord.on = on;
         chord.notes = candidate.notes;
         voice->voice.chords.push_back(chord);
-        voice->busyUntil = candidate.end;
+        voice->playedOn = candidate.playedOn;
+        voice->playedEnd = candidate.playedEnd;
         voice->lastPitch = candidate.pitch;
         voice->usedAt = on;
         for (std::size_t i : candidate.notes)
@@ -111,9 +118,10 @@ private:
         for (VoiceState& v : voices_) {
             if (v.usedAt == on)
                 continue;
-            const double lastOn = static_cast<double>(v.usedAt);
-            const bool free = v.busyUntil <= static_cast<double>(on) + overlapShare * (v.busyUntil - lastOn);
-            const double distance = std::fabs(v.lastPitch - candidate.pitch);
+            const bool free =
+                v.playedEnd <= candidate.playedOn + overlapShare * (v.playedEnd - v.playedOn) + overlapSlack;
+            const double idle = std::clamp(candidate.playedOn - v.playedEnd, 0.0, maxIdle);
+            const double distance = std::fabs(v.lastPitch - candidate.pitch) + idleCost * idle;
             if (free && distance < bestDistance) {
                 best = &v;
                 bestDistance = distance;
@@ -125,7 +133,7 @@ private:
     VoiceState* soonestFree(Units on) {
         VoiceState* best = nullptr;
         for (VoiceState& v : voices_)
-            if (v.usedAt != on && (best == nullptr || v.busyUntil < best->busyUntil))
+            if (v.usedAt != on && (best == nullptr || v.playedEnd < best->playedEnd))
                 best = &v;
         return best;
     }
@@ -170,15 +178,14 @@ private:
 
 } // namespace
 
-void separateVoices(PartNotes& part, int maxVoices, const Articulation& articulation, Units unitsPerQuarter) {
+void separateVoices(PartNotes& part, int maxVoices) {
     std::map<Units, std::vector<std::size_t>> onsets;
     for (std::size_t i = 0; i < part.notes.size(); ++i)
         if (!part.notes[i].grace)
             onsets[part.notes[i].on].push_back(i);
     Separator separator(part, maxVoices);
     for (const auto& [on, group] : onsets)
-        for (const Candidate& candidate :
-             chordsAt(part, group, articulation, static_cast<double>(unitsPerQuarter)))
+        for (const Candidate& candidate : chordsAt(part, group))
             separator.place(candidate, on);
     separator.finish();
 }
