@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Converts many MuseData files into one output folder, one library call per file or per part of a
+// multi-part file, and reports each result and a summary.
+class BatchConversion {
+public:
+    // Every call gets the converter options, then the output option, then its input. The report
+    // stream (not owned) receives one line per conversion and the summary.
+    BatchConversion(std::filesystem::path outputDirectory, std::vector<std::string> converterOptions,
+                    std::FILE* report);
+
+    // Converts the files in order into the output folder, which must exist. Returns 0 when every
+    // conversion succeeded, 1 otherwise.
+    int run(const std::vector<std::filesystem::path>& files);
+
+private:
+    void convertFile(const std::filesystem::path& file);
+    void convertPart(std::string_view part, const std::string& name);
+    // One library call: input into <name>.gmn with its log <name>.log in the output folder.
+    void convert(const std::string& inputPath, const std::string& name);
+    void reportResult(bool ok, const std::string& outputPath, const std::string& problem);
+
+    std::filesystem::path outputDirectory_;
+    std::vector<std::string> converterOptions_;
+    std::FILE* report_;
+    // The output names taken so far in this run; a second input of the same name is refused.
+    std::set<std::string> usedNames_;
+    int converted_ = 0;
+    int failed_ = 0;
+};

@@ -1,0 +1,57 @@
+#include "MultiPartFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vostrel::test {
+namespace {
+
+struct SplitCase {
+    const char* what;
+    std::string text;
+    std::vector<std::string> parts;
+};
+
+const SplitCase kSplitCases[] = {
+    {"a text without /eof is one part", "a\r\n/END\r\n", {"a\r\n/END\r\n"}},
+    {"parts keep their CR LF line ends; /eof and // are left out",
+     "a\r\n/END\r\n/eof\r\nb\r\n/END\r\n/eof\r\n//\r\n",
+     {"a\r\n/END\r\n", "b\r\n/END\r\n"}},
+    {"LF line ends", "a\n/eof\nb\n", {"a\n", "b\n"}},
+    {"a last part without /eof and without a final line end", "a\n/eof\nb", {"a\n", "b"}},
+    {"every // line at the end is dropped, with or without its line end",
+     "a\r\n/eof\r\nb\r\n//\r\n//",
+     {"a\r\n", "b\r\n"}},
+    {"a single part loses its // lines too", "a\n//\n", {"a\n"}},
+    {"a // line that does not end the text stays", "a\n//\nb\n/eof\nc\n", {"a\n//\nb\n", "c\n"}},
+    {"empty parts and parts of blanks and line ends are skipped",
+     "/eof\na\n/eof\n/eof\n  \t\r\n\r\n/eof\nb\n/eof\n",
+     {"a\n", "b\n"}},
+    {"blanks after /eof do not change it", "a\n/eof  \r\nb\n", {"a\n", "b\n"}},
+    {"only a line /eof separates",
+     "a\n /eof\n/eofx\n/EOF\n/eof/\nb\n",
+     {"a\n /eof\n/eofx\n/EOF\n/eof/\nb\n"}},
+    {"a carriage return inside a line is part of the line", "a\rb\n/eof\nc\n", {"a\rb\n", "c\n"}},
+    {"an empty text has no parts", "", {}},
+    {"a text of // lines has no parts", "//\r\n//\r\n", {}},
+};
+
+TEST(MultiPartFileTest, SplitsAtEofLinesByteForByte) {
+    for (const SplitCase& test : kSplitCases) {
+        const std::vector<std::string_view> parts = splitMultiPartFile(test.text);
+        EXPECT_EQ(std::vector<std::string>(parts.begin(), parts.end()), test.parts) << test.what;
+    }
+}
+
+TEST(MultiPartFileTest, PartsAreViewsIntoTheText) {
+    const std::string text = "a\n/eof\nb\n";
+    const std::vector<std::string_view> parts = splitMultiPartFile(text);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].data(), text.data());
+    EXPECT_EQ(parts[1].data(), text.data() + 7);
+}
+
+} // namespace
+} // namespace vostrel::test
