@@ -4,7 +4,8 @@
 //   node tools/guido-check.mjs FILE...        check the named files
 //   node tools/guido-check.mjs --list LIST    check the files named in LIST, one per line
 //
-// Prints one line per file that the engine rejects ("REJECTED path:line:col: message") and a
+// Prints one line per file that the engine rejects or that cannot be read
+// ("REJECTED path:line:col: message") and a
 // summary. The engine itself aborts the whole process on a few valid files; each file is parsed in
 // a worker process, so an abort costs one worker, is reported as "ABORTED path" and is not counted
 // as a rejection. Exit status: 0 when no file was rejected, 1 otherwise, 2 on bad usage.
@@ -20,7 +21,13 @@ async function runWorker() {
     const GuidoEngine = require("@grame/guidolib/guidoengine");
     const engine = new GuidoEngine(await require("@grame/guidolib/libGUIDOEngine")());
     process.on("message", (path) => {
-        const text = readFileSync(path, "latin1");
+        let text;
+        try {
+            text = readFileSync(path, "latin1");
+        } catch (e) {
+            process.send({ path, ok: false, line: 0, col: 0, msg: `cannot read the file (${e.code})` });
+            return;
+        }
         const parser = engine.openParser();
         const ar = engine.string2AR(parser, text);
         const err = engine.parserGetErrorCode(parser);
