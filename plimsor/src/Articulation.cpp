@@ -27,6 +27,8 @@ constexpr double minHalfWidth = 0.01;
 Articulation measureArticulation(const std::vector<PartNotes>& parts, Units unitsPerQuarter) {
     std::vector<double> ratios;
     for (const PartNotes& part : parts) {
+        if (part.info.drums)
+            continue;
         std::set<Units> onsets;
         for (const Note& note : part.notes)
             if (!note.grace)

@@ -14,6 +14,7 @@
 #include "Quantiser.h"
 #include "VoiceSeparator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plim {
@@ -54,7 +55,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     }
     Performance performance;
     collectMetaEvents(*file, performance);
-    extractNotes(*file, settings.drums, performance);
+    extractNotes(*file, performance);
     if (performance.endTick / performance.ticksPerQuarter > maxQuarters) {
         error = "the music lasts " + std::to_string(performance.endTick / performance.ticksPerQuarter) +
                 " quarter notes, more than the " + std::to_string(maxQuarters) + " this converter writes out";
@@ -79,6 +80,11 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     const MeterMap meter = performance.timeSignatures.empty()
                                ? estimateMeter(parts, articulation, startingBpm(performance), perQuarter)
                                : meterFromEvents(performance, perQuarter);
+    // Drums mark the meter; after this they are gone unless they get a staff.
+    if (settings.drums == DrumPolicy::Omit)
+        parts.erase(
+            std::remove_if(parts.begin(), parts.end(), [](const PartNotes& p) { return p.info.drums; }),
+            parts.end());
     const KeyMap keys = performance.keySignatures.empty() ? estimateKey(parts)
                                                           : keysFromEvents(performance, parts, perQuarter);
     // After this, each part is a set of voices of chords with written ends.

@@ -19,19 +19,52 @@ constexpr double upbeatPrior = 0.93;
 // Quarter notes per minute from which four quarter notes to the measure are written as 2/2.
 constexpr double allaBreveBpm = 160;
 
-// Accent per eighth-note position: each note adds 1 plus the log of its written length.
+// Weights of the accent a note gives its eighth-note position.
+constexpr double bassAccent = 2.0; // the lowest pitched note there, below G3
+constexpr int highestBass = 55;
+constexpr double kickAccent = 2.0;   // bass drum
+constexpr double cymbalAccent = 3.0; // crash, splash and Chinese cymbals
+constexpr int kickDrums[] = {35, 36};
+constexpr int cymbals[] = {49, 52, 55, 57};
+
+double drumAccent(int pitch) {
+    if (std::find(std::begin(kickDrums), std::end(kickDrums), pitch) != std::end(kickDrums))
+        return kickAccent;
+    if (std::find(std::begin(cymbals), std::end(cymbals), pitch) != std::end(cymbals))
+        return cymbalAccent;
+    return 0.0;
+}
+
+// Accent per eighth-note position: each pitched note adds 1 plus the log of its written length, and more
+// in the bass; bass drums and cymbals add their own.
 std::vector<double> accents(const std::vector<PartNotes>& parts, const Articulation& articulation,
                             Units eighth) {
     std::map<Units, double> byPosition;
-    Units last = 0;
+    std::map<Units, int> lowest;
+    for (const PartNotes& part : parts)
+        for (const Note& note : part.notes)
+            if (!part.info.drums && !note.grace && note.on % eighth == 0) {
+                auto [it, added] = lowest.emplace(note.on / eighth, note.pitch);
+                if (!added)
+                    it->second = std::min(it->second, note.pitch);
+            }
     for (const PartNotes& part : parts)
         for (const Note& note : part.notes) {
             if (note.grace || note.on % eighth != 0)
                 continue;
-            byPosition[note.on / eighth] += 1 + std::log2(1 + note.lengthQuarters / articulation.high);
-            last = std::max(last, note.on / eighth);
+            const Units position = note.on / eighth;
+            double& accent = byPosition[position];
+            if (part.info.drums) {
+                accent += drumAccent(note.pitch);
+                continue;
+            }
+            accent += 1 + std::log2(1 + note.lengthQuarters / articulation.high);
+            if (note.pitch == lowest[position] && note.pitch < highestBass)
+                accent += bassAccent;
         }
-    std::vector<double> result(static_cast<std::size_t>(last + 1), 0.0);
+    if (byPosition.empty())
+        return {};
+    std::vector<double> result(static_cast<std::size_t>(byPosition.rbegin()->first + 1), 0.0);
     for (const auto& [position, accent] : byPosition)
         result[static_cast<std::size_t>(position)] = accent;
     return result;

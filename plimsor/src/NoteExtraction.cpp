@@ -91,14 +91,14 @@ void cutOverlaps(std::vector<PerformedNote>& notes) {
 
 } // namespace
 
-void extractNotes(const MidiFile& file, DrumPolicy drums, Performance& performance) {
+void extractNotes(const MidiFile& file, Performance& performance) {
     std::map<SourceKey, std::vector<PerformedNote>> sources;
     for (std::size_t t = 0; t < file.tracks.size(); ++t)
         TrackNotes(static_cast<int>(t), file.format == 0).read(file.tracks[t], sources);
 
     performance.ticksPerQuarter = file.ticksPerQuarter;
     for (auto& [key, notes] : sources) {
-        if (notes.empty() || (key.drums && drums == DrumPolicy::Omit))
+        if (notes.empty())
             continue;
         const int part = static_cast<int>(performance.parts.size());
         Part info;
