@@ -82,6 +82,17 @@ private:
     const PositionPrior& prior_;
 };
 
+// Drum hits have no length worth writing: each lasts until the next hit, a quarter note at most.
+void chooseDrumDurations(PartNotes& part, Units unitsPerQuarter) {
+    for (Voice& voice : part.voices)
+        for (std::size_t k = 0; k < voice.chords.size(); ++k) {
+            Chord& chord = voice.chords[k];
+            chord.end = chord.on + unitsPerQuarter;
+            if (k + 1 < voice.chords.size())
+                chord.end = std::min(chord.end, voice.chords[k + 1].on);
+        }
+}
+
 void chooseVoiceDurations(PartNotes& part, const EndChooser& chooser) {
     for (Voice& voice : part.voices) {
         for (std::size_t k = 0; k < voice.chords.size(); ++k) {
@@ -101,8 +112,12 @@ void chooseVoiceDurations(PartNotes& part, const EndChooser& chooser) {
 void chooseDurations(std::vector<PartNotes>& parts, const TimeGrid& grid, const Articulation& articulation) {
     const PositionPrior prior(parts, grid);
     const EndChooser chooser(grid, articulation, prior);
-    for (PartNotes& part : parts)
-        chooseVoiceDurations(part, chooser);
+    for (PartNotes& part : parts) {
+        if (part.info.drums)
+            chooseDrumDurations(part, grid.unitsPerQuarter());
+        else
+            chooseVoiceDurations(part, chooser);
+    }
 }
 
 } // namespace plim

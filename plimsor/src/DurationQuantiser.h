@@ -13,7 +13,7 @@ namespace plim {
 // articulation ratio estimates the written length; among the grid points up to the voice's next onset,
 // an end costs its squared distance from that estimate (in units of the expected spread) plus a price
 // for its place in the beat that is lower the more onsets of the piece fall there; ending right at the
-// next onset (no rest) earns a bonus.
+// next onset (no rest) earns a bonus. Drum hits last until the next hit, a quarter note at most.
 void chooseDurations(std::vector<PartNotes>& parts, const TimeGrid& grid, const Articulation& articulation);
 
 } // namespace plim

@@ -210,10 +210,26 @@ void spellGraceNotes(PartNotes& part) {
             }
 }
 
-// Unpitched drum notes are written with sharps, as in C major.
+// Drum sounds go where drum parts usually write them on a five-line staff (by General MIDI number);
+// any other sound is written at its own pitch, with sharps.
 void spellDrums(PartNotes& part) {
-    for (Note& note : part.notes)
-        note.spelling = spellingAt(note.pitch, positionsNear(note.pitch, keyCentreOffset).first);
+    const Spelling f4{3, 0, 1}, a4{5, 0, 1}, c5{0, 0, 2}, d5{1, 0, 2}, e5{2, 0, 2}, f5{3, 0, 2}, g5{4, 0, 2},
+        a5{5, 0, 2};
+    const std::map<int, Spelling> places = {
+        {35, f4}, {36, f4},                      // bass drums
+        {37, c5}, {38, c5}, {39, c5}, {40, c5},  // side stick, snares, hand clap
+        {41, a4}, {43, a4},                      // floor toms
+        {45, d5}, {47, d5},                      // mid toms
+        {48, e5}, {50, e5},                      // high toms
+        {42, g5}, {44, g5}, {46, g5},            // hi-hats
+        {51, f5}, {53, f5}, {59, f5},            // ride cymbals
+        {49, a5}, {52, a5}, {55, a5}, {57, a5}}; // crash, Chinese and splash cymbals
+    for (Note& note : part.notes) {
+        const auto place = places.find(note.pitch);
+        note.spelling = place != places.end()
+                            ? place->second
+                            : spellingAt(note.pitch, positionsNear(note.pitch, keyCentreOffset).first);
+    }
 }
 
 } // namespace

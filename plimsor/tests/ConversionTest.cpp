@@ -1,0 +1,364 @@
+#include "Converter.h"
+#include "MidiBytes.h"
+#include "TextDiff.h"
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+using test::midiFile;
+
+// Conductor track: 4/4, C major, 120 quarter notes a minute.
+const char* const commonTime = R"(00 FF 58 04 04 02 18 08 ; time signature 4/4
+00 FF 59 02 00 00 ; key signature: no sharps or flats, major
+00 FF 51 03 07 A1 20 ; tempo: 500000 microseconds a quarter note
+00 FF 2F 00 ; end of track)";
+
+struct Golden {
+    const char* name;
+    test::Bytes midi;
+    const char* gmn;
+    DrumPolicy drums = DrumPolicy::Omit;
+};
+
+class GoldenFiles : public testing::TestWithParam<Golden> {};
+
+TEST_P(GoldenFiles, ConvertToExactlyThisGuidoText) {
+    Settings settings;
+    settings.drums = GetParam().drums;
+    std::string error;
+    std::vector<std::string> remarks;
+    const auto text = convertMidi(GetParam().midi, settings, error, remarks);
+    ASSERT_TRUE(text.has_value()) << error;
+    EXPECT_EQ(*text, GetParam().gmn) << test::textDiff(GetParam().gmn, *text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandMade, GoldenFiles,
+    testing::Values(
+        Golden{"scale", midiFile({commonTime, R"(00 FF 03 05 46 6C 75 74 65 ; track name "Flute"
+00 90 3C 50 ; note-on C4
+83 60 80 3C 40 ; a quarter note (480 ticks) later: note-off C4
+00 90 3E 50 ; D4
+83 60 80 3E 40
+00 90 40 50 ; E4
+83 60 80 40 40
+00 90 41 50 ; F4
+83 60 80 41 40
+00 90 43 50 ; G4
+83 60 80 43 40
+00 90 45 50 ; A4
+83 60 80 45 40
+00 90 47 50 ; B4
+83 60 80 47 40
+00 90 48 50 ; C5
+83 60 80 48 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \instr<"Flute"> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> c1/4 d1/4 e1/4 f1/4 |
+  g1/4 a1/4 b1/4 c2/4 |
+]
+}
+)"},
+        Golden{"playedScale",
+               midiFile({commonTime,
+                         R"(00 90 3C 50 ; C4 at 0: played, onsets a few ticks off and notes held for 80-90%
+83 10 80 3C 40 ; off at 400
+4E 90 3E 50 ; D4 at 478
+83 1A 80 3E 40 ; off at 888
+43 90 40 50 ; E4 at 955
+83 24 80 40 40
+56 90 41 50 ; F4 at 1461
+83 00 80 41 40
+79 90 43 50 ; G4 at 1966
+83 10 80 43 40
+21 90 45 50 ; A4 at 2399
+83 10 80 45 40
+60 90 47 50 ; B4 at 2895
+83 18 80 47 40
+30 90 48 50 ; C5 at 3351
+83 20 80 48 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> c1/4 d1/4 e1/4 f1/4 |
+  g1/4 a1/4 b1/4 c2/4 |
+]
+}
+)"},
+        Golden{"chord", midiFile({commonTime, R"(00 90 3C 50 ; C4, E4 and G4 together, with running status
+00 40 50
+00 43 50
+87 40 3C 00 ; a half note later: note-ons of velocity 0 end them
+00 40 00
+00 43 00
+00 41 50 ; F4, A4 and C5
+00 45 50
+00 48 50
+87 40 41 00
+00 45 00
+00 48 00
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> {c1/2, e1/2, g1/2} {f1/2, a1/2, c2/2} |
+]
+}
+)"},
+        Golden{"rest", midiFile({commonTime, R"(00 90 3C 50 ; C4, a quarter note
+83 60 80 3C 40
+83 60 90 40 50 ; a quarter note of silence, then E4 for a half note
+87 40 80 40 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> c1/4 _/4 e1/2 |
+]
+}
+)"},
+        Golden{"tieAcrossTheBarLine",
+               midiFile({R"(00 FF 58 04 03 02 18 08 ; 3/4
+00 FF 59 02 00 00
+00 FF 2F 00)",
+                         R"(00 90 3C 50 ; C4 quarter
+83 60 80 3C 40
+00 90 3E 50 ; D4 quarter
+83 60 80 3E 40
+00 90 40 50 ; E4 half note from beat 3: crosses the bar line
+87 40 80 40 40
+00 90 41 50 ; F4
+83 60 80 41 40
+00 90 43 50 ; G4
+83 60 80 43 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"3/4", autoBarlines="off"> c1/4 d1/4 \tie( e1/4 |
+  e1/4 ) f1/4 g1/4 |
+]
+}
+)"},
+        Golden{"sixEight",
+               midiFile({R"(00 FF 58 04 06 03 18 08 ; 6/8
+00 FF 59 02 01 00 ; one sharp
+00 FF 2F 00)",
+                         R"(00 90 43 50 ; G4 dotted quarter (720 ticks)
+85 50 80 43 40
+00 90 45 50 ; A4 eighth (240)
+81 70 80 45 40
+00 90 43 50 ; G4 eighth
+81 70 80 43 40
+00 90 42 50 ; F#4 eighth
+81 70 80 42 40
+00 90 40 50 ; E4 dotted half (1440)
+8B 20 80 40 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<1> \meter<"6/8", autoBarlines="off"> g1*3/8 a1/8 g1/8 f#1/8 |
+  e1*3/4 |
+]
+}
+)"},
+        Golden{"threeFlats",
+               midiFile({R"(00 FF 58 04 04 02 18 08
+00 FF 59 02 FD 00 ; key signature: three flats
+00 FF 2F 00)",
+                         R"(00 90 3F 50 ; E-flat major scale: Eb4
+83 60 80 3F 40
+00 90 41 50 ; F4
+83 60 80 41 40
+00 90 43 50 ; G4
+83 60 80 43 40
+00 90 44 50 ; Ab4
+83 60 80 44 40
+00 90 46 50 ; Bb4
+83 60 80 46 40
+00 90 48 50 ; C5
+83 60 80 48 40
+00 90 4A 50 ; D5
+83 60 80 4A 40
+00 90 4B 50 ; Eb5
+83 60 80 4B 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<-3> \meter<"4/4", autoBarlines="off"> e&1/4 f1/4 g1/4 a&1/4 |
+  b&1/4 c2/4 d2/4 e&2/4 |
+]
+}
+)"},
+        Golden{"upbeat",
+               midiFile({R"(00 FF 58 04 03 03 18 08 ; 3/8 for one measure: the upbeat
+00 FF 59 02 00 00
+85 50 FF 58 04 04 02 18 08 ; then 4/4
+00 FF 2F 00)",
+                         R"(00 90 43 50 ; G4, A4, B4 eighths
+81 70 80 43 40
+00 90 45 50
+81 70 80 45 40
+00 90 47 50
+81 70 80 47 40
+00 90 48 50 ; C5 whole note
+8F 00 80 48 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> g1/8 a1/8 b1/8 |
+  c2/1 |
+]
+}
+)"},
+        Golden{"graceNote", midiFile({commonTime, R"(00 90 3E 50 ; D4 for 32 ticks: an ornament
+20 80 3E 40
+00 90 3C 50 ; C4, delayed by the ornament, to the half note
+87 20 80 3C 40
+00 90 40 50 ; E4 half note
+87 40 80 40 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> \grace(d1/16) c1/2 e1/2 |
+]
+}
+)"},
+        Golden{"triplets", midiFile({commonTime, R"(00 90 3C 50 ; C4, D4, E4: eighth triplets (160 ticks)
+81 20 80 3C 40
+00 90 3E 50
+81 20 80 3E 40
+00 90 40 50
+81 20 80 40 40
+00 90 41 50 ; F4 quarter
+83 60 80 41 40
+00 90 43 50 ; G4 half
+87 40 80 43 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> c1/12 d1/12 e1/12 f1/4 g1/2 |
+]
+}
+)"},
+        Golden{"twoVoices", midiFile({commonTime, R"(00 90 30 50 ; C3 held for a whole note
+00 90 48 50 ; under C5, D5, E5, F5 quarters
+83 60 80 48 40
+00 90 4A 50
+83 60 80 4A 40
+00 90 4C 50
+83 60 80 4C 40
+00 90 4D 50
+83 60 80 4D 40
+00 80 30 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2"> \stemsUp
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> c2/4 d2/4 e2/4 f2/4 |
+],
+[ \staff<1> \clef<"g2"> \stemsDown
+  \key<0> \meter<"4/4", autoBarlines="off"> c0/1 |
+]
+}
+)"},
+        Golden{"drumStaff",
+               midiFile({commonTime, R"(00 90 3C 50 ; C4 whole note
+8F 00 80 3C 40
+00 FF 2F 00)",
+                         R"(00 99 24 60 ; channel 10: bass drum, 16 ticks
+10 89 24 00
+83 50 99 26 60 ; snare
+10 89 26 00
+83 50 99 24 60
+10 89 24 00
+83 50 99 26 60
+10 89 26 00
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> c1/1 |
+],
+[ \staff<2> \clef<"perc">
+  \meter<"4/4", autoBarlines="off"> f1/4 c2/4 f1/4 c2/4 |
+]
+}
+)",
+               DrumPolicy::Staff},
+        Golden{"format0ByChannel",
+               midiFile({R"(00 FF 03 04 54 75 6E 65 ; track name "Tune": the title
+00 FF 58 04 02 02 18 08 ; 2/4
+00 FF 59 02 00 00
+00 90 48 50 ; C5 on channel 1
+00 91 30 50 ; C3 on channel 2
+87 40 80 48 40
+00 81 30 40
+00 FF 2F 00)"},
+                        0),
+               R"({
+[ \title<"Tune"> \staff<1> \clef<"g2">
+  \key<0> \meter<"2/4", autoBarlines="off"> c2/2 |
+],
+[ \staff<2> \clef<"f4">
+  \key<0> \meter<"2/4", autoBarlines="off"> c0/2 |
+]
+}
+)"},
+        Golden{"tempoChange",
+               midiFile({R"(00 FF 58 04 02 02 18 08 ; 2/4
+00 FF 59 02 00 00
+00 FF 51 03 07 A1 20 ; 120 a minute
+87 40 FF 51 03 0F 42 40 ; 60 a minute from the second measure
+00 FF 2F 00)",
+                         R"(00 90 3C 50
+87 40 80 3C 40
+00 90 3E 50
+87 40 80 3E 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"2/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> c1/2 |
+  \tempo<"[1/4] = 60", "1/4=60"> d1/2 |
+]
+}
+)"},
+        Golden{"noNotes", midiFile({commonTime}), "{\n\n}\n"}),
+    [](const testing::TestParamInfo<Golden>& param) { return std::string(param.param.name); });
+
+TEST(Conversion, GivesTheSameTextEveryTime) {
+    const test::Bytes midi =
+        test::readFile(std::string(SHARED_DATA_DIR) + "/midi/pairs/Brassed_Up.human.mid");
+    std::string error;
+    std::vector<std::string> remarks;
+    const auto first = convertMidi(midi, Settings{}, error, remarks);
+    const auto second = convertMidi(midi, Settings{}, error, remarks);
+    ASSERT_TRUE(first.has_value()) << error;
+    ASSERT_TRUE(second.has_value()) << error;
+    EXPECT_EQ(*first, *second);
+}
+
+TEST(Conversion, ReportsAReadErrorWithItsOffset) {
+    std::string error;
+    std::vector<std::string> remarks;
+    EXPECT_FALSE(convertMidi(test::hex("4D 54 68 64 00 00"), Settings{}, error, remarks).has_value());
+    EXPECT_EQ(error, "the data ends inside the header (at byte 4)");
+}
+
+TEST(Conversion, RefusesMusicTooLongToWriteOut) {
+    // One note lasting 0x0FFFFFFF ticks at one tick per quarter note.
+    std::string error;
+    std::vector<std::string> remarks;
+    EXPECT_FALSE(
+        convertMidi(midiFile({"00 90 3C 40\nFF FF FF 7F 80 3C 40"}, 1, 1), Settings{}, error, remarks));
+    EXPECT_NE(error.find("quarter notes, more than the 200000 this converter writes out"), std::string::npos)
+        << error;
+}
+
+TEST(Conversion, SaysSoWhenThereAreNoNotes) {
+    std::string error;
+    std::vector<std::string> remarks;
+    EXPECT_TRUE(convertMidi(midiFile({commonTime}), Settings{}, error, remarks).has_value());
+    EXPECT_EQ(remarks, std::vector<std::string>{"the file has no notes to write; the score is empty"});
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,105 @@
+#include "NoteExtraction.h"
+#include "MidiBytes.h"
+#include "MidiEvents.h"
+#include "MidiFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace plim {
+namespace {
+
+using test::midiFile;
+
+Performance extract(const test::Bytes& bytes) {
+    MidiReadError error;
+    const auto file = readMidiFile(bytes, error);
+    EXPECT_TRUE(file.has_value()) << error.message;
+    Performance performance;
+    if (file) {
+        collectMetaEvents(*file, performance);
+        extractNotes(*file, performance);
+    }
+    return performance;
+}
+
+using NoteTuple = std::tuple<int, int, std::int64_t, std::int64_t>; // part, pitch, on, off
+
+std::vector<NoteTuple> notesOf(const Performance& performance) {
+    std::vector<NoteTuple> notes;
+    for (const PerformedNote& n : performance.notes)
+        notes.emplace_back(n.part, n.pitch, n.onTick, n.offTick);
+    return notes;
+}
+
+TEST(NoteExtraction, PairsTheReferenceFilesNotesAndReadsItsMetaEvents) {
+    const Performance p =
+        extract(test::readFile(std::string(SHARED_DATA_DIR) + "/midi/corrupt/00_valid.mid"));
+    EXPECT_EQ(notesOf(p), (std::vector<NoteTuple>{{0, 70, 0, 480},
+                                                  {0, 74, 0, 480},
+                                                  {0, 77, 0, 480},
+                                                  {0, 72, 480, 720},
+                                                  {0, 74, 720, 960},
+                                                  {0, 75, 960, 1920}}));
+    ASSERT_EQ(p.parts.size(), 1u);
+    EXPECT_EQ(p.parts[0].name, "Piano");
+    EXPECT_EQ(p.parts[0].track, 1);
+    ASSERT_EQ(p.tempos.size(), 2u);
+    EXPECT_EQ(p.tempos[0].microsPerQuarter, 600000u);
+    EXPECT_EQ(p.tempos[1].tick, 2880);
+    EXPECT_EQ(p.tempos[1].microsPerQuarter, 500000u);
+    ASSERT_EQ(p.timeSignatures.size(), 1u);
+    EXPECT_EQ(p.timeSignatures[0].numerator, 3);
+    EXPECT_EQ(p.timeSignatures[0].denominator, 4);
+    ASSERT_EQ(p.keySignatures.size(), 1u);
+    EXPECT_EQ(p.keySignatures[0].fifths, -2);
+    EXPECT_EQ(p.endTick, 1920);
+    EXPECT_DOUBLE_EQ(quarterBpm(p.tempos[0].microsPerQuarter), 100.0);
+}
+
+TEST(NoteExtraction, OverlappingNotesOfOnePitchPairFirstOnFirstOffAndDoNotOverlap) {
+    // Two C4s: the second starts before the first ends; the first note-off ends the first note.
+    const Performance p = extract(midiFile({"00 90 3C 40\n60 90 3C 40 ; again at 96\n60 80 3C 00 ; at 192\n"
+                                            "60 90 3C 00 ; at 288, velocity 0"}));
+    EXPECT_EQ(notesOf(p), (std::vector<NoteTuple>{{0, 60, 0, 96}, {0, 60, 96, 288}}));
+}
+
+TEST(NoteExtraction, NotesStillSoundingEndWithTheirTrack) {
+    const Performance p = extract(midiFile({"00 90 3C 40\n83 60 FF 2F 00 ; end of track at 480"}));
+    EXPECT_EQ(notesOf(p), (std::vector<NoteTuple>{{0, 60, 0, 480}}));
+}
+
+TEST(NoteExtraction, DropsSilentNotesAndUnpairedNoteOffs) {
+    const Performance p =
+        extract(midiFile({"00 80 3E 40 ; off without on\n00 90 3C 40\n00 80 3C 40 ; zero length"}));
+    EXPECT_TRUE(p.notes.empty());
+    EXPECT_TRUE(p.parts.empty());
+}
+
+TEST(NoteExtraction, GivesEachTrackAPartAndDrumsTheirOwn) {
+    const Performance p =
+        extract(midiFile({"00 FF 03 05 53 6F 6E 67 22 ; name with a quote\n00 FF 2F 00",
+                          "00 90 40 40\n00 91 43 40 ; a second channel, same part\n"
+                          "00 99 24 40 ; bass drum on channel 10\n60 80 40 40\n00 81 43 40\n"
+                          "00 89 24 40"}));
+    ASSERT_EQ(p.parts.size(), 2u);
+    EXPECT_FALSE(p.parts[0].drums);
+    EXPECT_EQ(p.parts[0].track, 1);
+    EXPECT_TRUE(p.parts[1].drums);
+    EXPECT_EQ(p.title, "Song");
+    EXPECT_EQ(notesOf(p), (std::vector<NoteTuple>{{0, 64, 0, 96}, {0, 67, 0, 96}, {1, 36, 0, 96}}));
+}
+
+TEST(NoteExtraction, SplitsAFormat0FileByChannel) {
+    const Performance p = extract(
+        midiFile({"00 FF 03 03 54 75 6E ; Tun\n00 90 48 40\n00 91 30 40\n60 80 48 40\n00 81 30 40"}, 0));
+    ASSERT_EQ(p.parts.size(), 2u);
+    EXPECT_EQ(p.parts[0].channel, 0);
+    EXPECT_EQ(p.parts[1].channel, 1);
+    EXPECT_EQ(p.title, "Tun");
+    EXPECT_EQ(notesOf(p), (std::vector<NoteTuple>{{0, 72, 0, 96}, {1, 48, 0, 96}}));
+}
+
+} // namespace
+} // namespace plim
