@@ -15,7 +15,7 @@ constexpr double centreWeight = 1.0;     // distance from the running centre
 constexpr double keyWeight = 1.0;        // per fifth outside the key's scale
 constexpr double outsideScaleCost = 1.0; // for being outside the key's scale at all
 constexpr double spreadWeight = 1.0;     // extent of the onset's notes
-constexpr double semitoneWeight = 2.0;   // against a semitone step spelled the wrong way round
+constexpr double semitoneWeight = 5.0;   // against a semitone step spelled the wrong way round
 constexpr double doubleWeight = 10.0;    // against double sharps and flats
 constexpr double memoryQuarters = 2.0;   // the running centre forgets with this time constant
 constexpr double startingWeight = 2.0;   // the key's centre counts as this many quarter notes at the start
@@ -50,9 +50,11 @@ struct Item {
     Note* note;
     Units on;
     double length;
-    // +1: the sharper spelling makes a minor second with a voice neighbour a semitone away (the next note
-    // a semitone higher, or else the previous one a semitone higher); -1: the flatter one does; 0: neither.
+    // +1: the sharper spelling makes a minor second of the step to the next note of its voice, a
+    // semitone higher (or, weighing half as much, of the step from the previous note a semitone higher);
+    // -1: the flatter one does; 0: no semitone step either way.
     int lean;
+    double leanWeight;
 };
 
 int semitoneStep(const PartNotes& part, const Chord* chord, int pitch) {
@@ -79,9 +81,12 @@ std::vector<Item> collectItems(std::vector<PartNotes>& parts) {
                 for (std::size_t i : chord.notes) {
                     Note& note = part.notes[i];
                     int lean = semitoneStep(part, next, note.pitch);
-                    if (lean == 0)
+                    double leanWeight = semitoneWeight;
+                    if (lean == 0) {
                         lean = semitoneStep(part, previous, note.pitch);
-                    items.push_back({&note, chord.on, note.lengthQuarters, lean});
+                        leanWeight = 0.5 * semitoneWeight;
+                    }
+                    items.push_back({&note, chord.on, note.lengthQuarters, lean, leanWeight});
                 }
             }
     }
@@ -141,7 +146,7 @@ private:
     double itemCost(const Item& item, int position, int other) const {
         double cost = centreWeight * std::fabs(position - centre_) + keyCost(position);
         if (item.lean != 0 && (item.lean > 0) != (position > other))
-            cost += semitoneWeight;
+            cost += item.leanWeight;
         if (isDouble(position) && !isDouble(other))
             cost += doubleWeight;
         return cost;

@@ -1,0 +1,271 @@
+#include "KeyEstimator.h"
+#include "MeterMap.h"
+#include "NoteValues.h"
+#include "PitchSpeller.h"
+#include "Quantiser.h"
+#include "TimeGrid.h"
+#include "VoiceSeparator.h"
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+TEST(TimeGrid, AllowsPlainAndTripletDivisionsUpToTheFinestValue) {
+    Settings settings;
+    EXPECT_EQ(TimeGrid(settings).divisions(), (std::vector<int>{1, 2, 3, 4, 6, 8, 12}));
+    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 24);
+    settings.triplets = false;
+    settings.finestDivision = 4;
+    EXPECT_EQ(TimeGrid(settings).divisions(), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 4);
+}
+
+TEST(NoteValues, SplitsLengthsIntoSymbolsThatShowThem) {
+    const NoteValues values(24); // 24 units to a quarter note
+    struct Case {
+        Units offset;
+        Units length;
+        std::vector<Units> pieces;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0, 96, {96}},      // whole note
+             {0, 72, {72}},      // dotted half
+             {24, 48, {48}},     // half note on beat 2: a syncope stays whole
+             {12, 24, {24}},     // quarter note off the beat
+             {0, 30, {24, 6}},   // quarter tied to a sixteenth
+             {0, 120, {96, 24}}, // five quarters: whole and quarter
+             {0, 8, {8}},        // eighth triplet
+             {6, 18, {18}},      // dotted eighth after a sixteenth
+             {3, 5, {3, 2}},     // a thirty-second, then what is left
+             {1, 1, {1}},        // shorter than any symbol
+         }) {
+        EXPECT_EQ(values.split(c.offset, c.length), c.pieces) << c.offset << "+" << c.length;
+    }
+}
+
+TEST(MeterMap, LaysOutMeasuresWithUpbeatAndMeterChanges) {
+    const MeterMap map(24, {{0, {4, 4}}, {96 * 2 + 36, {3, 4}}}, 36);
+    const auto measures = map.measuresUntil(500);
+    // upbeat of 36, 96, 96, then 3/4 from 228 on.
+    std::vector<std::pair<Units, Units>> got;
+    for (const Measure& m : measures)
+        got.emplace_back(m.start, m.length);
+    EXPECT_EQ(got, (std::vector<std::pair<Units, Units>>{
+                       {0, 36}, {36, 96}, {132, 96}, {228, 72}, {300, 72}, {372, 72}, {444, 72}}));
+    EXPECT_TRUE(measures[0].meterChanges);
+    EXPECT_FALSE(measures[1].meterChanges);
+    EXPECT_TRUE(measures[3].meterChanges);
+    EXPECT_EQ(measures[3].meter, (Meter{3, 4}));
+}
+
+TEST(MeterMap, CutsAMeasureShortWhereANewMeterBegins) {
+    const MeterMap map(24, {{0, {4, 4}}, {48, {2, 4}}}, 0);
+    const auto measures = map.measuresUntil(100);
+    ASSERT_GE(measures.size(), 2u);
+    EXPECT_EQ(measures[0].length, 48);
+    EXPECT_EQ(measures[1].start, 48);
+    EXPECT_EQ(measures[1].length, 48);
+}
+
+TEST(PitchSpeller, SpellsLineOfFifthsPositions) {
+    struct Case {
+        int pitch;
+        int position;
+        Spelling spelling;
+    };
+    for (const Case& c : std::vector<Case>{{60, 0, {0, 0, 1}},
+                                           {66, 6, {3, 1, 1}},    // F#4
+                                           {70, -2, {6, -1, 1}},  // Bb4
+                                           {59, -7, {0, -1, 1}},  // Cb5? no: B3 spelled Cb4
+                                           {60, 12, {6, 1, 0}},   // B#3
+                                           {62, -10, {2, -2, 1}}, // Ebb4
+                                           {21, 3, {5, 0, -3}}}) {
+        const Spelling s = spellingAt(c.pitch, c.position);
+        EXPECT_EQ(s.step, c.spelling.step) << c.pitch << "@" << c.position;
+        EXPECT_EQ(s.alter, c.spelling.alter) << c.pitch << "@" << c.position;
+        EXPECT_EQ(s.octave, c.spelling.octave) << c.pitch << "@" << c.position;
+    }
+}
+
+// A part with one voice of single notes at the given pitches, a quarter note apart.
+PartNotes line(const std::vector<int>& pitches) {
+    PartNotes part;
+    Voice voice;
+    for (std::size_t i = 0; i < pitches.size(); ++i) {
+        Note note;
+        note.pitch = pitches[i];
+        note.lengthQuarters = 1;
+        part.notes.push_back(note);
+        Chord chord;
+        chord.on = static_cast<Units>(24 * i);
+        chord.end = chord.on + 24;
+        chord.notes = {i};
+        voice.chords.push_back(chord);
+    }
+    part.voices.push_back(voice);
+    return part;
+}
+
+std::string spelled(const PartNotes& part) {
+    static const char letters[] = "CDEFGAB";
+    std::string text;
+    for (const Note& note : part.notes) {
+        text += letters[note.spelling.step];
+        text += note.spelling.alter > 0 ? std::string(static_cast<std::size_t>(note.spelling.alter), '#')
+                                        : std::string(static_cast<std::size_t>(-note.spelling.alter), 'b');
+        text += " ";
+    }
+    return text;
+}
+
+TEST(PitchSpeller, FollowsTheKeyAndLetsChromaticStepsLeanTheirWay) {
+    struct Case {
+        int fifths;
+        std::vector<int> pitches;
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {-3, {63, 65, 67, 68, 70, 72, 74, 75}, "Eb F G Ab Bb C D Eb "}, // E-flat major scale
+             {2, {62, 64, 66, 67, 69, 71, 73, 74}, "D E F# G A B C# D "},    // D major scale
+             {0, {60, 61, 62}, "C C# D "},                                   // rising semitones: sharp
+             {0, {65, 61, 60}, "F Db C "},                                   // falling semitone: flat
+             {0, {65, 64, 65}, "F E F "},         // a lower neighbour keeps its letter
+             {-4, {68, 72, 64, 65}, "Ab C E F "}, // E natural, not F-flat, in A-flat
+             {0, {60, 70, 69}, "C Bb A "},        // the flat seventh of C
+         }) {
+        PartNotes part = line(c.pitches);
+        std::vector<PartNotes> parts{part};
+        spellPitches(parts, {{0, c.fifths}}, 24);
+        EXPECT_EQ(spelled(parts.front()), c.expected);
+    }
+}
+
+TEST(PitchSpeller, SpellsAChordInThirds) {
+    // G, B-flat and D together in D major: B-flat (a minor third over G), not A-sharp.
+    PartNotes part = line({55});
+    for (int pitch : {58, 62}) {
+        Note note;
+        note.pitch = pitch;
+        note.lengthQuarters = 1;
+        part.notes.push_back(note);
+        part.voices.front().chords.front().notes.push_back(part.notes.size() - 1);
+    }
+    std::vector<PartNotes> parts{part};
+    spellPitches(parts, {{0, 2}}, 24);
+    EXPECT_EQ(spelled(parts.front()), "G Bb D ");
+}
+
+PartNotes played(const std::vector<std::pair<double, double>>& onsetsAndLengths, int pitch = 60) {
+    PartNotes part;
+    for (const auto& [on, length] : onsetsAndLengths) {
+        Note note;
+        note.pitch = pitch++;
+        note.onQuarters = on;
+        note.leadInQuarters = on;
+        note.lengthQuarters = length;
+        part.notes.push_back(note);
+    }
+    return part;
+}
+
+std::vector<Units> onsets(const PartNotes& part) {
+    std::vector<Units> result;
+    for (const Note& note : part.notes)
+        result.push_back(note.on);
+    return result;
+}
+
+TEST(Quantiser, FindsEachBeatsDivisionInUnevenPlaying) {
+    const Settings settings;
+    const TimeGrid grid(settings);
+    const Quantiser quantiser(grid);
+    // Sixteenths, a triplet, eighths, all a little early or late (24 units to a quarter note).
+    PartNotes part = played({{0.02, 0.2},
+                             {0.27, 0.2},
+                             {0.48, 0.2},
+                             {0.77, 0.2},
+                             {1.01, 0.3},
+                             {1.34, 0.3},
+                             {1.66, 0.3},
+                             {1.97, 0.4},
+                             {2.53, 0.4},
+                             {2.96, 0.9}});
+    quantiser.quantiseOnsets(part);
+    EXPECT_EQ(onsets(part), (std::vector<Units>{0, 6, 12, 18, 24, 32, 40, 48, 60, 72}));
+}
+
+TEST(Quantiser, WithoutTripletsKeepsToThePlainGrid) {
+    Settings settings;
+    settings.triplets = false;
+    settings.finestDivision = 4;
+    const TimeGrid grid(settings);
+    PartNotes part = played({{0.0, 0.3}, {0.34, 0.3}, {0.66, 0.3}});
+    Quantiser(grid).quantiseOnsets(part);
+    const Units q = grid.unitsPerQuarter();
+    EXPECT_EQ(onsets(part), (std::vector<Units>{0, q / 4, 3 * q / 4}));
+}
+
+TEST(Quantiser, KeepsNotesPlayedApartApartInAPartWithoutChords) {
+    const Settings settings;
+    const TimeGrid grid(settings);
+    // A run of thirty-seconds played unevenly: two of them come closer than a chord's spread.
+    PartNotes part =
+        played({{0.0, 0.1}, {0.16, 0.1}, {0.21, 0.1}, {0.375, 0.1}, {0.5, 0.4}, {1.0, 0.9}, {2.0, 0.9}});
+    Quantiser(grid).quantiseOnsets(part);
+    EXPECT_EQ(onsets(part), (std::vector<Units>{0, 3, 6, 9, 12, 24, 48}));
+}
+
+TEST(VoiceSeparator, KeepsALineInOneVoiceAndAHeldNoteInAnother) {
+    PartNotes part = played({{0, 4}, {0, 0.9}, {1, 0.9}, {2, 0.9}, {3, 0.9}, {4, 0.9}});
+    part.notes[0].pitch = 48;
+    for (std::size_t i = 0; i < part.notes.size(); ++i)
+        part.notes[i].on = static_cast<Units>(part.notes[i].onQuarters * 24);
+    separateVoices(part, 4);
+    ASSERT_EQ(part.voices.size(), 2u);
+    EXPECT_EQ(part.voices[0].chords.size(), 5u); // the higher line first
+    EXPECT_EQ(part.voices[1].chords.size(), 1u);
+    EXPECT_EQ(part.notes[part.voices[1].chords[0].notes[0]].pitch, 48);
+}
+
+TEST(VoiceSeparator, MakesChordsOfNotesThatStartAndEndTogether) {
+    PartNotes part = played({{0, 1}, {0, 1}, {0, 1}, {1, 1}});
+    for (Note& note : part.notes)
+        note.on = static_cast<Units>(note.onQuarters * 24);
+    separateVoices(part, 4);
+    ASSERT_EQ(part.voices.size(), 1u);
+    ASSERT_EQ(part.voices[0].chords.size(), 2u);
+    EXPECT_EQ(part.voices[0].chords[0].notes.size(), 3u);
+}
+
+TEST(VoiceSeparator, NeverMakesMoreVoicesThanAllowed) {
+    PartNotes part = played({{0, 4}, {0.5, 4}, {1, 4}, {1.5, 4}});
+    for (Note& note : part.notes)
+        note.on = static_cast<Units>(note.onQuarters * 24);
+    separateVoices(part, 2);
+    EXPECT_EQ(part.voices.size(), 2u);
+}
+
+TEST(KeyEstimator, FindsTheKeyOfATonalLine) {
+    struct Case {
+        std::vector<int> pitches;
+        int fifths;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{62, 64, 66, 67, 69, 71, 73, 74, 69, 66, 62}, 2},  // D major
+             {{63, 65, 67, 68, 70, 72, 74, 75, 70, 67, 63}, -3}, // E-flat major
+             {{57, 59, 60, 62, 64, 65, 68, 69, 64, 60, 57}, 0},  // A minor: no signature
+         }) {
+        PartNotes part;
+        for (int pitch : c.pitches) {
+            Note note;
+            note.pitch = pitch;
+            note.lengthQuarters = 1;
+            part.notes.push_back(note);
+        }
+        EXPECT_EQ(estimateKey({part}).front().fifths, c.fifths);
+    }
+}
+
+} // namespace
+} // namespace plim
