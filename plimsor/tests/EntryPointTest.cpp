@@ -1,0 +1,184 @@
+#include "plimsor/plimsor.h"
+
+#include "Converter.h"
+#include "MidiBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plim {
+namespace {
+
+const std::string validMidi = std::string(SHARED_DATA_DIR) + "/midi/corrupt/00_valid.mid";
+const std::string brokenMidi = std::string(SHARED_DATA_DIR) + "/midi/corrupt/05_no_running_status.mid";
+
+// A fresh folder per test, removed with everything in it afterwards.
+class EntryPoint : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/plimsor-entry-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+
+    void TearDown() override {
+        for (const std::string& name : files())
+            std::remove((dir_ + "/" + name).c_str());
+        rmdir(dir_.c_str());
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir_.c_str())) {
+            while (const dirent* entry = readdir(d))
+                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                    names.push_back(entry->d_name);
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name));
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Calls the library with standard error going to a file; returns its result.
+    int call(const char* ini, const char* input, const char* output) {
+        std::fflush(stderr);
+        const int saved = dup(2);
+        const int capture = open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(capture, 2);
+        close(capture);
+        const int result = plimsor(ini, input, output);
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        messages_ = read("stderr.txt");
+        std::remove(path("stderr.txt").c_str());
+        return result;
+    }
+
+    const std::string& messages() const { return messages_; }
+
+    static std::string expectedGuido(const std::string& midiPath, const Settings& settings) {
+        std::string error;
+        std::vector<std::string> remarks;
+        return convertMidi(test::readFile(midiPath), settings, error, remarks).value_or("");
+    }
+
+private:
+    std::string dir_;
+    std::string messages_;
+};
+
+TEST_F(EntryPoint, ConvertsWithTheDefaultsWhenTheSettingsFileIsMissing) {
+    const std::string ini = path("absent.ini");
+    EXPECT_NE(call(ini.c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_EQ(messages(), validMidi + ": settings file " + ini + " not found, using the default settings\n");
+    EXPECT_EQ(read("out.gmn"), expectedGuido(validMidi, Settings{}));
+    EXPECT_EQ(files(), std::vector<std::string>{"out.gmn"});
+}
+
+TEST_F(EntryPoint, AppliesTheSettingsFileQuietly) {
+    write("settings.ini", "[output]\ntempo = no\n");
+    EXPECT_NE(call(path("settings.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_EQ(messages(), "");
+    Settings noTempo;
+    noTempo.tempo = false;
+    EXPECT_EQ(read("out.gmn"), expectedGuido(validMidi, noTempo));
+    EXPECT_EQ(read("out.gmn").find("\\tempo"), std::string::npos);
+}
+
+TEST_F(EntryPoint, ReplacesAnEarlierOutputFile) {
+    write("out.gmn", "old");
+    EXPECT_NE(call(path("none.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_EQ(read("out.gmn"), expectedGuido(validMidi, Settings{}));
+    EXPECT_EQ(files(), std::vector<std::string>{"out.gmn"});
+}
+
+TEST_F(EntryPoint, GivesTheNewFileTheUsualPermissions) {
+    const mode_t mask = umask(022);
+    EXPECT_NE(call(path("none.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
+    umask(mask);
+    struct stat info {};
+    ASSERT_EQ(stat(path("out.gmn").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(EntryPoint, RefusesAMalformedSettingsFileNamingItsLine) {
+    write("bad.ini", "[grid]\ncolour = blue\n");
+    EXPECT_EQ(call(path("bad.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_EQ(messages(), validMidi + ": " + path("bad.ini") + ":2: unknown key 'colour' in [grid]\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"bad.ini"});
+}
+
+TEST_F(EntryPoint, RefusesASettingsPathThatIsAFolder) {
+    EXPECT_EQ(call("/tmp", validMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_EQ(messages(), validMidi + ": cannot read settings file /tmp: is a directory\n");
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(EntryPoint, LeavesNothingBehindForABrokenFile) {
+    EXPECT_EQ(call(path("none.ini").c_str(), brokenMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_NE(messages().find(brokenMidi +
+                              ": not converted: track 1: data byte 0x3C where a status byte is needed"),
+              std::string::npos)
+        << messages();
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(EntryPoint, KeepsAnEarlierOutputFileWhenTheConversionFails) {
+    write("out.gmn", "old");
+    EXPECT_EQ(call(path("none.ini").c_str(), brokenMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_EQ(read("out.gmn"), "old");
+    EXPECT_EQ(files(), std::vector<std::string>{"out.gmn"});
+}
+
+TEST_F(EntryPoint, SaysWhenTheInputCannotBeRead) {
+    const std::string input = path("missing.mid");
+    EXPECT_EQ(call(path("none.ini").c_str(), input.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_NE(messages().find(input + ": cannot read the MIDI file: No such file or directory\n"),
+              std::string::npos)
+        << messages();
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(EntryPoint, SaysWhenTheOutputCannotBeWritten) {
+    const std::string output = path("no/such/folder/out.gmn");
+    EXPECT_EQ(call(path("none.ini").c_str(), validMidi.c_str(), output.c_str()), 0);
+    EXPECT_NE(messages().find(validMidi + ": not converted: cannot create a file beside " + output),
+              std::string::npos)
+        << messages();
+}
+
+TEST_F(EntryPoint, RefusesMissingPaths) {
+    EXPECT_EQ(call(nullptr, validMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_EQ(call("x.ini", nullptr, path("out.gmn").c_str()), 0);
+    EXPECT_EQ(call("x.ini", validMidi.c_str(), nullptr), 0);
+    EXPECT_EQ(messages(), "plimsor: a settings, input or output path is missing\n");
+    EXPECT_TRUE(files().empty());
+}
+
+TEST(Version, IsMajorTimesHundredPlusMinor) {
+    EXPECT_EQ(plimsorVerInt(), 100);
+}
+
+} // namespace
+} // namespace plim
