@@ -18,6 +18,7 @@ const std::string withSuccess = TANDREL_WITH_STUB_SUCCESS;
 const std::string withFailure = TANDREL_WITH_STUB_FAILURE;
 
 struct WrongCount {
+    const char* name;
     std::vector<std::string> arguments;
 };
 
@@ -31,9 +32,12 @@ TEST_P(WrongArgumentCount, PrintsTheVersionThenTheUsageAndDoesNotCallTheLibrary)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, WrongArgumentCount,
-                         testing::Values(WrongCount{{}}, WrongCount{{"a.ini"}},
-                                         WrongCount{{"a.ini", "in.mid"}},
-                                         WrongCount{{"a.ini", "in.mid", "out.gmn", "extra"}}));
+                         testing::Values(WrongCount{"none", {}}, WrongCount{"one", {"a.ini"}},
+                                         WrongCount{"two", {"a.ini", "in.mid"}},
+                                         WrongCount{"four", {"a.ini", "in.mid", "out.gmn", "extra"}}),
+                         [](const testing::TestParamInfo<WrongCount>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(FrontEnd, ExitsWithZeroWhenTheLibraryReturnsNonzero) {
     const auto run = runProgram(withSuccess, {"a.ini", "in file.mid", "out.gmn"});

@@ -6,7 +6,7 @@
 
 namespace plim {
 
-TimeGrid::TimeGrid(const Settings& settings) : finestDivision_(settings.finestDivision), unitsPerQuarter_(1) {
+TimeGrid::TimeGrid(const Settings& settings) : finestDivision_(settings.finestDivision) {
     for (int d = 1; d <= finestDivision_; d *= 2)
         divisions_.push_back(d);
     // Triplets go one step finer than the plain values they stand beside (sixteenth triplets with a
@@ -15,6 +15,9 @@ TimeGrid::TimeGrid(const Settings& settings) : finestDivision_(settings.finestDi
         for (int d = 3; 2 * d <= 3 * finestDivision_; d *= 2)
             divisions_.push_back(d);
     std::sort(divisions_.begin(), divisions_.end());
+    // Eighth-note positions (where the meter is sought) and measures of meters down to x/32 must be
+    // whole numbers of units whatever the grid.
+    unitsPerQuarter_ = 8;
     for (int d : divisions_)
         unitsPerQuarter_ = std::lcm(unitsPerQuarter_, static_cast<Units>(d));
 }

@@ -324,6 +324,26 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{"noNotes", midiFile({commonTime}), "{\n\n}\n"}),
     [](const testing::TestParamInfo<Golden>& param) { return std::string(param.param.name); });
 
+// Every grid the settings allow, with and without triplets, and the smallest and largest voice limits.
+TEST(Conversion, WorksWithEveryGridAndVoiceLimit) {
+    const test::Bytes midi =
+        test::readFile(std::string(SHARED_DATA_DIR) + "/midi/pairs/Dynamic_Strings.human.mid");
+    for (int finest : {1, 2, 4, 8, 16})
+        for (bool triplets : {false, true})
+            for (int voices : {1, 8}) {
+                Settings settings;
+                settings.finestDivision = finest;
+                settings.triplets = triplets;
+                settings.maxVoices = voices;
+                std::string error;
+                std::vector<std::string> remarks;
+                const auto text = convertMidi(midi, settings, error, remarks);
+                ASSERT_TRUE(text.has_value()) << error;
+                EXPECT_EQ(text->rfind("\n]\n}\n"), text->size() - 5)
+                    << finest << " " << triplets << " " << voices;
+            }
+}
+
 TEST(Conversion, GivesTheSameTextEveryTime) {
     const test::Bytes midi =
         test::readFile(std::string(SHARED_DATA_DIR) + "/midi/pairs/Brassed_Up.human.mid");

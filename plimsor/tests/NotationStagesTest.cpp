@@ -18,7 +18,10 @@ TEST(TimeGrid, AllowsPlainAndTripletDivisionsUpToTheFinestValue) {
     settings.triplets = false;
     settings.finestDivision = 4;
     EXPECT_EQ(TimeGrid(settings).divisions(), (std::vector<int>{1, 2, 4}));
-    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 4);
+    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 8); // eighths always whole units
+    settings.finestDivision = 1;
+    EXPECT_EQ(TimeGrid(settings).divisions(), (std::vector<int>{1}));
+    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 8);
 }
 
 TEST(NoteValues, SplitsLengthsIntoSymbolsThatShowThem) {
@@ -202,8 +205,7 @@ TEST(Quantiser, WithoutTripletsKeepsToThePlainGrid) {
     const TimeGrid grid(settings);
     PartNotes part = played({{0.0, 0.3}, {0.34, 0.3}, {0.66, 0.3}});
     Quantiser(grid).quantiseOnsets(part);
-    const Units q = grid.unitsPerQuarter();
-    EXPECT_EQ(onsets(part), (std::vector<Units>{0, q / 4, 3 * q / 4}));
+    EXPECT_EQ(onsets(part), (std::vector<Units>{0, 2, 6})); // sixteenths, at 8 units to the quarter
 }
 
 TEST(Quantiser, KeepsNotesPlayedApartApartInAPartWithoutChords) {
