@@ -199,7 +199,8 @@ int positionOf(const Spelling& spelling) {
 }
 
 // A grace note takes the spelling nearest to the note it leads into; a semitone step into it is
-// spelled as a minor second (sharper going up, flatter going down).
+// spelled as a minor second (sharper going up, flatter going down); no double accidental where a
+// single one or none will do.
 void spellGraceNotes(PartNotes& part) {
     for (const Voice& voice : part.voices)
         for (const Chord& chord : voice.chords)
@@ -211,6 +212,8 @@ void spellGraceNotes(PartNotes& part) {
                 int position = near;
                 if (std::abs(step) == 1 && (step > 0) != (near > far))
                     position = far;
+                if (isDouble(position) && !isDouble(position == near ? far : near))
+                    position = position == near ? far : near;
                 grace.spelling = spellingAt(grace.pitch, position);
             }
 }
