@@ -40,7 +40,6 @@ public:
     std::vector<Measure> measuresUntil(Units end) const;
 
     Units measureLength(const Meter& meter) const;
-    Units upbeat() const { return upbeat_; }
     const std::vector<Change>& changes() const { return changes_; }
 
 private:

@@ -22,11 +22,6 @@ struct SourceKey {
     }
 };
 
-struct OpenNote {
-    std::int64_t onTick;
-    int velocity;
-};
-
 // Notes of one track, paired on and off per channel and pitch.
 class TrackNotes {
 public:
@@ -39,7 +34,7 @@ public:
             const bool on = event.command() == 0x90 && event.data2 > 0;
             const bool off = event.command() == 0x80 || (event.command() == 0x90 && event.data2 == 0);
             if (on)
-                open_[{event.channel(), event.data1}].push_back({event.tick, event.data2});
+                open_[{event.channel(), event.data1}].push_back(event.tick);
             else if (off)
                 close(event.channel(), event.data1, event.tick, out);
         }
@@ -55,18 +50,18 @@ private:
         auto found = open_.find({channel, pitch});
         if (found == open_.end() || found->second.empty())
             return;
-        const OpenNote note = found->second.front();
+        const std::int64_t onTick = found->second.front();
         found->second.pop_front();
-        if (tick <= note.onTick)
+        if (tick <= onTick)
             return; // silent: nothing to notate
         const bool drums = channel == drumChannel;
         const SourceKey key{track_, byChannel_ || drums ? channel : -1, drums};
-        out[key].push_back({0, pitch, note.velocity, note.onTick, tick});
+        out[key].push_back({0, pitch, onTick, tick});
     }
 
     int track_;
     bool byChannel_;
-    std::map<std::pair<int, int>, std::deque<OpenNote>> open_;
+    std::map<std::pair<int, int>, std::deque<std::int64_t>> open_; // note-on ticks by channel and pitch
 };
 
 // One pitch cannot sound twice at once on a staff: an earlier note ends where the next one of its pitch

@@ -10,7 +10,6 @@ std::vector<PartNotes> makePartNotes(const Performance& performance) {
     for (const PerformedNote& played : performance.notes) {
         Note note;
         note.pitch = played.pitch;
-        note.velocity = played.velocity;
         note.onQuarters = static_cast<double>(played.onTick) / ticksPerQuarter;
         note.lengthQuarters = static_cast<double>(played.offTick - played.onTick) / ticksPerQuarter;
         note.leadInQuarters = note.onQuarters;

@@ -21,7 +21,6 @@ struct Spelling {
 // onset and the spelling as the passes decide them.
 struct Note {
     int pitch = 60;
-    int velocity = 64;
     double onQuarters = 0;     // as played
     double lengthQuarters = 0; // as played
     double leadInQuarters = 0; // onset of its first grace note, else as played: where its beat may be

@@ -11,7 +11,6 @@ namespace plim {
 struct PerformedNote {
     int part = 0;
     int pitch = 0;
-    int velocity = 0;
     std::int64_t onTick = 0;
     std::int64_t offTick = 0;
 };
