@@ -71,7 +71,9 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     if (settings.graceNotes)
         for (PartNotes& part : parts)
             markGraceNotes(part, grid);
-    // After this, every other note has its onset on the grid.
+    // After this, music played late or early throughout is back on the beat, and every note that is not
+    // a grace note has its onset on the grid.
+    Quantiser::shift(parts, Quantiser::findOffset(parts));
     const Quantiser quantiser(grid);
     for (PartNotes& part : parts)
         quantiser.quantiseOnsets(part);

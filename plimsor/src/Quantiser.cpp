@@ -13,10 +13,31 @@ namespace {
 constexpr double timingSpread = 0.05;
 // Extra cost of dividing a beat in three.
 constexpr double tripletCost = 3.0;
+// Extra cost of starting a note this long (quarter notes) or longer on a point of the beat that
+// neither sixteenths nor sixteenth triplets divide.
+constexpr double longNote = 0.5;
+constexpr double fineLongNoteCost = 3.0;
 // Notes whose onsets lie closer than this (in quarter notes) were played as one chord.
 constexpr double together = 0.01;
+// A whole file's onsets are moved when that fits them to the grid this much better, by at least this
+// much (quarter notes), looking in steps of an eighth divided by this number, with this spread.
+constexpr double clearlyBetter = 1.25;
+constexpr double minOffset = 0.03;
+constexpr int offsetSteps = 12;
+constexpr double offsetSpread = 0.02;
 // The chance of a chord is taken as at least this.
 constexpr double minChordShare = 0.01;
+
+// How coarse a grid point is: the power of two its step number holds at most, more for the beat itself.
+int coarseness(double step, int division) {
+    const auto k = static_cast<long long>(step);
+    if (k % division == 0)
+        return 64;
+    int level = 0;
+    for (long long m = k; m % 2 == 0; m /= 2)
+        ++level;
+    return level;
+}
 
 // Share of notes that begin before the note before them is half over: about the share of chords.
 double chordShare(const PartNotes& part) {
@@ -80,6 +101,40 @@ private:
 
 Quantiser::Quantiser(const TimeGrid& grid) : grid_(grid) {}
 
+double Quantiser::findOffset(const std::vector<PartNotes>& parts) {
+    auto fit = [&](double offset) {
+        double sum = 0;
+        for (const PartNotes& part : parts)
+            for (const Note& note : part.notes)
+                for (double grid : {0.25, 1.0 / 6}) {
+                    const double at = (note.onQuarters - offset) / grid;
+                    const double distance = (at - std::round(at)) * grid / offsetSpread;
+                    sum += std::exp(-0.5 * distance * distance);
+                }
+        return sum;
+    };
+    const double unshifted = fit(0.0);
+    double best = 0.0;
+    double bestFit = unshifted;
+    for (int step = -offsetSteps; step < offsetSteps; ++step) {
+        const double offset = step * 0.125 / offsetSteps;
+        const double f = fit(offset);
+        if (f > bestFit) {
+            best = offset;
+            bestFit = f;
+        }
+    }
+    return std::fabs(best) >= minOffset && bestFit >= clearlyBetter * unshifted ? best : 0.0;
+}
+
+void Quantiser::shift(std::vector<PartNotes>& parts, double offset) {
+    for (PartNotes& part : parts)
+        for (Note& note : part.notes) {
+            note.onQuarters -= offset;
+            note.leadInQuarters -= offset;
+        }
+}
+
 Quantiser::Placement Quantiser::place(const Beats& beats, const std::vector<std::size_t>& members,
                                       long long beat, int division, double chordCost) const {
     const double d = division;
@@ -91,15 +146,24 @@ Quantiser::Placement Quantiser::place(const Beats& beats, const std::vector<std:
         double bestStep = 0;
         for (double onset : {note.onQuarters, note.leadInQuarters}) {
             const double offset = onset - static_cast<double>(beat);
-            const double nearest = std::round(offset * d);
-            const double error = std::fabs(offset - nearest / d);
-            if (error < bestError) {
-                bestError = error;
-                bestStep = nearest;
+            // Of the two neighbouring points, the nearer; halfway between, the one on the coarser grid.
+            for (double point : {std::floor(offset * d), std::ceil(offset * d)}) {
+                const double error = std::fabs(offset - point / d);
+                const bool tie = std::fabs(error - bestError) < 1e-9;
+                if ((!tie && error < bestError) ||
+                    (tie && coarseness(point, division) > coarseness(bestStep, division))) {
+                    bestError = error;
+                    bestStep = point;
+                }
             }
         }
         const double z = bestError / timingSpread;
         placement.cost += 0.5 * z * z + std::log(d);
+        // Long notes seldom start between the sixteenths (or eighth triplets): played early, more likely.
+        const auto k = static_cast<long long>(bestStep);
+        const bool fine = (4 * k) % division != 0 && (6 * k) % division != 0;
+        if (fine && note.lengthQuarters >= longNote)
+            placement.cost += fineLongNoteCost;
         placement.positions.push_back(
             std::max<Units>(0, beat * beats.perQuarter() + static_cast<Units>(bestStep) * step));
     }

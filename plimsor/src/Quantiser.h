@@ -18,6 +18,14 @@ class Quantiser {
 public:
     explicit Quantiser(const TimeGrid& grid);
 
+    // The shift (in quarter notes, under an eighth) that puts the played onsets of all parts nearest to
+    // sixteenths or sixteenth triplets, when it does so clearly better than no shift (a file whose music
+    // is late or early throughout); else 0.
+    static double findOffset(const std::vector<PartNotes>& parts);
+
+    // Moves every played onset of every part earlier by `offset` quarter notes.
+    static void shift(std::vector<PartNotes>& parts, double offset);
+
     // Gives every note of the part that is not a grace note its onset on the grid.
     void quantiseOnsets(PartNotes& part) const;
 

@@ -218,6 +218,26 @@ TEST(Quantiser, KeepsNotesPlayedApartApartInAPartWithoutChords) {
     EXPECT_EQ(onsets(part), (std::vector<Units>{0, 3, 6, 9, 12, 24, 48}));
 }
 
+TEST(Quantiser, FindsMusicPlayedLateThroughout) {
+    // Eighths and sixteenths, all 0.1 quarter note late.
+    std::vector<std::pair<double, double>> late;
+    for (double on : {0.0, 0.5, 1.0, 1.25, 1.5, 1.75, 2.0, 3.0, 3.5, 4.0, 4.25, 4.5})
+        late.emplace_back(on + 0.1, 0.2);
+    std::vector<PartNotes> parts{played(late)};
+    EXPECT_NEAR(Quantiser::findOffset(parts), 0.1, 0.011);
+    Quantiser::shift(parts, Quantiser::findOffset(parts));
+    EXPECT_NEAR(parts[0].notes[1].onQuarters, 0.5, 0.011);
+}
+
+TEST(Quantiser, LeavesMusicOnTheBeatAlone) {
+    std::vector<PartNotes> exact{played({{0, 1}, {1, 0.5}, {1.5, 0.5}, {2, 1}, {3.25, 0.25}, {3.5, 0.5}})};
+    EXPECT_EQ(Quantiser::findOffset(exact), 0.0);
+    // Uneven playing, early and late by turns, is no offset either.
+    std::vector<PartNotes> uneven{
+        played({{0.03, 1}, {0.97, 0.5}, {1.52, 0.5}, {1.98, 1}, {3.02, 0.5}, {3.47, 0.5}})};
+    EXPECT_EQ(Quantiser::findOffset(uneven), 0.0);
+}
+
 TEST(VoiceSeparator, KeepsALineInOneVoiceAndAHeldNoteInAnother) {
     PartNotes part = played({{0, 4}, {0, 0.9}, {1, 0.9}, {2, 0.9}, {3, 0.9}, {4, 0.9}});
     part.notes[0].pitch = 48;
