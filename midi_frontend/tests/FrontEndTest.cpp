@@ -22,6 +22,10 @@ struct WrongCount {
     std::vector<std::string> arguments;
 };
 
+void PrintTo(const WrongCount& count, std::ostream* out) {
+    *out << count.name << " arguments";
+}
+
 class WrongArgumentCount : public testing::TestWithParam<WrongCount> {};
 
 TEST_P(WrongArgumentCount, PrintsTheVersionThenTheUsageAndDoesNotCallTheLibrary) {

@@ -22,6 +22,10 @@ struct Golden {
     DrumPolicy drums = DrumPolicy::Omit;
 };
 
+void PrintTo(const Golden& golden, std::ostream* out) {
+    *out << golden.name;
+}
+
 class GoldenFiles : public testing::TestWithParam<Golden> {};
 
 TEST_P(GoldenFiles, ConvertToExactlyThisGuidoText) {

@@ -83,6 +83,10 @@ struct BrokenFile {
     std::size_t offset;
 };
 
+void PrintTo(const BrokenFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
 class BrokenFiles : public testing::TestWithParam<BrokenFile> {};
 
 TEST_P(BrokenFiles, AreRefusedWithAClearMessage) {
@@ -118,6 +122,10 @@ struct HandMade {
     Bytes bytes;
     const char* message; // empty: the file is read
 };
+
+void PrintTo(const HandMade& file, std::ostream* out) {
+    *out << file.what;
+}
 
 class HandMadeFiles : public testing::TestWithParam<HandMade> {};
 

@@ -68,6 +68,10 @@ struct Malformed {
     const char* message;
 };
 
+void PrintTo(const Malformed& malformed, std::ostream* out) {
+    *out << malformed.message;
+}
+
 class MalformedSettings : public testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedSettings, AreRefusedWithLineAndReason) {
