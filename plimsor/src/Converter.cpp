@@ -61,8 +61,6 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
                 " quarter notes, more than the " + std::to_string(maxQuarters) + " this converter writes out";
         return std::nullopt;
     }
-    if (performance.notes.empty())
-        notes.push_back("the file has no notes to write; the score is empty");
 
     const TimeGrid grid(settings);
     const Units perQuarter = grid.unitsPerQuarter();
@@ -87,6 +85,8 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
         parts.erase(
             std::remove_if(parts.begin(), parts.end(), [](const PartNotes& p) { return p.info.drums; }),
             parts.end());
+    if (parts.empty())
+        notes.push_back("the file has no notes to write; the score is empty");
     const KeyMap keys = performance.keySignatures.empty() ? estimateKey(parts)
                                                           : keysFromEvents(performance, parts, perQuarter);
     // After this, each part is a set of voices of chords with written ends.
