@@ -21,7 +21,7 @@ std::int64_t powerOfTwoPart(std::int64_t x) {
     return w;
 }
 
-bool near(std::int64_t a, std::int64_t b) {
+bool differByLessThanTwo(std::int64_t a, std::int64_t b) {
     return a - b < 2 && b - a < 2;
 }
 
@@ -32,9 +32,9 @@ void formatDuration(std::int64_t notated, std::int64_t played, TextBuffer& buffe
     std::int64_t n = notated / w;
     std::int64_t d = whole / w;
     if (played != notated) {
-        if (near(2 * notated / 3, played) && d % 2 == 0) {
+        if (differByLessThanTwo(2 * notated / 3, played) && d % 2 == 0) {
             d = 3 * d / 2;
-        } else if (near(4 * notated / 5, played) && d % 4 == 0) {
+        } else if (differByLessThanTwo(4 * notated / 5, played) && d % 4 == 0) {
             d = 5 * d / 4;
         } else {
             n = played;

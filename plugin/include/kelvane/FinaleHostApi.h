@@ -19,8 +19,10 @@
 #include <stdint.h>
 
 #ifdef _WIN32
-#include <commdlg.h>
+/* windows.h first: commdlg.h relies on what it defines. */
 #include <windows.h>
+
+#include <commdlg.h>
 #endif
 
 /* Calling convention of the host functions, the exports and the dialog callback. */
