@@ -344,11 +344,16 @@ Score scoreAt(const Json& document) {
     return score;
 }
 
-// "line L, column C: what" from the JSON library's message.
-std::string syntaxMessage(const nlohmann::json::parse_error& error) {
+// "line L, column C: what" from the JSON library's message, or only the what where the library
+// names no place (a number too large for it).
+std::string syntaxMessage(const nlohmann::json::exception& error) {
     const std::string text = error.what();
     const std::size_t at = text.find("at line ");
-    return at == std::string::npos ? text : text.substr(at + 3);
+    if (at != std::string::npos) {
+        return text.substr(at + 3);
+    }
+    const std::size_t what = text.find("] ");
+    return what == std::string::npos ? text : text.substr(what + 2);
 }
 
 } // namespace
@@ -357,7 +362,7 @@ ScoreFileResult parseScore(const std::string& text, const std::string& name) {
     Json document;
     try {
         document = Json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
         return {std::nullopt, name + ": not valid JSON: " + syntaxMessage(error)};
     }
     try {

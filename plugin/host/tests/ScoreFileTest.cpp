@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
             "EmptyFile", "",
             "t.json: not valid JSON: line 1, column 1: syntax error while parsing value - unexpected end "
             "of input; expected '[', '{', or a literal"},
+        MalformedCase{"NumberTooLarge", R"({"measures": [{"meter": "4/4", "beats": 1e999}], "staves": []})",
+                      "t.json: not valid JSON: number overflow parsing '1e999'"},
         MalformedCase{"NotAnObject", "[]", "t.json: at the top level: expected an object"},
         MalformedCase{"NoMeasures", R"({"staves": []})",
                       "t.json: at the top level: missing field \"measures\""},
