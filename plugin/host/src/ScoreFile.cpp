@@ -374,11 +374,18 @@ ScoreFileResult parseScore(const std::string& text, const std::string& name) {
 }
 
 ScoreFileResult readScoreFile(const std::string& path) {
+    const ScoreFileResult unreadable{std::nullopt, path + ": cannot read the score file"};
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return {std::nullopt, path + ": cannot read the score file"};
+        return unreadable;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // A folder opens, but reading it fails.
+        return unreadable;
+    }
     return parseScore(text, path);
 }
 

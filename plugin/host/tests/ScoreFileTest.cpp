@@ -232,9 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
     nameOf);
 
 TEST(ScoreFile, UnreadableFileIsNamed) {
-    const ScoreFileResult read = readScoreFile("/nonexistent/score.json");
-    EXPECT_FALSE(read.score);
-    EXPECT_EQ(read.error, "/nonexistent/score.json: cannot read the score file");
+    for (const std::string path : {"/nonexistent/score.json", KELVANE_HOST_EXAMPLES}) {
+        const ScoreFileResult read = readScoreFile(path);
+        EXPECT_FALSE(read.score);
+        EXPECT_EQ(read.error, path + ": cannot read the score file");
+    }
 }
 
 } // namespace
