@@ -22,6 +22,8 @@ using Pointer = nlohmann::json::json_pointer;
 // Host records count staves, measures and entries in 16 bits.
 constexpr std::size_t most16 = 0x7FFF;
 constexpr std::size_t notesPerEntry = 12;
+// The host keeps four frames for every measure of every staff, so their product is bounded.
+constexpr std::size_t mostStaffMeasures = 1 << 18;
 constexpr std::int64_t unitsPerWhole = 4096;
 constexpr std::int64_t longestNotatedUnits = 0x7FFF;
 // Positions and lengths inside one measure stay within 1024 whole notes.
@@ -338,6 +340,11 @@ Score scoreAt(const Json& document) {
         score.measures.push_back(measureAt(measures[index], root / "measures" / index, previous, index == 0));
     }
     const Json& staves = arrayAt(document["staves"], root / "staves", most16, "more than 32767 staves");
+    if (staves.size() * measures.size() > mostStaffMeasures) {
+        fail(root / "staves", std::to_string(staves.size()) + " staves of " +
+                                  std::to_string(measures.size()) + " measures are more than the " +
+                                  std::to_string(mostStaffMeasures) + " staff measures a score may have");
+    }
     for (std::size_t index = 0; index < staves.size(); ++index) {
         score.staves.push_back(staffAt(staves[index], root / "staves" / index, score.measures.size()));
     }

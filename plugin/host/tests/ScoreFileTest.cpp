@@ -239,5 +239,30 @@ TEST(ScoreFile, UnreadableFileIsNamed) {
     }
 }
 
+// A score of measureCount empty measures in 4/4 and staffCount staves without layers.
+std::string emptyScore(int measureCount, int staffCount) {
+    std::string text = R"({"measures": [{"meter": "4/4"})";
+    for (int measure = 1; measure < measureCount; ++measure) {
+        text += ", {}";
+    }
+    text += R"(], "staves": [{"layers": []})";
+    for (int staff = 1; staff < staffCount; ++staff) {
+        text += R"(, {"layers": []})";
+    }
+    return text + "]}";
+}
+
+TEST(ScoreFile, StavesTimesMeasuresAreBounded) {
+    // The host keeps four frames for every measure of every staff, even empty ones.
+    const ScoreFileResult largest = parseScore(emptyScore(32767, 8), "t.json");
+    ASSERT_TRUE(largest.score) << largest.error;
+    EXPECT_EQ(largest.score->staves.size() * largest.score->measures.size(), 262136u);
+    const ScoreFileResult tooLarge = parseScore(emptyScore(32767, 9), "t.json");
+    EXPECT_FALSE(tooLarge.score);
+    EXPECT_EQ(tooLarge.error,
+              "t.json: at /staves: 9 staves of 32767 measures are more than the 262144 staff measures "
+              "a score may have");
+}
+
 } // namespace
 } // namespace kelvane::host
