@@ -5,6 +5,8 @@
 #include "NoteRecord.h"
 #include "RecordList.h"
 
+#include <cstdint>
+
 namespace vostrel {
 
 int writeSubtrack(RecordList& subtrack, std::FILE* out, WriteContext& context) {
@@ -17,7 +19,7 @@ int writeSubtrack(RecordList& subtrack, std::FILE* out, WriteContext& context) {
                 report(MessageId::DivisionsUndefined, record->lineNumber());
                 return -1;
             }
-            gmnWriter.writeEmpty(record->time() - written, 4 * context.divisions, 0);
+            gmnWriter.writeEmpty(record->time() - written, 4 * std::int64_t{context.divisions}, 0);
             written = record->time();
         }
         if (record->writeGuido(out, context) != 0)

@@ -2,7 +2,7 @@
 
 #include "Options.h"
 
-#include <cstdint>
+#include <cinttypes>
 
 namespace vostrel {
 
@@ -232,8 +232,8 @@ void GmnWriter::writeMeter(int numerator, int denominator) {
     std::fprintf(output_, "\\meter<\"%i/%i\"> ", numerator, denominator);
 }
 
-void GmnWriter::writeNote(char letter, int alteration, int octave, int duration, int whole, int numerator,
-                          int denominator, int dots) {
+void GmnWriter::writeNote(char letter, int alteration, int octave, int duration, std::int64_t whole,
+                          std::int64_t numerator, std::int64_t denominator, int dots) {
     flushPending();
     // Dotted values are 3/2 and 7/4 of the plain value; the fractions are compared exactly.
     std::int64_t factorNumerator = 1;
@@ -245,27 +245,27 @@ void GmnWriter::writeNote(char letter, int alteration, int octave, int duration,
         factorNumerator = 7;
         factorDenominator = 4;
     }
-    const bool realIsNotated = std::int64_t{duration} * denominator * factorDenominator ==
-                               std::int64_t{whole} * numerator * factorNumerator;
+    const bool realIsNotated =
+        duration * denominator * factorDenominator == whole * numerator * factorNumerator;
     if (realIsNotated) {
         writeEvent(letter, alteration, octave, numerator, denominator, dots);
         return;
     }
     // The chord separator comes before the display range: "( ," is not GUIDO.
     separateChordNote();
-    std::fprintf(output_, "\\dispDur<%i,%i,%i>( ", numerator, denominator, dots);
+    std::fprintf(output_, "\\dispDur<%" PRId64 ",%" PRId64 ",%i>( ", numerator, denominator, dots);
     writeEventText(letter, alteration, octave, duration, whole, 0);
     std::fprintf(output_, ") ");
 }
 
-void GmnWriter::writeEvent(char letter, int alteration, int octave, int numerator, int denominator,
-                           int dots) {
+void GmnWriter::writeEvent(char letter, int alteration, int octave, std::int64_t numerator,
+                           std::int64_t denominator, int dots) {
     flushPending();
     separateChordNote();
     writeEventText(letter, alteration, octave, numerator, denominator, dots);
 }
 
-void GmnWriter::writeEmpty(int numerator, int denominator, int dots) {
+void GmnWriter::writeEmpty(std::int64_t numerator, std::int64_t denominator, int dots) {
     flushPending();
     std::fprintf(output_, "empty");
     writeDuration(numerator, denominator, dots);
@@ -280,8 +280,8 @@ void GmnWriter::separateChordNote() {
         std::fprintf(output_, ",");
 }
 
-void GmnWriter::writeEventText(char letter, int alteration, int octave, int numerator, int denominator,
-                               int dots) {
+void GmnWriter::writeEventText(char letter, int alteration, int octave, std::int64_t numerator,
+                               std::int64_t denominator, int dots) {
     if (letter == '_') {
         std::fprintf(output_, "_");
     } else {
@@ -298,10 +298,10 @@ void GmnWriter::writeEventText(char letter, int alteration, int octave, int nume
     std::fprintf(output_, " ");
 }
 
-void GmnWriter::writeDuration(int numerator, int denominator, int dots) {
+void GmnWriter::writeDuration(std::int64_t numerator, std::int64_t denominator, int dots) {
     if (numerator != segment_.lastNumerator || denominator != segment_.lastDenominator ||
         dots != segment_.lastDots) {
-        std::fprintf(output_, "*%i/%i", numerator, denominator);
+        std::fprintf(output_, "*%" PRId64 "/%" PRId64, numerator, denominator);
         segment_.lastNumerator = numerator;
         segment_.lastDenominator = denominator;
         segment_.lastDots = dots;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace vostrel {
@@ -15,8 +16,8 @@ struct SegmentState {
     // -1 none written, 0 up, 1 down, 2 off.
     int stemState = -1;
     int lastOctave = kNotWritten;
-    int lastNumerator = -1;
-    int lastDenominator = -1;
+    std::int64_t lastNumerator = -1;
+    std::int64_t lastDenominator = -1;
     int lastDots = -1;
     bool inChord = false;
     int chordNoteCount = 0;
@@ -64,17 +65,20 @@ public:
     void flushPending();
 
     // One note or rest ("_") of a real duration in divisions against its notated value; a note whose
-    // real duration differs from its notated value is written with its display duration.
-    void writeNote(char letter, int alteration, int octave, int duration, int whole, int numerator,
-                   int denominator, int dots);
-    void writeEvent(char letter, int alteration, int octave, int numerator, int denominator, int dots);
-    void writeEmpty(int numerator, int denominator, int dots);
+    // real duration differs from its notated value is written with its display duration. Durations
+    // are fractions of 64-bit parts: a whole note of 4 x divisions need not fit in 32 bits.
+    void writeNote(char letter, int alteration, int octave, int duration, std::int64_t whole,
+                   std::int64_t numerator, std::int64_t denominator, int dots);
+    void writeEvent(char letter, int alteration, int octave, std::int64_t numerator, std::int64_t denominator,
+                    int dots);
+    void writeEmpty(std::int64_t numerator, std::int64_t denominator, int dots);
 
 private:
     void writeStems(int state, const char* tag);
     void separateChordNote();
-    void writeEventText(char letter, int alteration, int octave, int numerator, int denominator, int dots);
-    void writeDuration(int numerator, int denominator, int dots);
+    void writeEventText(char letter, int alteration, int octave, std::int64_t numerator,
+                        std::int64_t denominator, int dots);
+    void writeDuration(std::int64_t numerator, std::int64_t denominator, int dots);
     void writeClef(int code);
     void writeKey(int key);
     void writeMeter(int numerator, int denominator);

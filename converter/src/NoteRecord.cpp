@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "WriteContext.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace vostrel {
@@ -30,7 +31,8 @@ const NotatedValue kNotatedValues[] = {
 
 // The notated value of a note type. A blank type, and the types "A" and "b" that have no value of
 // their own, give the real duration, so that the note is written without a display duration.
-void notatedValue(char noteType, int duration, int whole, int& numerator, int& denominator) {
+void notatedValue(char noteType, int duration, std::int64_t whole, std::int64_t& numerator,
+                  std::int64_t& denominator) {
     for (const NotatedValue& value : kNotatedValues) {
         if (value.noteType == noteType) {
             numerator = value.numerator;
@@ -319,9 +321,9 @@ int NoteRecord::writeGuido(std::FILE*, WriteContext& context) {
         report(MessageId::DivisionsUndefined, lineNumber());
         return -1;
     }
-    const int whole = 4 * context.divisions;
-    int numerator = 0;
-    int denominator = 0;
+    const std::int64_t whole = 4 * std::int64_t{context.divisions};
+    std::int64_t numerator = 0;
+    std::int64_t denominator = 0;
     notatedValue(noteType_, duration_, whole, numerator, denominator);
     writer.writeNote(letter, alteration_, octave_ - 3, duration_, whole, numerator, denominator, dots_);
     if (beamDelta_ < 0)

@@ -97,6 +97,10 @@ TEST_F(RecordOutputTest, EventsAndTheirTags) {
          {"$  Q:4", quarter("C4", {{32, "("}}), quarter("D4", {{32, "()"}})},
          "\\slurBegin:1 \\stemsOff c1*1/4 d \\slurEnd:1 "},
         {"a meter with denominator 0 is not written", {"$  Q:4 T:3/0", quarter("C4")}, "\\stemsOff c1*1/4 "},
+        {"a whole note of more divisions than 32 bits hold",
+         {"$  Q:999999999", quarter("C4"), "irest  2", quarter("D4")},
+         "\\stemsOff \\dispDur<1,4,0>( c1*4/3999999996 ) empty*2/3999999996 \\dispDur<1,4,0>( d*4/3999999996 "
+         ") "},
         {"clef, key and meter wait for the next event",
          {"$  Q:4 K:2 T:3/4 C:4", "measure 1", quarter("C4")},
          "|\n\\stemsOff \\clef<\"g2\"> \\key<2> \\meter<\"3/4\"> c1*1/4 "},
