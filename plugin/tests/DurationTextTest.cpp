@@ -47,6 +47,8 @@ TEST(FormatDuration, PlainTripletQuintupletAndUnmatched) {
         {1024, 2048, "*2048/4096"},
         {1536, 1024, "*3/12"},
         {-1024, -1024, "*-1/4"},
+        {-1024, -684, "*-684/4096"}, // 2 x -1024 / 3 truncates to -682, which is 2 away
+        {-1024, -683, "*-1/6"},
     };
     for (const auto& c : cases) {
         TextBuffer buffer;

@@ -166,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {grace(1, 0, 256, pitch('e')), grace(2, 0, 256, pitch('d')), note(3, 0, quarter, pitch('c'))},
                   "\\grace(e1/16 d1/16 ) c1/4 "},
         EntryCase{"GraceGroupClosedWithTheSequence", defaults, {grace(1, 0, eighth, pitch('d'))}, "\\grace(d1/8 ) "},
+        EntryCase{"EntryOfNoDurationIsNoGraceNote",
+                  defaults,
+                  {grace(1, 0, eighth, pitch('d')), grace(2, 0, 0, pitch('c'))},
+                  "\\grace(d1/8 ) c1*0 "},
         EntryCase{"GraceNotesFormingABeamGroup",
                   defaults,
                   {grace(1, 0, eighth, pitch('d'), beamStart), grace(2, 0, eighth, pitch('e')),
@@ -176,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {note(1, 0, eighth, pitch('c'), beamStart | secondaryBreak), note(2, 512, eighth, pitch('d')),
                    note(3, 1024, quarter, pitch('e'))},
                   "\\beam(\\beam(c1/8 d1/8 )) e1/4 "},
+        EntryCase{"SecondaryBreakOnALoneNoteClosedAtTheEndOfTheMeasure",
+                  defaults,
+                  {note(1, 0, eighth, pitch('c'), beamStart | secondaryBreak)},
+                  "\\beam(c1/8 )"},
         EntryCase{"ThreeSubGroups",
                   defaults,
                   {note(1, 0, eighth, pitch('c'), beamStart), note(2, 512, eighth, pitch('d')),
@@ -205,6 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
                        return e;
                    }()},
                   "\\beam(c1/12 d1/12 ) "},
+        EntryCase{"StepBelowTheTonicIsSigned", defaults, {note(1, 0, quarter, pitch('b', 0))}, "b0/4 "},
+        EntryCase{"NegativeNoteCountWritesNoNote",
+                  defaults,
+                  {[] {
+                       EntrySpec e = note(1, 0, quarter, pitch('c'));
+                       e.numNotesOverride = -2;
+                       return e;
+                   }()},
+                  ""},
         EntryCase{"KeyOfTheMeasureReachesThePitch", defaults, {note(1, 0, quarter, NoteSpec{6, 78})}, "f#2/4 ", 1},
         EntryCase{"WithoutBeamingNoGroups",
                   withoutBeaming,

@@ -219,6 +219,29 @@ TEST_F(ExportDriverTest, LineBreaksAndCommentsOff) {
         exportRegion(region));
 }
 
+TEST_F(ExportDriverTest, CommentsAndLineBreaksAreSeparateOptions) {
+    addTwoStaffScore(host);
+    RegionSpec region;
+    region.lastStaff = 2;
+    exportOptions.word = defaultOptions & ~optLineBreaks;
+    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) "
+                          "{c1/2,e1/2,g1/2} | "
+                          "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | "
+                          "(* M.4 *) c1*3/4 ],\r\n"
+                          "[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | "
+                          "\\meter<\"3/4\"> _*3/4 | (* M.4 *) "
+                          "_*3/4 ]}",
+               exportRegion(region));
+    exportOptions.word = defaultOptions & ~optComments;
+    expectText(
+        "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} | "
+        "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | \r\nc1*3/4 "
+        "],\r\n\r\n"
+        "[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | \\meter<\"3/4\"> _*3/4 | "
+        "\r\n_*3/4 ]}",
+        exportRegion(region));
+}
+
 TEST_F(ExportDriverTest, DebugInfoOn) {
     addTwoStaffScore(host);
     exportOptions.word = defaultOptions | optDebugInfo;
@@ -314,7 +337,7 @@ TEST_F(ExportDriverTest, LateSequenceSumsMetersWithoutReducing) {
 TEST_F(ExportDriverTest, RegionStartingAndEndingInsideMeasures) {
     host.addFrame(1, 1, 0,
                   {note(1, 0, quarter, pitch('c')), note(2, 1024, quarter, pitch('d')),
-                   note(3, 2048, half, pitch('e'))});
+                   note(3, 2048, quarter, pitch('e')), note(8, 3072, quarter, pitch('f'))});
     host.addFrame(1, 2, 0,
                   {note(4, 0, quarter, pitch('f')), note(5, 1024, quarter, pitch('g')),
                    note(6, 2048, quarter, pitch('a')), note(7, 3072, quarter, pitch('b'))});
@@ -322,10 +345,10 @@ TEST_F(ExportDriverTest, RegionStartingAndEndingInsideMeasures) {
     region.startPosition = 1024;
     region.lastMeasure = 2;
     region.endPosition = 2048;
-    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> _/4 d1/4 e1/2 | "
+    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> _/4 d1/4 e1/4 f1/4 | "
                           "f1/4 g1/4 a1/4 _/4 ]}",
                exportRegion(region));
-    EXPECT_EQ(host.callsOf("HostKeyOfMeasure").size(), 5u) << "entries outside the window are not looked at";
+    EXPECT_EQ(host.callsOf("HostKeyOfMeasure").size(), 6u) << "entries outside the window are not looked at";
 }
 
 TEST_F(ExportDriverTest, OverlappingSecondVoiceGoesThroughAFurtherPass) {
