@@ -14,8 +14,10 @@ struct LengthCandidate {
     double prior;
 };
 const LengthCandidate lengthCandidates[] = {{4, 0.92}, {6, 0.96}, {8, 1.0}, {10, 0.8}, {12, 0.85}};
-// An upbeat is less likely than a piece starting on a downbeat.
+// An upbeat is less likely than a piece starting on a downbeat, and a long one less likely than a short
+// one: the prior falls by this much from an upbeat of an eighth to one of a whole measure.
 constexpr double upbeatPrior = 0.93;
+constexpr double longUpbeatCost = 0.2;
 // Quarter notes per minute from which four quarter notes to the measure are written as 2/2.
 constexpr double allaBreveBpm = 160;
 
@@ -26,20 +28,31 @@ constexpr double kickAccent = 2.0;   // bass drum
 constexpr double cymbalAccent = 3.0; // crash, splash and Chinese cymbals
 constexpr int kickDrums[] = {35, 36};
 constexpr int cymbals[] = {49, 52, 55, 57};
+// Snare drums and hand claps play the backbeat: a measure is unlikely to start where they fall. A position
+// with as many of them as average makes a downbeat there this much less likely, in the exponent.
+constexpr int backbeatDrums[] = {38, 39, 40};
+constexpr double backbeatWeight = 0.25;
+
+template <std::size_t N> bool isOneOf(int pitch, const int (&drums)[N]) {
+    return std::find(std::begin(drums), std::end(drums), pitch) != std::end(drums);
+}
 
 double drumAccent(int pitch) {
-    if (std::find(std::begin(kickDrums), std::end(kickDrums), pitch) != std::end(kickDrums))
+    if (isOneOf(pitch, kickDrums))
         return kickAccent;
-    if (std::find(std::begin(cymbals), std::end(cymbals), pitch) != std::end(cymbals))
+    if (isOneOf(pitch, cymbals))
         return cymbalAccent;
     return 0.0;
 }
 
-// Accent per eighth-note position: each pitched note adds 1 plus the log of its written length, and more
-// in the bass; bass drums and cymbals add their own.
-std::vector<double> accents(const std::vector<PartNotes>& parts, const Articulation& articulation,
-                            Units eighth) {
-    std::map<Units, double> byPosition;
+// Per eighth-note position: the accent of what starts there, and the backbeat drums played there.
+struct Accents {
+    std::vector<double> strength;
+    std::vector<double> backbeat;
+};
+
+// The lowest pitched note (drums aside) at each eighth-note position.
+std::map<Units, int> lowestPitches(const std::vector<PartNotes>& parts, Units eighth) {
     std::map<Units, int> lowest;
     for (const PartNotes& part : parts)
         for (const Note& note : part.notes)
@@ -48,26 +61,46 @@ std::vector<double> accents(const std::vector<PartNotes>& parts, const Articulat
                 if (!added)
                     it->second = std::min(it->second, note.pitch);
             }
+    return lowest;
+}
+
+std::vector<double> byIndex(const std::map<Units, double>& values, std::size_t size) {
+    std::vector<double> result(size, 0.0);
+    for (const auto& [position, value] : values)
+        result[static_cast<std::size_t>(position)] = value;
+    return result;
+}
+
+// 1 plus the log of the note's written length, and more for the lowest note of its position in the bass.
+double pitchedAccent(const Note& note, int lowestThere, const Articulation& articulation) {
+    const double bass = note.pitch == lowestThere && note.pitch < highestBass ? bassAccent : 0.0;
+    return 1 + std::log2(1 + note.lengthQuarters / articulation.high) + bass;
+}
+
+// Pitched notes, bass drums and cymbals add to the accent of their position; snare drums and hand claps
+// count as backbeat.
+Accents accents(const std::vector<PartNotes>& parts, const Articulation& articulation, Units eighth) {
+    const std::map<Units, int> lowest = lowestPitches(parts, eighth);
+    std::map<Units, double> strength;
+    std::map<Units, double> backbeat;
     for (const PartNotes& part : parts)
         for (const Note& note : part.notes) {
             if (note.grace || note.on % eighth != 0)
                 continue;
             const Units position = note.on / eighth;
-            double& accent = byPosition[position];
-            if (part.info.drums) {
-                accent += drumAccent(note.pitch);
-                continue;
-            }
-            accent += 1 + std::log2(1 + note.lengthQuarters / articulation.high);
-            if (note.pitch == lowest[position] && note.pitch < highestBass)
-                accent += bassAccent;
+            if (part.info.drums && isOneOf(note.pitch, backbeatDrums))
+                backbeat[position] += 1;
+            else if (part.info.drums)
+                strength[position] += drumAccent(note.pitch);
+            else
+                strength[position] += pitchedAccent(note, lowest.at(position), articulation);
         }
-    if (byPosition.empty())
-        return {};
-    std::vector<double> result(static_cast<std::size_t>(byPosition.rbegin()->first + 1), 0.0);
-    for (const auto& [position, accent] : byPosition)
-        result[static_cast<std::size_t>(position)] = accent;
-    return result;
+    Units size = 0;
+    for (const auto* values : {&strength, &backbeat})
+        if (!values->empty())
+            size = std::max(size, values->rbegin()->first + 1);
+    return {byIndex(strength, static_cast<std::size_t>(size)),
+            byIndex(backbeat, static_cast<std::size_t>(size))};
 }
 
 double meanAt(const std::vector<double>& accent, std::size_t first, std::size_t step) {
@@ -76,6 +109,28 @@ double meanAt(const std::vector<double>& accent, std::size_t first, std::size_t 
     for (std::size_t i = first; i < accent.size(); i += step, ++count)
         sum += accent[i];
     return count == 0 ? 0.0 : sum / static_cast<double>(count);
+}
+
+double upbeatFactor(int shift, int eighths) {
+    return shift == 0 ? 1.0 : upbeatPrior - longUpbeatCost * shift / eighths;
+}
+
+// How much less likely a measure start is where the backbeat drums fall (1 where they do not play).
+double backbeatFactor(const std::vector<double>& backbeat, int shift, int eighths) {
+    const double overall = meanAt(backbeat, 0, 1);
+    if (overall <= 0)
+        return 1.0;
+    return std::exp(-backbeatWeight * meanAt(backbeat, static_cast<std::size_t>(shift), eighths) / overall);
+}
+
+// How likely measures of the candidate's length are to start at eighth `shift` and every measure after,
+// up to a factor common to all candidates: the priors of the length and the upbeat, times how much
+// stronger than average the accents at the measure starts are, less where the backbeat drums fall.
+double downbeatScore(const Accents& accent, const LengthCandidate& candidate, int shift) {
+    const auto eighths = static_cast<std::size_t>(candidate.eighths);
+    return candidate.prior * upbeatFactor(shift, candidate.eighths) *
+           meanAt(accent.strength, static_cast<std::size_t>(shift), eighths) / meanAt(accent.strength, 0, 1) *
+           backbeatFactor(accent.backbeat, shift, candidate.eighths);
 }
 
 // Simple or compound time for a measure of `eighths` eighth notes, from the accents inside it.
@@ -121,27 +176,25 @@ MeterMap meterFromEvents(const Performance& performance, Units unitsPerQuarter) 
 MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& articulation,
                        double quarterBpm, Units unitsPerQuarter) {
     const Units eighth = unitsPerQuarter / 2;
-    const std::vector<double> accent = accents(parts, articulation, eighth);
-    const double overall = meanAt(accent, 0, 1);
-    if (overall <= 0)
+    const Accents accent = accents(parts, articulation, eighth);
+    if (meanAt(accent.strength, 0, 1) <= 0)
         return MeterMap(unitsPerQuarter, {}, 0);
     int bestLength = 8;
-    std::size_t bestUpbeat = 0;
+    int bestUpbeat = 0;
     double bestScore = 0;
     for (const LengthCandidate& candidate : lengthCandidates) {
         for (int shift = 0; shift < candidate.eighths; ++shift) {
-            const double prior = candidate.prior * (shift == 0 ? 1.0 : upbeatPrior);
-            const double score =
-                prior * meanAt(accent, static_cast<std::size_t>(shift), candidate.eighths) / overall;
+            const double score = downbeatScore(accent, candidate, shift);
             if (score > bestScore) {
                 bestScore = score;
                 bestLength = candidate.eighths;
-                bestUpbeat = static_cast<std::size_t>(shift);
+                bestUpbeat = shift;
             }
         }
     }
-    const Meter meter = meterFor(bestLength, accent, bestUpbeat, quarterBpm);
-    return MeterMap(unitsPerQuarter, {{0, meter}}, static_cast<Units>(bestUpbeat) * eighth);
+    const Meter meter =
+        meterFor(bestLength, accent.strength, static_cast<std::size_t>(bestUpbeat), quarterBpm);
+    return MeterMap(unitsPerQuarter, {{0, meter}}, bestUpbeat * eighth);
 }
 
 } // namespace plim

@@ -17,8 +17,8 @@ MeterMap meterFromEvents(const Performance& performance, Units unitsPerQuarter);
 
 // Estimates one meter for the whole piece from the notes (onsets on the grid): the measure length and
 // upbeat whose measure starts carry the strongest accents (many and long notes, bass notes, bass drums and
-// cymbals), then simple or compound time from where the middle accents fall, and 2/2 rather than 4/4 at
-// fast tempi.
+// cymbals) and the fewest backbeat drums (snares, claps), short upbeats being likelier than long ones;
+// then simple or compound time from where the middle accents fall, and 2/2 rather than 4/4 at fast tempi.
 MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& articulation,
                        double quarterBpm, Units unitsPerQuarter);
 

@@ -1,0 +1,113 @@
+#include "MeterEstimator.h"
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+constexpr Units perQuarter = 24;
+constexpr Units eighth = perQuarter / 2;
+
+// A note that starts `eighths` eighth notes into the piece and lasts `quarters` quarter notes.
+struct Played {
+    int eighths;
+    double quarters;
+    int pitch;
+};
+
+// `bar` (positions within a pattern of `barEighths` eighth notes) played `repeats` times from eighth
+// `from`, after the notes of `lead`.
+std::vector<Played> repeated(const std::vector<Played>& bar, int barEighths, int repeats, int from = 0,
+                             std::vector<Played> lead = {}) {
+    for (int r = 0; r < repeats; ++r)
+        for (const Played& played : bar)
+            lead.push_back({from + r * barEighths + played.eighths, played.quarters, played.pitch});
+    return lead;
+}
+
+PartNotes part(const std::vector<Played>& played, bool drums = false) {
+    PartNotes result;
+    result.info.drums = drums;
+    for (const Played& p : played) {
+        Note note;
+        note.pitch = p.pitch;
+        note.on = p.eighths * eighth;
+        note.onQuarters = p.eighths / 2.0;
+        note.leadInQuarters = note.onQuarters;
+        note.lengthQuarters = p.quarters;
+        result.notes.push_back(note);
+    }
+    return result;
+}
+
+struct Expected {
+    Meter meter;
+    Units upbeat; // in eighth notes
+};
+
+Expected estimated(const std::vector<PartNotes>& parts, double quarterBpm = 120) {
+    const MeterMap map = estimateMeter(parts, Articulation{}, quarterBpm, perQuarter);
+    const Measure first = map.measuresUntil(perQuarter).front();
+    const Units full = map.measureLength(first.meter);
+    return {first.meter, first.length == full ? 0 : first.length / eighth};
+}
+
+void expectMeter(const std::vector<PartNotes>& parts, Expected expected, double quarterBpm = 120) {
+    const Expected got = estimated(parts, quarterBpm);
+    EXPECT_EQ(got.meter.numerator, expected.meter.numerator);
+    EXPECT_EQ(got.meter.denominator, expected.meter.denominator);
+    EXPECT_EQ(got.upbeat, expected.upbeat);
+}
+
+TEST(MeterEstimator, FindsAWaltzFromItsBass) {
+    // Bass on the first beat, chords on the second and third.
+    const PartNotes bass = part(repeated({{0, 2.9, 43}}, 6, 16));
+    const PartNotes chords = part(repeated({{2, 0.9, 60}, {2, 0.9, 64}, {4, 0.9, 60}, {4, 0.9, 64}}, 6, 16));
+    expectMeter({bass, chords}, {{3, 4}, 0});
+}
+
+TEST(MeterEstimator, FindsCompoundTimeFromDottedQuarterGroups) {
+    // Dotted quarter, eighth, quarter: long notes at the start of each half of a 6/8 measure.
+    const PartNotes tune = part(repeated({{0, 1.5, 67}, {3, 1.0, 65}, {5, 0.5, 64}}, 6, 16));
+    expectMeter({tune}, {{6, 8}, 0});
+}
+
+TEST(MeterEstimator, FindsAnUpbeatOfOneQuarter) {
+    // A quarter-note pickup, then half, quarter, quarter measures with the bass on the downbeat.
+    const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12, 2, {{0, 1, 67}}));
+    const PartNotes bass = part(repeated({{0, 1.9, 48}, {4, 1.9, 43}}, 8, 12, 2, {{0, 0.9, 43}}));
+    expectMeter({tune, bass}, {{4, 4}, 2});
+}
+
+TEST(MeterEstimator, PrefersAShortUpbeatWhenTheAccentsBarelyDiffer) {
+    // A 6/8 tune after a one-eighth pickup whose second dotted-quarter group is a little stronger than
+    // its first: the measure still starts after the pickup rather than a group later.
+    const PartNotes tune =
+        part(repeated({{0, 1.0, 69}, {2, 0.5, 64}, {3, 1.1, 69}, {5, 0.5, 71}}, 6, 16, 1, {{0, 0.5, 64}}));
+    expectMeter({tune}, {{6, 8}, 1});
+}
+
+TEST(MeterEstimator, StartsNoMeasureWhereTheSnareDrumPlays) {
+    // Bass drum and snare together on the second and fourth beats over even chords: the backbeat.
+    const PartNotes chords = part(repeated({{0, 0.9, 60}, {2, 0.9, 60}, {4, 0.9, 60}, {6, 0.9, 60}}, 8, 16));
+    const PartNotes drums =
+        part(repeated({{2, 0.1, 36}, {2, 0.1, 38}, {6, 0.1, 36}, {6, 0.1, 38}}, 8, 16), true);
+    expectMeter({chords, drums}, {{4, 4}, 0});
+}
+
+TEST(MeterEstimator, WritesFourQuartersAsTwoHalvesAtFastTempi) {
+    const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12));
+    expectMeter({tune}, {{4, 4}, 0}, 120);
+    expectMeter({tune}, {{2, 2}, 0}, 180);
+}
+
+TEST(MeterEstimator, FallsBackToFourFourWithoutNotesOnTheEighths) {
+    PartNotes offGrid = part(repeated({{0, 0.3, 60}}, 2, 8));
+    for (Note& note : offGrid.notes)
+        note.on += perQuarter / 3;
+    expectMeter({offGrid}, {{4, 4}, 0});
+    expectMeter({}, {{4, 4}, 0});
+}
+
+} // namespace
+} // namespace plim
