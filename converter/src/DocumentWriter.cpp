@@ -11,7 +11,7 @@ namespace vostrel {
 
 int writeSubtrack(RecordList& subtrack, std::FILE* out, WriteContext& context) {
     gmnWriter.openSegment(subtrack.trackNumber(), subtrack.subtrackNumber());
-    int written = 0;
+    std::int64_t written = 0;
     for (subtrack.rewind(); !subtrack.atEnd(); subtrack.next()) {
         Record* record = subtrack.current();
         if (record->time() > written) {

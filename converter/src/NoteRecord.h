@@ -70,7 +70,7 @@ public:
     bool isFurtherChordTone() const { return chordState_ == kGroupPart || chordState_ == kGroupEnd; }
     // Time the note takes: the chord's longest duration inside a chord, else its own duration.
     int span() const { return chordState_ != kGroupNone ? chordDuration_ : duration_; }
-    int extent() const { return time() + span(); }
+    std::int64_t extent() const { return time() + span(); }
 
     int slurId(int slot) const { return slurIds_[slot]; }
     void setSlurId(int slot, int id) { slurIds_[slot] = id; }

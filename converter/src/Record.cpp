@@ -2,6 +2,8 @@
 
 #include "Columns.h"
 
+#include <cinttypes>
+
 namespace vostrel {
 
 namespace {
@@ -34,7 +36,7 @@ int Record::appendLine(const char*) {
 }
 
 void Record::describe(std::FILE* out) const {
-    std::fprintf(out, "at time %i ", time_);
+    std::fprintf(out, "at time %" PRId64 " ", time_);
     if (kind_ == RecordKind::Unknown)
         std::fprintf(out, "an unknown record");
 }

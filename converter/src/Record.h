@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -23,9 +24,10 @@ public:
 
     int lineNumber() const { return lineNumber_; }
     void setLineNumber(int lineNumber) { lineNumber_ = lineNumber; }
-    // Start time in divisions; -1 until the time pass has run.
-    int time() const { return time_; }
-    void setTime(int time) { time_ = time; }
+    // Start time in divisions; -1 until the time pass has run. 64 bits, so that no file is long
+    // enough to make the running time overflow.
+    std::int64_t time() const { return time_; }
+    void setTime(std::int64_t time) { time_ = time; }
     // Track digit 0-9 of column 15, -1 for the unmarked track.
     int track() const { return track_; }
     // Level digit of column 14, -1 when blank.
@@ -62,7 +64,7 @@ protected:
 
 private:
     int lineNumber_ = -1;
-    int time_ = -1;
+    std::int64_t time_ = -1;
     int track_ = -1;
     int level_ = -1;
     RecordKind kind_;

@@ -5,6 +5,7 @@
 #include "NoteRecord.h"
 #include "RecordList.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace vostrel {
@@ -43,8 +44,8 @@ int markChord(NoteRecord* first, int label) {
 } // namespace
 
 void computeTimes(RecordList& list) {
-    int time = 0;
-    int chordStart = 0;
+    std::int64_t time = 0;
+    std::int64_t chordStart = 0;
     for (list.rewind(); !list.atEnd(); list.next()) {
         Record* record = list.current();
         record->setTime(time);

@@ -4,6 +4,8 @@
 #include "NoteRecord.h"
 #include "RecordList.h"
 
+#include <cstdint>
+
 namespace vostrel {
 
 std::unique_ptr<RecordList> collectTrack(RecordList& list, int track) {
@@ -19,7 +21,7 @@ std::unique_ptr<RecordList> collectTrack(RecordList& list, int track) {
 }
 
 int hasOverlap(RecordList& list) {
-    int end = 0;
+    std::int64_t end = 0;
     for (list.rewind(); !list.atEnd(); list.next()) {
         const NoteRecord* note = asNote(list.current());
         if (note == nullptr || note->isFurtherChordTone())
@@ -34,7 +36,7 @@ int hasOverlap(RecordList& list) {
 std::unique_ptr<RecordList> extractVoice(RecordList& list) {
     auto voice = std::make_unique<RecordList>();
     list.rewind();
-    int end = list.atEnd() ? 0 : list.current()->time();
+    std::int64_t end = list.atEnd() ? 0 : list.current()->time();
     bool openerTaken = false;
     while (!list.atEnd()) {
         Record* record = list.current();

@@ -11,11 +11,19 @@ protected:
         options.trackComments = 0;
     }
 
-    // Runs every phase on the lines and returns the document written; the writer's result and its
-    // messages in result_ and log_.
-    std::string document(const std::vector<std::string>& lines) {
+    // Runs every phase on the record lines and returns the document written; the writer's result and
+    // its messages in result_ and log_.
+    std::string document(const std::vector<std::string>& lines) { return documentOf(museFile(lines)); }
+
+    // The same for the whole text of a MuseData file.
+    std::string documentOf(const std::string& museData) {
         Converter converter;
-        readRecords(converter, lines);
+        TempDir dir;
+        writeFile(dir.file("in.md"), museData);
+        int read = -1;
+        const std::string readLog =
+            captureStdout([&] { read = converter.readFile(dir.file("in.md").c_str()); });
+        EXPECT_EQ(read, 0) << readLog;
         captureStdout([&] {
             converter.computeTimesAndChords();
             converter.splitTracks();
@@ -109,6 +117,16 @@ TEST_F(RecordOutputTest, EventsAndTheirTags) {
         EXPECT_EQ(document(c.lines), sequence(c.events)) << c.name;
         EXPECT_EQ(result_, 0) << c.name;
     }
+}
+
+TEST_F(RecordOutputTest, TimesBeyond32BitsStayExact) {
+    // Rests of 999 divisions, 2149653 of them, end after 2^31 divisions.
+    std::string museData = museFile({"$  Q:4"});
+    for (int i = 0; i < 2149653; ++i)
+        museData += "irest999\n";
+    museData += quarter("C4") + "\n";
+    EXPECT_EQ(documentOf(museData), sequence("empty*2147503347/16 \\stemsOff c1*1/4 "));
+    EXPECT_EQ(result_, 0);
 }
 
 TEST_F(RecordOutputTest, AKeyOnTwoStaves) {
