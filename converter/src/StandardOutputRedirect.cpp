@@ -13,6 +13,8 @@ namespace vostrel {
 namespace {
 
 #ifdef _WIN32
+const char kNullDevice[] = "NUL";
+
 int descriptorOf(std::FILE* stream) {
     return _fileno(stream);
 }
@@ -26,6 +28,8 @@ void closeDescriptor(int descriptor) {
     _close(descriptor);
 }
 #else
+const char kNullDevice[] = "/dev/null";
+
 int descriptorOf(std::FILE* stream) {
     return fileno(stream);
 }
@@ -65,7 +69,9 @@ StandardOutputRedirect::~StandardOutputRedirect() {
     }
     std::fflush(stdout);
     if (savedDescriptor_ < 0) {
-        std::fclose(stdout);
+        // Standard output led nowhere before; it must stay an open stream, for the caller and for
+        // the next call, so it now leads to the null device instead of being closed.
+        std::freopen(kNullDevice, "w", stdout);
         return;
     }
     // Putting the saved descriptor back in place closes the log.

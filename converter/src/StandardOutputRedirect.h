@@ -9,7 +9,8 @@ public:
     // Creates or empties the log file and reopens standard output onto it. When the log cannot be
     // opened, standard output is left untouched and isOpen() is false.
     explicit StandardOutputRedirect(const char* logPath);
-    // Flushes and closes the log and restores the standard output the process had before.
+    // Flushes and closes the log and restores the standard output the process had before; one that
+    // had no descriptor is left open on the null device.
     ~StandardOutputRedirect();
     StandardOutputRedirect(const StandardOutputRedirect&) = delete;
     StandardOutputRedirect& operator=(const StandardOutputRedirect&) = delete;

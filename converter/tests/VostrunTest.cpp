@@ -3,6 +3,11 @@
 
 #include "vostrel/vostrel.h"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace vostrel::test {
 namespace {
 
@@ -98,6 +103,26 @@ TEST_F(VostrunTest, TheCallersStandardOutputIsLeftAsItWas) {
     EXPECT_EQ(readFile(outer), "before between after");
     EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file a.out.gmn");
 }
+
+#ifndef _WIN32
+// A host whose standard output has no descriptor, like a daemon or a Windows program without a
+// console: every call still gets its log, and the host's standard output stays a usable stream.
+TEST_F(VostrunTest, AHostWithoutStandardOutputKeepsAUsableStream) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(1);
+        const bool converted = run({"in.md"}) == 0 && run({"oout.gmn", "in.md"}) == 0;
+        const bool usable = std::printf("x") == 1 && std::fflush(stdout) == 0;
+        _exit(converted && usable ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file out.gmn\n");
+}
+#endif
 
 TEST_F(VostrunTest, TheSecondCallsLogReplacesTheFirst) {
     run({"missing.md"});
