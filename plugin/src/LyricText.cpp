@@ -13,11 +13,25 @@ namespace {
 
 const std::uint32_t lyricTags[] = {FINALE_TAG_LYRIC_FIRST, FINALE_TAG_LYRIC_SECOND, FINALE_TAG_LYRIC_THIRD};
 
-// The syllable with each double quote escaped; a syllable of the host's 256-byte buffer, doubled
-// at worst, always fits.
+// A backslash joins the character after it into an escape: a run of backslashes in front of a
+// quote or at the end of the text would swallow the quote that must follow, so such runs are
+// escaped as well.
+bool needsEscape(const char* character) {
+    if (*character != '\\') {
+        return *character == '"';
+    }
+    while (*character == '\\') {
+        ++character;
+    }
+    return *character == '"' || *character == '\0';
+}
+
+// The syllable with each double quote, and each backslash of a run in front of one or at the end,
+// escaped;
+// a syllable of the host's 256-byte buffer, doubled at worst, always fits.
 void escapeQuotes(const char* syllable, char* escaped) {
     for (; *syllable != '\0'; ++syllable) {
-        if (*syllable == '"') {
+        if (needsEscape(syllable)) {
             *escaped++ = '\\';
         }
         *escaped++ = *syllable;

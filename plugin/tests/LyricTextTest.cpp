@@ -100,6 +100,26 @@ TEST_F(FormatLyric, OtherCharactersStayAsTheyAre) {
     EXPECT_STREQ(buffer, "\\lyrics<\"a\\b<c>,d'\", dy=0hs, fsize=12pt>( ");
 }
 
+// A backslash that would join the closing quote, or the escape of a quote, into another escape
+// ends the text too early; only there is it doubled.
+TEST_F(FormatLyric, BackslashesBeforeAQuoteOrAtTheEndAreEscaped) {
+    const struct {
+        const char* syllable;
+        const char* written;
+    } cases[] = {
+        {"a\\", "a\\\\"},
+        {"x\\\"y", "x\\\\\\\"y"},
+        {"\\\\", "\\\\\\\\"},
+        {"a\\b", "a\\b"},
+    };
+    for (const auto& c : cases) {
+        host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, c.syllable);
+        EXPECT_TRUE(format(hasLyric));
+        EXPECT_EQ(std::string(buffer), std::string("\\lyrics<\"") + c.written + "\", dy=0hs, fsize=12pt>( ")
+            << c.syllable;
+    }
+}
+
 TEST_F(FormatLyric, LongestSyllableOfQuotesStillFits) {
     host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, std::string(255, '"'));
     EXPECT_TRUE(format(hasLyric));
