@@ -1,9 +1,15 @@
 #include "HeaderInfo.h"
 
+#include <limits>
+
 namespace vostrel {
 
 int HeaderInfo::addHeaderLine(const char* line) {
-    const int offered = headerLineCount++;
+    const int offered = headerLineCount;
+    // Only the first dozen values matter; a count that stops at the largest int cannot wrap around
+    // into a negative index, however many lines come before the first "$" line.
+    if (headerLineCount < std::numeric_limits<int>::max())
+        ++headerLineCount;
     if (offered < kKeptLines) {
         headerLines[offered] = line;
         return 0;

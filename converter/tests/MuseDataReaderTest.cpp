@@ -2,6 +2,7 @@
 #include "MeasureRecord.h"
 #include "TestSupport.h"
 
+#include <limits>
 #include <new>
 
 // Record objects are created with the non-throwing form of new; this test binary can make it fail.
@@ -86,6 +87,15 @@ TEST_F(MuseDataReaderTest, ElevenLinesAreAllHeader) {
     EXPECT_EQ(converter_.headerInfo().headerLineCount, 11);
     EXPECT_EQ(converter_.headerInfo().headerLines[0], padded("$ K:0"));
     EXPECT_EQ(converter_.headerInfo().headerLines[8], padded("header 8"));
+}
+
+// Billions of lines before the first "$" line must not overflow the count of header lines.
+TEST_F(MuseDataReaderTest, HeaderLinesAreCountedWithoutOverflow) {
+    HeaderInfo header;
+    header.headerLineCount = std::numeric_limits<int>::max();
+    EXPECT_EQ(header.addHeaderLine(padded("one line too many").c_str()), 0);
+    EXPECT_EQ(header.addHeaderLine(padded("$  Q:4").c_str()), 1);
+    EXPECT_EQ(header.headerLineCount, std::numeric_limits<int>::max());
 }
 
 TEST_F(MuseDataReaderTest, RecordsBeginAtTheFirstDollarLineAfterTheHeader) {
