@@ -15,9 +15,9 @@ TimeGrid::TimeGrid(const Settings& settings) : finestDivision_(settings.finestDi
         for (int d = 3; 2 * d <= 3 * finestDivision_; d *= 2)
             divisions_.push_back(d);
     std::sort(divisions_.begin(), divisions_.end());
-    // Eighth-note positions (where the meter is sought) and measures of meters down to x/32 must be
-    // whole numbers of units whatever the grid.
-    unitsPerQuarter_ = 8;
+    // Eighth-note positions (where the meter is sought) and measures of every meter a time signature can
+    // give (down to x/64) must be whole numbers of units whatever the grid.
+    unitsPerQuarter_ = 16;
     for (int d : divisions_)
         unitsPerQuarter_ = std::lcm(unitsPerQuarter_, static_cast<Units>(d));
 }

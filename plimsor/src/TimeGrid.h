@@ -25,7 +25,7 @@ public:
 private:
     int finestDivision_;
     std::vector<int> divisions_;
-    Units unitsPerQuarter_ = 8;
+    Units unitsPerQuarter_ = 16;
 };
 
 // A time in ticks as the nearest grid unit.

@@ -14,14 +14,30 @@ namespace {
 TEST(TimeGrid, AllowsPlainAndTripletDivisionsUpToTheFinestValue) {
     Settings settings;
     EXPECT_EQ(TimeGrid(settings).divisions(), (std::vector<int>{1, 2, 3, 4, 6, 8, 12}));
-    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 24);
+    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 48);
     settings.triplets = false;
     settings.finestDivision = 4;
     EXPECT_EQ(TimeGrid(settings).divisions(), (std::vector<int>{1, 2, 4}));
-    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 8); // eighths always whole units
+    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 16); // 1/64 of a whole note always whole units
     settings.finestDivision = 1;
     EXPECT_EQ(TimeGrid(settings).divisions(), (std::vector<int>{1}));
-    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 8);
+    EXPECT_EQ(TimeGrid(settings).unitsPerQuarter(), 16);
+}
+
+// A time signature may have a denominator up to 64; its measures must be whole grid units on every grid.
+TEST(TimeGrid, HoldsWholeMeasuresOfEveryMeterAFileCanGive) {
+    for (int finest : {1, 2, 4, 8, 16})
+        for (bool triplets : {false, true}) {
+            Settings settings;
+            settings.finestDivision = finest;
+            settings.triplets = triplets;
+            const MeterMap map(TimeGrid(settings).unitsPerQuarter(), {}, 0);
+            for (int denominator = 1; denominator <= 64; denominator *= 2)
+                EXPECT_EQ(map.measureLength({3, denominator}) * denominator,
+                          3 * 4 * TimeGrid(settings).unitsPerQuarter())
+                    << "3/" << denominator << " with the finest grid 1/" << 4 * finest
+                    << (triplets ? " and triplets" : "");
+        }
 }
 
 TEST(NoteValues, SplitsLengthsIntoSymbolsThatShowThem) {
@@ -172,10 +188,11 @@ PartNotes played(const std::vector<std::pair<double, double>>& onsetsAndLengths,
     return part;
 }
 
-std::vector<Units> onsets(const PartNotes& part) {
+// The grid onsets of the part's notes, in 24ths of a quarter note.
+std::vector<Units> onsets(const PartNotes& part, const TimeGrid& grid) {
     std::vector<Units> result;
     for (const Note& note : part.notes)
-        result.push_back(note.on);
+        result.push_back(note.on * 24 / grid.unitsPerQuarter());
     return result;
 }
 
@@ -195,7 +212,7 @@ TEST(Quantiser, FindsEachBeatsDivisionInUnevenPlaying) {
                              {2.53, 0.4},
                              {2.96, 0.9}});
     quantiser.quantiseOnsets(part);
-    EXPECT_EQ(onsets(part), (std::vector<Units>{0, 6, 12, 18, 24, 32, 40, 48, 60, 72}));
+    EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 6, 12, 18, 24, 32, 40, 48, 60, 72}));
 }
 
 TEST(Quantiser, WithoutTripletsKeepsToThePlainGrid) {
@@ -205,7 +222,7 @@ TEST(Quantiser, WithoutTripletsKeepsToThePlainGrid) {
     const TimeGrid grid(settings);
     PartNotes part = played({{0.0, 0.3}, {0.34, 0.3}, {0.66, 0.3}});
     Quantiser(grid).quantiseOnsets(part);
-    EXPECT_EQ(onsets(part), (std::vector<Units>{0, 2, 6})); // sixteenths, at 8 units to the quarter
+    EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 6, 18})); // sixteenths
 }
 
 TEST(Quantiser, KeepsNotesPlayedApartApartInAPartWithoutChords) {
@@ -215,7 +232,7 @@ TEST(Quantiser, KeepsNotesPlayedApartApartInAPartWithoutChords) {
     PartNotes part =
         played({{0.0, 0.1}, {0.16, 0.1}, {0.21, 0.1}, {0.375, 0.1}, {0.5, 0.4}, {1.0, 0.9}, {2.0, 0.9}});
     Quantiser(grid).quantiseOnsets(part);
-    EXPECT_EQ(onsets(part), (std::vector<Units>{0, 3, 6, 9, 12, 24, 48}));
+    EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 3, 6, 9, 12, 24, 48}));
 }
 
 TEST(Quantiser, FindsMusicPlayedLateThroughout) {
