@@ -55,7 +55,9 @@ void checkFields(const Json& object, const Pointer& place, std::initializer_list
             fail(place, std::string("missing field \"") + field + "\"");
         }
     }
-    for (const auto& [field, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        // A named reference, since a lambda may not capture a structured binding in C++17.
+        const std::string& field = item.key();
         const auto named = [&field](const char* name) { return field == name; };
         if (std::none_of(required.begin(), required.end(), named) &&
             std::none_of(optional.begin(), optional.end(), named)) {
