@@ -59,6 +59,13 @@ TEST_F(AttributesRecordTest, WordsSetTheirMembers) {
         {"$  Q:0x10", with([](Values& v) { v.divisions = 16; })},
         {"$  Q:010", with([](Values& v) { v.divisions = 8; })},
         {"$  Q:08", with([](Values& v) { v.divisions = 0; })},
+        {"$  Q:0X1f", with([](Values& v) { v.divisions = 31; })},
+        {"$  K:-0x2", with([](Values& v) { v.key = -2; })},
+        {"$  T:010/0x4", with([](Values& v) {
+             v.meterNumerator = 8;
+             v.meterDenominator = 4;
+         })},
+        {"$  C:4abc", with([](Values& v) { v.clef1 = 4; })},
         {"$  K: 2", with([](Values& v) { v.key = 2; })},
         {"$  K:+2", with([](Values& v) { v.key = 2; })},
         {"$  C2:4", with([](Values& v) { v.clef2 = 4; })},

@@ -84,6 +84,25 @@ TEST_F(GmnWriterTest, TheChordSeparatorComesBeforeADisplayDuration) {
               "{ \\dispDur<1,16,0>( e&1*1/24 ) ,\\dispDur<1,16,0>( c ) } ");
 }
 
+TEST_F(GmnWriterTest, ADisplayDurationHoldsTheRealDurationWithoutDots) {
+    EXPECT_EQ(inSegment([](GmnWriter& w) {
+                  w.writeNote('c', 0, 1, 2, 24, 1, 8, 1);
+                  w.writeNote('d', 0, 1, 2, 24, 1, 8, 0);
+              }),
+              "\\dispDur<1,8,1>( c1*2/24 ) \\dispDur<1,8,0>( d ) ");
+}
+
+TEST_F(GmnWriterTest, EmptyEventsTakeNoPlaceInAChord) {
+    EXPECT_EQ(inSegment([](GmnWriter& w) {
+                  w.chordBegin(-1);
+                  w.writeEvent('c', 0, 1, 1, 4, 0);
+                  w.writeEmpty(1, 8, 0);
+                  w.writeEvent('e', 0, 1, 1, 4, 0);
+                  w.chordEnd(-1);
+              }),
+              "{ c1*1/4 empty*1/8 ,e*1/4 } ");
+}
+
 TEST_F(GmnWriterTest, ChordsAcrossTracksAreWrittenAsSplitChords) {
     EXPECT_EQ(inSegment([](GmnWriter& w) {
                   w.chordBegin(3);
@@ -143,8 +162,11 @@ TEST_F(GmnWriterTest, ClefCodes) {
         int code;
         const char* text;
     };
+    // Codes outside the usual ranges write the clef sign or the octave mark only where their
+    // quotient matches.
     const Case cases[] = {{4, "\\clef<\"g2\"> "},    {22, "\\clef<\"f4\"> "},   {13, "\\clef<\"c3\"> "},
-                          {34, "\\clef<\"g2-8\"> "}, {64, "\\clef<\"g2+8\"> "}, {15, "\\clef<\"c1\"> "}};
+                          {34, "\\clef<\"g2-8\"> "}, {64, "\\clef<\"g2+8\"> "}, {15, "\\clef<\"c1\"> "},
+                          {94, "\\clef<\"g2"},       {-4, "\\clef<\"g10\"> "},  {-14, "\\clef<10\"> "}};
     options.deferAttributes = 0;
     for (const Case& c : cases)
         EXPECT_EQ(inSegment([&](GmnWriter& w) { w.setClef(c.code); }), c.text) << c.code;

@@ -143,6 +143,16 @@ TEST_F(RecordOutputTest, AClefOfTheSecondStaffRaisesTheNumberOfStaves) {
                        "\\stemsOff c1*1/4 "));
 }
 
+// The second voice's half note runs across the bar line at 4: the bar line is written after it, and
+// the written time stays at the note's end, so the bar line at 8 follows without a gap.
+TEST_F(RecordOutputTest, ARecordThatStartsBeforeTheWrittenTimeIsWrittenWhereItStands) {
+    EXPECT_EQ(
+        document({"$  Q:4", quarter("C4"), "measure 1", quarter("D4"), "measure 2", "back   8",
+                  noteLine("E4", 8, {{17, "h"}})}),
+        "{\n\n[ \\staff<1> \\beamsOff \\stemsOff c1*1/4 |\nd |\n],\n\n[ \\staff<1> \\beamsOff \\stemsOff "
+        "e1*1/2 |\n|\n]\n}\n");
+}
+
 TEST_F(RecordOutputTest, ChordsAcrossTracksAreWrittenAsSplitChordsInEachSubtrack) {
     const std::string first =
         "{\n\n[ \\staff<1> \\beamsOff \\splitChord <\"label1\">( { \\stemsOff c1*1/4 ,g } )]";
