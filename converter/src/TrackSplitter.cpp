@@ -14,8 +14,9 @@ std::unique_ptr<RecordList> collectTrack(RecordList& list, int track) {
         Record* record = list.current();
         if (record->kind() == RecordKind::Note && record->track() != track)
             continue;
-        record->addRef();
+        // Referenced only once it is in the list: an append that runs out of memory leaks nothing.
         collected->append(record);
+        record->addRef();
     }
     return collected;
 }
@@ -44,8 +45,8 @@ std::unique_ptr<RecordList> extractVoice(RecordList& list) {
         if (note == nullptr) {
             if (record->time() >= end) {
                 end = record->time();
-                record->addRef();
                 voice->append(record);
+                record->addRef();
             }
             list.next();
             continue;
@@ -58,10 +59,13 @@ std::unique_ptr<RecordList> extractVoice(RecordList& list) {
             if (note->chordState() == kGroupBegin)
                 openerTaken = take;
         }
-        if (take)
-            voice->append(list.removeCurrent());
-        else
+        if (take) {
+            // Appended before it leaves the list, so that running out of memory cannot lose it.
+            voice->append(record);
+            list.removeCurrent();
+        } else {
             list.next();
+        }
     }
     return voice;
 }

@@ -1,6 +1,35 @@
 #include "TrackSplitter.h"
 #include "TestSupport.h"
 
+#include <cstdlib>
+#include <new>
+
+// Allocations of this test binary can be made to fail: when the count of allocations still allowed
+// reaches 0, the next one throws.
+namespace {
+int allocationsAllowed = -1;
+}
+
+void* operator new(std::size_t size) {
+    if (allocationsAllowed == 0) {
+        allocationsAllowed = -1;
+        throw std::bad_alloc();
+    }
+    if (allocationsAllowed > 0)
+        --allocationsAllowed;
+    if (void* memory = std::malloc(size != 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
 namespace vostrel::test {
 namespace {
 
@@ -81,6 +110,30 @@ TEST_F(TrackSplitterTest, AMeasureInsideATakenNoteStaysWithTheRest) {
     EXPECT_EQ(split({"$  Q:4", noteLine("C4", 12), "back  12", noteLine("D4", 4), noteLine("E4", 4),
                      "measure 2", noteLine("F4", 4)}),
               (std::vector<std::string>{"-1/1: 12 13", "-1/2: 12 15 16 17 18"}));
+}
+
+// Memory running out at any allocation of the split leaves every record to the lists that free it.
+TEST_F(TrackSplitterTest, RunningOutOfMemoryWhileSplittingLeavesNoRecordBehind) {
+    const std::vector<std::string> lines{"$  Q:4",          noteLine("C5", 8), "back   8",
+                                         noteLine("E4", 4), noteLine("F4", 4), "measure 2"};
+    for (int allowed = 0;; ++allowed) {
+        bool ranOut = false;
+        {
+            Converter converter;
+            readRecords(converter, lines);
+            captureStdout([&] { converter.computeTimesAndChords(); });
+            allocationsAllowed = allowed;
+            try {
+                converter.splitTracks();
+            } catch (const std::bad_alloc&) {
+                ranOut = true;
+            }
+            allocationsAllowed = -1;
+        }
+        EXPECT_EQ(Record::liveCount(), 0) << "after " << allowed << " allocations";
+        if (!ranOut)
+            break;
+    }
 }
 
 TEST_F(TrackSplitterTest, OverlapLooksAtChordGroupsOnly) {
