@@ -98,7 +98,6 @@ void extractNotes(const MidiFile& file, Performance& performance) {
         const int part = static_cast<int>(performance.parts.size());
         Part info;
         info.track = key.track;
-        info.channel = key.channel;
         info.drums = key.drums;
         info.name =
             file.format == 0 ? std::string() : trackName(file.tracks[static_cast<std::size_t>(key.track)]);

@@ -19,7 +19,6 @@ struct PerformedNote {
 struct Part {
     std::string name;
     int track = 0;
-    int channel = -1; // -1: every channel of the track that is not a drum channel
     bool drums = false;
 };
 

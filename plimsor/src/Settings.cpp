@@ -103,7 +103,10 @@ const Key* findKey(const std::string& section, const std::string& name) {
 
 std::optional<Settings> parseSettings(const std::string& text, SettingsError& error) {
     Settings settings;
-    std::istringstream lines(text);
+    // Windows editors may begin a file saved as UTF-8 with a byte order mark.
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(
+        text.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? text.substr(byteOrderMark.size()) : text);
     std::string raw;
     std::string section;
     int number = 0;

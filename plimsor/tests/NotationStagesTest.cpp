@@ -255,11 +255,16 @@ TEST(Quantiser, LeavesMusicOnTheBeatAlone) {
     EXPECT_EQ(Quantiser::findOffset(uneven), 0.0);
 }
 
+// Gives every note its played onset on a grid of 24 units to the quarter note.
+void placeAsPlayed(PartNotes& part) {
+    for (Note& note : part.notes)
+        note.on = static_cast<Units>(note.onQuarters * 24);
+}
+
 TEST(VoiceSeparator, KeepsALineInOneVoiceAndAHeldNoteInAnother) {
     PartNotes part = played({{0, 4}, {0, 0.9}, {1, 0.9}, {2, 0.9}, {3, 0.9}, {4, 0.9}});
     part.notes[0].pitch = 48;
-    for (std::size_t i = 0; i < part.notes.size(); ++i)
-        part.notes[i].on = static_cast<Units>(part.notes[i].onQuarters * 24);
+    placeAsPlayed(part);
     separateVoices(part, 4);
     ASSERT_EQ(part.voices.size(), 2u);
     EXPECT_EQ(part.voices[0].chords.size(), 5u); // the higher line first
@@ -269,8 +274,7 @@ TEST(VoiceSeparator, KeepsALineInOneVoiceAndAHeldNoteInAnother) {
 
 TEST(VoiceSeparator, MakesChordsOfNotesThatStartAndEndTogether) {
     PartNotes part = played({{0, 1}, {0, 1}, {0, 1}, {1, 1}});
-    for (Note& note : part.notes)
-        note.on = static_cast<Units>(note.onQuarters * 24);
+    placeAsPlayed(part);
     separateVoices(part, 4);
     ASSERT_EQ(part.voices.size(), 1u);
     ASSERT_EQ(part.voices[0].chords.size(), 2u);
@@ -279,8 +283,7 @@ TEST(VoiceSeparator, MakesChordsOfNotesThatStartAndEndTogether) {
 
 TEST(VoiceSeparator, NeverMakesMoreVoicesThanAllowed) {
     PartNotes part = played({{0, 4}, {0.5, 4}, {1, 4}, {1.5, 4}});
-    for (Note& note : part.notes)
-        note.on = static_cast<Units>(note.onQuarters * 24);
+    placeAsPlayed(part);
     separateVoices(part, 2);
     EXPECT_EQ(part.voices.size(), 2u);
 }

@@ -52,6 +52,14 @@ TEST(Settings, AnEmptyTextMeansTheDefaults) {
     EXPECT_EQ(s->finestDivision, Settings{}.finestDivision);
 }
 
+// Windows editors may begin a file saved as UTF-8 with a byte order mark.
+TEST(Settings, ReadsAFileThatBeginsWithAByteOrderMark) {
+    SettingsError error;
+    const auto s = parseSettings("\xEF\xBB\xBF[grid]\r\ntriplets = no\r\n", error);
+    ASSERT_TRUE(s.has_value()) << error.line << ": " << error.message;
+    EXPECT_FALSE(s->triplets);
+}
+
 TEST(Settings, ReadsEveryFinestValue) {
     for (const auto& [text, division] : std::vector<std::pair<std::string, int>>{
              {"1/4", 1}, {"1/8", 2}, {"1/16", 4}, {"1/32", 8}, {"1/64", 16}}) {
