@@ -1,34 +1,8 @@
 #include "TrackSplitter.h"
+#include "AllocationLimit.h"
 #include "TestSupport.h"
 
-#include <cstdlib>
 #include <new>
-
-// Allocations of this test binary can be made to fail: when the count of allocations still allowed
-// reaches 0, the next one throws.
-namespace {
-int allocationsAllowed = -1;
-}
-
-void* operator new(std::size_t size) {
-    if (allocationsAllowed == 0) {
-        allocationsAllowed = -1;
-        throw std::bad_alloc();
-    }
-    if (allocationsAllowed > 0)
-        --allocationsAllowed;
-    if (void* memory = std::malloc(size != 0 ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace vostrel::test {
 namespace {
@@ -122,13 +96,12 @@ TEST_F(TrackSplitterTest, RunningOutOfMemoryWhileSplittingLeavesNoRecordBehind) 
             Converter converter;
             readRecords(converter, lines);
             captureStdout([&] { converter.computeTimesAndChords(); });
-            allocationsAllowed = allowed;
             try {
+                AllocationLimit limit(allowed);
                 converter.splitTracks();
             } catch (const std::bad_alloc&) {
                 ranOut = true;
             }
-            allocationsAllowed = -1;
         }
         EXPECT_EQ(Record::liveCount(), 0) << "after " << allowed << " allocations";
         if (!ranOut)
