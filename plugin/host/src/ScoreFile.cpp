@@ -40,7 +40,7 @@ struct ContentError {
     throw ContentError{place, message};
 }
 
-std::string quoted(const std::string& text) {
+std::string jsonQuoted(const std::string& text) {
     return Json(text).dump();
 }
 
@@ -61,7 +61,7 @@ void checkFields(const Json& object, const Pointer& place, std::initializer_list
         const auto named = [&field](const char* name) { return field == name; };
         if (std::none_of(required.begin(), required.end(), named) &&
             std::none_of(optional.begin(), optional.end(), named)) {
-            fail(place / field, "unknown field " + quoted(field));
+            fail(place / field, "unknown field " + jsonQuoted(field));
         }
     }
 }
@@ -114,7 +114,7 @@ Fraction reduced(std::int64_t numerator, std::int64_t denominator) {
 Fraction fractionAt(const Json& value, const Pointer& place, const char* what) {
     const std::string text = textAt(value, place);
     if (!text.empty() && text[0] == '-') {
-        fail(place, std::string("negative ") + what + " " + quoted(text));
+        fail(place, std::string("negative ") + what + " " + jsonQuoted(text));
     }
     const std::size_t slash = text.find('/');
     const std::string_view whole(text);
@@ -123,11 +123,11 @@ Fraction fractionAt(const Json& value, const Pointer& place, const char* what) {
     const bool read = readNumber(whole.substr(0, slash), numerator) &&
                       (slash == std::string::npos || readNumber(whole.substr(slash + 1), denominator));
     if (!read || denominator == 0) {
-        fail(place, std::string("bad ") + what + " " + quoted(text) +
+        fail(place, std::string("bad ") + what + " " + jsonQuoted(text) +
                         ", expected a fraction of a whole note such as \"3/8\"");
     }
     if (numerator > longestMeasureWholes * denominator) {
-        fail(place, std::string(what) + " " + quoted(text) + " is longer than " +
+        fail(place, std::string(what) + " " + jsonQuoted(text) + " is longer than " +
                         std::to_string(longestMeasureWholes) + " whole notes");
     }
     return reduced(numerator, denominator);
@@ -161,7 +161,7 @@ bool exceeds(Fraction a, std::int64_t wholes) {
 Pitch pitchAt(const Json& value, const Pointer& place) {
     const std::string text = textAt(value, place);
     const auto unknown = [&]() {
-        fail(place, "unknown pitch " + quoted(text) +
+        fail(place, "unknown pitch " + jsonQuoted(text) +
                         ", expected a letter a-g, sharps \"#\" or flats \"&\" and an "
                         "octave, such as \"c1\", \"f#0\" or \"b&-1\"");
     };
@@ -186,7 +186,7 @@ Pitch pitchAt(const Json& value, const Pointer& place) {
     const Pitch pitch{step + 7 * (octaveNumber - 1), alteration};
     const int number = keyNumber(pitch.diatonic, pitch.alteration);
     if (number < 0 || number > 127) {
-        fail(place, "pitch " + quoted(text) + " lies outside the key numbers 0 to 127 (c-4 to g6)");
+        fail(place, "pitch " + jsonQuoted(text) + " lies outside the key numbers 0 to 127 (c-4 to g6)");
     }
     return pitch;
 }
@@ -213,8 +213,8 @@ Lyric lyricAt(const Json& value, const Pointer& place) {
         } else if (kind == "section") {
             lyric.kind = LyricKind::section;
         } else if (kind != "verse") {
-            fail(place / "kind",
-                 "unknown lyric kind " + quoted(kind) + ", expected \"verse\", \"chorus\" or \"section\"");
+            fail(place / "kind", "unknown lyric kind " + jsonQuoted(kind) +
+                                     ", expected \"verse\", \"chorus\" or \"section\"");
         }
     }
     return lyric;
@@ -289,7 +289,7 @@ Measure measureAt(const Json& value, const Pointer& place, const Measure& previo
                           readNumber(std::string_view(meter).substr(slash + 1), unit);
         const bool powerOfTwo = unit > 0 && unit <= unitsPerWhole && (unit & (unit - 1)) == 0;
         if (!read || beats == 0 || beats > static_cast<std::int64_t>(most16) || !powerOfTwo) {
-            fail(place / "meter", "bad meter " + quoted(meter) +
+            fail(place / "meter", "bad meter " + jsonQuoted(meter) +
                                       ", expected beats / a power of two up to 4096, such as \"6/8\"");
         }
         measure.beats = static_cast<int>(beats);
@@ -299,7 +299,7 @@ Measure measureAt(const Json& value, const Pointer& place, const Measure& previo
         const std::string name = textAt(value["key"], place / "key");
         const std::optional<std::int16_t> code = keyCodeOfName(name);
         if (!code) {
-            fail(place / "key", "unknown key " + quoted(name) +
+            fail(place / "key", "unknown key " + jsonQuoted(name) +
                                     ", expected a GUIDO key name such as \"C\", \"B&\" or \"f#\"");
         }
         measure.keyCode = *code;

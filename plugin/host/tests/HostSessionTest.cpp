@@ -1,7 +1,7 @@
 #include "HostSession.h"
 #include "HostPitch.h"
 #include "LittleEndian.h"
-#include "ScoreFile.h"
+#include "StoreOf.h"
 #include "kelvane/FinaleHostApi.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,6 @@ namespace kelvane::host {
 namespace {
 
 constexpr std::uint32_t version = FINALE_INTERFACE_VERSION;
-
-RecordStore storeOf(const std::string& json) {
-    const ScoreFileResult read = parseScore(json, "t.json");
-    EXPECT_TRUE(read.score) << read.error;
-    return RecordStore(layOutScore(read.score ? *read.score : Score()));
-}
 
 // The host functions as a plug-in reaches them, with a session that answers from a small score.
 class HostSessionTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "RecordStore.h"
 #include "LittleEndian.h"
 #include "ScoreFile.h"
+#include "StoreOf.h"
 #include "kelvane/FinaleHostApi.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,6 @@
 
 namespace kelvane::host {
 namespace {
-
-RecordStore storeOf(const std::string& json) {
-    const ScoreFileResult read = parseScore(json, "t.json");
-    EXPECT_TRUE(read.score) << read.error;
-    return RecordStore(layOutScore(read.score ? *read.score : Score()));
-}
 
 const char* const twoMeasures = R"({
   "measures": [{"meter": "3/4", "key": "D"}, {"meter": "4/4", "key": "b&"}],
