@@ -53,15 +53,15 @@ void formatDuration(std::int64_t notated, std::int64_t played, TextBuffer& buffe
 void measureMeter(std::int16_t measure, std::int32_t* numerator, std::int32_t* denominator) {
     unsigned char key[FINALE_MEASURE_SPEC_KEY_SIZE] = {};
     writeInt16(key, 0, measure);
-    unsigned char spec[FINALE_MEASURE_SPEC_SIZE] = {};
+    unsigned char measureSpec[FINALE_MEASURE_SPEC_SIZE] = {};
     std::int32_t size = FINALE_MEASURE_SPEC_SIZE;
-    if (HostLoadRecord(FINALE_TAG_MEASURE_SPEC, key, spec, &size, FINALE_INTERFACE_VERSION) == 0) {
+    if (HostLoadRecord(FINALE_TAG_MEASURE_SPEC, key, measureSpec, &size, FINALE_INTERFACE_VERSION) == 0) {
         *numerator = 4;
         *denominator = 4;
         return;
     }
-    const std::int32_t beats = readInt16(spec, FINALE_MEASURE_SPEC_BEATS);
-    const std::int32_t beatLength = readInt16(spec, FINALE_MEASURE_SPEC_BEAT_LENGTH);
+    const std::int32_t beats = readInt16(measureSpec, FINALE_MEASURE_SPEC_BEATS);
+    const std::int32_t beatLength = readInt16(measureSpec, FINALE_MEASURE_SPEC_BEAT_LENGTH);
     const auto w = static_cast<std::int32_t>(powerOfTwoPart(beatLength));
     *denominator = static_cast<std::int32_t>(whole) / w;
     *numerator = beats * beatLength / w;

@@ -165,10 +165,10 @@ std::int16_t HostLoadRecord(std::uint32_t tag, const void*, void* buffer, std::i
         return 0;
     }
     // Every measure is in 4/4: four beats of a quarter note, little-endian.
-    unsigned char spec[FINALE_MEASURE_SPEC_SIZE] = {};
-    spec[FINALE_MEASURE_SPEC_BEATS] = 4;
-    spec[FINALE_MEASURE_SPEC_BEAT_LENGTH + 1] = FINALE_UNITS_PER_QUARTER >> 8;
-    std::memcpy(buffer, spec, sizeof spec);
+    unsigned char measureSpec[FINALE_MEASURE_SPEC_SIZE] = {};
+    measureSpec[FINALE_MEASURE_SPEC_BEATS] = 4;
+    measureSpec[FINALE_MEASURE_SPEC_BEAT_LENGTH + 1] = FINALE_UNITS_PER_QUARTER >> 8;
+    std::memcpy(buffer, measureSpec, sizeof measureSpec);
     return 1;
 }
 

@@ -74,14 +74,14 @@ TEST(HostRecords, RegionFieldsSitAtTheirOffsets) {
 }
 
 TEST(HostRecords, MeasureSpecAndLyricAssignmentFields) {
-    const std::vector<unsigned char> spec = annotatedBytes(R"(
+    const std::vector<unsigned char> measureSpec = annotatedBytes(R"(
         ee ee ee ee    ; not read
         02 00          ; beats 2
         00 06          ; beat length 1536
     )",
-                                                           FINALE_MEASURE_SPEC_SIZE);
-    EXPECT_EQ(readInt16(spec.data(), FINALE_MEASURE_SPEC_BEATS), 2);
-    EXPECT_EQ(readInt16(spec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH), 1536);
+                                                                  FINALE_MEASURE_SPEC_SIZE);
+    EXPECT_EQ(readInt16(measureSpec.data(), FINALE_MEASURE_SPEC_BEATS), 2);
+    EXPECT_EQ(readInt16(measureSpec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH), 1536);
 
     const std::vector<unsigned char> lyric = annotatedBytes(R"(
         03 00          ; first text identifier 3

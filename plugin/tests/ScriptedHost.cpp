@@ -84,10 +84,10 @@ unsigned char* ScriptedHost::allocate(std::size_t size) {
 }
 
 void ScriptedHost::setMeasureSpec(int measure, int beats, int beatLength) {
-    std::vector<unsigned char> spec(FINALE_MEASURE_SPEC_SIZE, 0xEE); // unread bytes are not zero
-    putField(spec.data(), FINALE_MEASURE_SPEC_BEATS, 2, beats);
-    putField(spec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH, 2, beatLength);
-    measureSpecs_[measure] = spec;
+    std::vector<unsigned char> measureSpec(FINALE_MEASURE_SPEC_SIZE, 0xEE); // unread bytes are not zero
+    putField(measureSpec.data(), FINALE_MEASURE_SPEC_BEATS, 2, beats);
+    putField(measureSpec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH, 2, beatLength);
+    measureSpecs_[measure] = measureSpec;
 }
 
 void ScriptedHost::setKey(int staff, int measure, std::int16_t keyCode) {
@@ -103,27 +103,27 @@ unsigned char* ScriptedHost::layOutFrame(const std::vector<EntrySpec>& entries,
              static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(array)));
     putField(frame, FINALE_FRAME_COUNT, 2, countOverride.value_or(static_cast<int>(entries.size())));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const EntrySpec& spec = entries[i];
+        const EntrySpec& given = entries[i];
         unsigned char* entry = array + i * FINALE_ENTRY_SIZE;
         std::memset(entry, 0, FINALE_ENTRY_SIZE);
-        putField(entry, FINALE_ENTRY_NUMBER, 4, spec.number);
-        putField(entry, FINALE_ENTRY_DURA, 2, spec.dura);
+        putField(entry, FINALE_ENTRY_NUMBER, 4, given.number);
+        putField(entry, FINALE_ENTRY_DURA, 2, given.dura);
         putField(entry, 6, 2, 0x5A5A); // not read by the plug-in
-        putField(entry, FINALE_ENTRY_EF, 4, spec.ef);
-        putField(entry, FINALE_ENTRY_XEF, 2, spec.xef);
+        putField(entry, FINALE_ENTRY_EF, 4, given.ef);
+        putField(entry, FINALE_ENTRY_XEF, 2, given.xef);
         const int numNotes =
-            spec.numNotesOverride != -1 ? spec.numNotesOverride : static_cast<int>(spec.notes.size());
+            given.numNotesOverride != -1 ? given.numNotesOverride : static_cast<int>(given.notes.size());
         putField(entry, FINALE_ENTRY_NUM_NOTES, 2, numNotes);
-        for (std::size_t n = 0; n < spec.notes.size() && n < FINALE_ENTRY_NOTE_CAPACITY; ++n) {
+        for (std::size_t n = 0; n < given.notes.size() && n < FINALE_ENTRY_NOTE_CAPACITY; ++n) {
             unsigned char* note = entry + FINALE_ENTRY_NOTES + n * FINALE_NOTE_SIZE;
-            putField(note, FINALE_NOTE_TCD, 2, spec.notes[n].tcd);
-            putField(note, FINALE_NOTE_ALTERATION, 2, spec.notes[n].alteration);
-            putField(note, FINALE_NOTE_ID, 2, spec.notes[n].noteId);
-            putField(note, FINALE_NOTE_FLAG, 4, spec.notes[n].flag);
-            notes_[note] = {spec.number, static_cast<int>(n), spec.notes[n].keyNumber};
+            putField(note, FINALE_NOTE_TCD, 2, given.notes[n].tcd);
+            putField(note, FINALE_NOTE_ALTERATION, 2, given.notes[n].alteration);
+            putField(note, FINALE_NOTE_ID, 2, given.notes[n].noteId);
+            putField(note, FINALE_NOTE_FLAG, 4, given.notes[n].flag);
+            notes_[note] = {given.number, static_cast<int>(n), given.notes[n].keyNumber};
         }
-        putField(entry, FINALE_ENTRY_ELLDUR, 4, spec.elldur);
-        putField(entry, FINALE_ENTRY_ACTDUR, 4, spec.actdur);
+        putField(entry, FINALE_ENTRY_ELLDUR, 4, given.elldur);
+        putField(entry, FINALE_ENTRY_ACTDUR, 4, given.actdur);
         putField(entry, 144, 2, 0x5A5A);
     }
     return frame;

@@ -74,11 +74,11 @@ private:
         laidOut_.keyCodes.push_back(measure.keyCode);
         std::vector<unsigned char> key(FINALE_MEASURE_SPEC_KEY_SIZE, 0);
         put16(key.data(), 0, static_cast<std::uint16_t>(number));
-        std::vector<unsigned char> spec(FINALE_MEASURE_SPEC_SIZE, 0);
-        put16(spec.data(), FINALE_MEASURE_SPEC_BEATS, static_cast<std::uint16_t>(measure.beats));
-        put16(spec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH,
+        std::vector<unsigned char> measureSpec(FINALE_MEASURE_SPEC_SIZE, 0);
+        put16(measureSpec.data(), FINALE_MEASURE_SPEC_BEATS, static_cast<std::uint16_t>(measure.beats));
+        put16(measureSpec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH,
               static_cast<std::uint16_t>(FINALE_UNITS_PER_WHOLE / measure.beatUnit));
-        laidOut_.records[RecordKey{FINALE_TAG_MEASURE_SPEC, key}] = spec;
+        laidOut_.records[RecordKey{FINALE_TAG_MEASURE_SPEC, key}] = measureSpec;
     }
 
     FrameEntries frameOf(const Layer& layer, std::size_t measure) {
