@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <numeric>
 
 namespace plim {
 
@@ -28,10 +30,11 @@ constexpr double kickAccent = 2.0;   // bass drum
 constexpr double cymbalAccent = 3.0; // crash, splash and Chinese cymbals
 constexpr int kickDrums[] = {35, 36};
 constexpr int cymbals[] = {49, 52, 55, 57};
-// Snare drums and hand claps play the backbeat: a measure is unlikely to start where they fall. A position
-// with as many of them as average makes a downbeat there this much less likely, in the exponent.
+// Snare drums and hand claps play the backbeat, on later beats of the measure and seldom on its first. All
+// of them on the backbeat makes a measure start this much more likely, in the exponent, and all of them
+// on the downbeat about as much less likely.
 constexpr int backbeatDrums[] = {38, 39, 40};
-constexpr double backbeatWeight = 0.25;
+constexpr double backbeatWeight = 1.0;
 
 template <std::size_t N> bool isOneOf(int pitch, const int (&drums)[N]) {
     return std::find(std::begin(drums), std::end(drums), pitch) != std::end(drums);
@@ -111,26 +114,75 @@ double meanAt(const std::vector<double>& accent, std::size_t first, std::size_t 
     return count == 0 ? 0.0 : sum / static_cast<double>(count);
 }
 
+// The share of all that `values` holds at `first` and every `step` positions after.
+double shareAt(const std::vector<double>& values, std::size_t first, std::size_t step) {
+    double part = 0;
+    for (std::size_t i = first; i < values.size(); i += step)
+        part += values[i];
+    return part / std::accumulate(values.begin(), values.end(), 0.0);
+}
+
 double upbeatFactor(int shift, int eighths) {
     return shift == 0 ? 1.0 : upbeatPrior - longUpbeatCost * shift / eighths;
 }
 
-// How much less likely a measure start is where the backbeat drums fall (1 where they do not play).
-double backbeatFactor(const std::vector<double>& backbeat, int shift, int eighths) {
-    const double overall = meanAt(backbeat, 0, 1);
-    if (overall <= 0)
-        return 1.0;
-    return std::exp(-backbeatWeight * meanAt(backbeat, static_cast<std::size_t>(shift), eighths) / overall);
+// Where snare drums and claps may play the backbeat in a measure of `eighths` eighth notes (eighths from
+// the downbeat): on its even-numbered beats (2 and 4 of four), on 2 and 3 of three, or in half time on the
+// middle of the measure.
+std::vector<std::vector<int>> backbeats(int eighths) {
+    switch (eighths) {
+    case 4:
+        return {{2}};
+    case 6:
+        return {{2, 4}, {3}};
+    case 8:
+        return {{2, 6}, {4}};
+    case 10:
+        return {{2, 6}};
+    default:
+        return {{2, 6, 10}, {3, 9}, {6}};
+    }
+}
+
+// How well the backbeat drums fit measures of `eighths` eighth notes starting at eighth `shift`, for the
+// backbeat they fit best: by how much more of them each of its beats holds than the downbeat, times the
+// number of its beats (so that a backbeat on 2 and 4 of 4/4 fits as well as one on 2 of 2/4). `shares`
+// holds the share of them at each eighth of such measures starting at 0.
+double backbeatFit(const std::vector<double>& shares, int shift, int eighths) {
+    auto share = [&](int offset) { return shares[static_cast<std::size_t>((shift + offset) % eighths)]; };
+    double best = -std::numeric_limits<double>::infinity();
+    for (const std::vector<int>& on : backbeats(eighths)) {
+        double weakest = 1;
+        for (int offset : on)
+            weakest = std::min(weakest, share(offset));
+        best = std::max(best, static_cast<double>(on.size()) * (weakest - share(0)));
+    }
+    return best;
+}
+
+// For each upbeat of measures of `eighths` eighth notes, how much likelier the backbeat drums make it
+// (all 1 where none play; as likely as any other where they play on every beat alike).
+std::vector<double> backbeatFactors(const std::vector<double>& backbeat, int eighths) {
+    const auto length = static_cast<std::size_t>(eighths);
+    std::vector<double> factors(length, 1.0);
+    if (std::all_of(backbeat.begin(), backbeat.end(), [](double count) { return count <= 0; }))
+        return factors;
+    std::vector<double> shares;
+    for (std::size_t offset = 0; offset < length; ++offset)
+        shares.push_back(shareAt(backbeat, offset, length));
+    for (int shift = 0; shift < eighths; ++shift)
+        factors[static_cast<std::size_t>(shift)] =
+            std::exp(backbeatWeight * backbeatFit(shares, shift, eighths));
+    return factors;
 }
 
 // How likely measures of the candidate's length are to start at eighth `shift` and every measure after,
 // up to a factor common to all candidates: the priors of the length and the upbeat, times how much
-// stronger than average the accents at the measure starts are, less where the backbeat drums fall.
-double downbeatScore(const Accents& accent, const LengthCandidate& candidate, int shift) {
+// stronger than average the accents at the measure starts are.
+double downbeatScore(const std::vector<double>& accent, const LengthCandidate& candidate, int shift) {
     const auto eighths = static_cast<std::size_t>(candidate.eighths);
     return candidate.prior * upbeatFactor(shift, candidate.eighths) *
-           meanAt(accent.strength, static_cast<std::size_t>(shift), eighths) / meanAt(accent.strength, 0, 1) *
-           backbeatFactor(accent.backbeat, shift, candidate.eighths);
+           meanAt(accent, static_cast<std::size_t>(shift), eighths) / meanAt(accent, 0, 1);
 }
 
 // Simple or compound time for a measure of `eighths` eighth notes, from the accents inside it.
@@ -183,8 +235,10 @@ MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& 
     int bestUpbeat = 0;
     double bestScore = 0;
     for (const LengthCandidate& candidate : lengthCandidates) {
+        const std::vector<double> backbeat = backbeatFactors(accent.backbeat, candidate.eighths);
         for (int shift = 0; shift < candidate.eighths; ++shift) {
-            const double score = downbeatScore(accent, candidate, shift);
+            const double score =
+                downbeatScore(accent.strength, candidate, shift) * backbeat[static_cast<std::size_t>(shift)];
             if (score > bestScore) {
                 bestScore = score;
                 bestLength = candidate.eighths;

@@ -95,6 +95,25 @@ TEST(MeterEstimator, StartsNoMeasureWhereTheSnareDrumPlays) {
     expectMeter({chords, drums}, {{4, 4}, 0});
 }
 
+TEST(MeterEstimator, PlacesTheMeasureByTheBackbeatUnderSyncopatedChords) {
+    // Chords pushed to the last eighth of each half of the measure, with the bass drum, over a rock beat:
+    // snare on the second and fourth beats. The pushes carry the strongest accents, but the measure starts
+    // where the snare makes the second and fourth beats.
+    const PartNotes chords = part(repeated({{3, 1.4, 60}, {3, 1.4, 64}, {7, 1.4, 60}, {7, 1.4, 64}}, 8, 16));
+    const PartNotes bass = part(repeated({{0, 1.4, 40}, {3, 0.4, 40}, {7, 0.4, 40}}, 8, 16));
+    const PartNotes drums =
+        part(repeated({{0, 0.1, 36}, {3, 0.1, 36}, {7, 0.1, 36}, {2, 0.1, 38}, {6, 0.1, 38}}, 8, 16), true);
+    expectMeter({chords, bass, drums}, {{4, 4}, 0});
+}
+
+TEST(MeterEstimator, PlacesTheMeasureByAHalfTimeBackbeat) {
+    // Bass drum on the first beat and snare on the third only (half time), under a tune whose longest notes
+    // fall on the second beat: the snare on the middle of the measure still places it.
+    const PartNotes drums = part(repeated({{0, 0.1, 36}, {4, 0.1, 38}}, 8, 16), true);
+    const PartNotes tune = part(repeated({{0, 0.9, 60}, {2, 1.4, 62}, {5, 0.4, 64}, {6, 0.9, 67}}, 8, 16));
+    expectMeter({drums, tune}, {{4, 4}, 0});
+}
+
 TEST(MeterEstimator, WritesFourQuartersAsTwoHalvesAtFastTempi) {
     const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12));
     expectMeter({tune}, {{4, 4}, 0}, 120);
