@@ -54,13 +54,35 @@ struct Accents {
     std::vector<double> backbeat;
 };
 
+// The eighth notes of the music: `length` grid units each, the first `phase` units into the piece.
+struct Eighths {
+    Units length;
+    Units phase;
+    bool holds(Units on) const { return on >= phase && (on - phase) % length == 0; }
+    Units index(Units on) const { return (on - phase) / length; }
+};
+
+// Where the music's eighth notes lie against the grid's: at the offset within an eighth where the most
+// notes start, when at least twice as many start there as on the grid's own eighths (music that starts
+// with an upbeat of a sixteenth), else on the grid's eighths.
+Eighths eighthsOf(const std::vector<PartNotes>& parts, Units eighth) {
+    std::vector<int> starts(static_cast<std::size_t>(eighth), 0);
+    for (const PartNotes& part : parts)
+        for (const Note& note : part.notes)
+            if (!note.grace)
+                ++starts[static_cast<std::size_t>(note.on % eighth)];
+    const auto most = std::max_element(starts.begin(), starts.end());
+    const bool moved = *most >= 2 * starts.front();
+    return {eighth, moved ? static_cast<Units>(most - starts.begin()) : 0};
+}
+
 // The lowest pitched note (drums aside) at each eighth-note position.
-std::map<Units, int> lowestPitches(const std::vector<PartNotes>& parts, Units eighth) {
+std::map<Units, int> lowestPitches(const std::vector<PartNotes>& parts, const Eighths& eighths) {
     std::map<Units, int> lowest;
     for (const PartNotes& part : parts)
         for (const Note& note : part.notes)
-            if (!part.info.drums && !note.grace && note.on % eighth == 0) {
-                auto [it, added] = lowest.emplace(note.on / eighth, note.pitch);
+            if (!part.info.drums && !note.grace && eighths.holds(note.on)) {
+                auto [it, added] = lowest.emplace(eighths.index(note.on), note.pitch);
                 if (!added)
                     it->second = std::min(it->second, note.pitch);
             }
@@ -82,15 +104,16 @@ double pitchedAccent(const Note& note, int lowestThere, const Articulation& arti
 
 // Pitched notes, bass drums and cymbals add to the accent of their position; snare drums and hand claps
 // count as backbeat.
-Accents accents(const std::vector<PartNotes>& parts, const Articulation& articulation, Units eighth) {
-    const std::map<Units, int> lowest = lowestPitches(parts, eighth);
+Accents accents(const std::vector<PartNotes>& parts, const Articulation& articulation,
+                const Eighths& eighths) {
+    const std::map<Units, int> lowest = lowestPitches(parts, eighths);
     std::map<Units, double> strength;
     std::map<Units, double> backbeat;
     for (const PartNotes& part : parts)
         for (const Note& note : part.notes) {
-            if (note.grace || note.on % eighth != 0)
+            if (note.grace || !eighths.holds(note.on))
                 continue;
-            const Units position = note.on / eighth;
+            const Units position = eighths.index(note.on);
             if (part.info.drums && isOneOf(note.pitch, backbeatDrums))
                 backbeat[position] += 1;
             else if (part.info.drums)
@@ -227,8 +250,8 @@ MeterMap meterFromEvents(const Performance& performance, Units unitsPerQuarter) 
 
 MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& articulation,
                        double quarterBpm, Units unitsPerQuarter) {
-    const Units eighth = unitsPerQuarter / 2;
-    const Accents accent = accents(parts, articulation, eighth);
+    const Eighths eighths = eighthsOf(parts, unitsPerQuarter / 2);
+    const Accents accent = accents(parts, articulation, eighths);
     if (meanAt(accent.strength, 0, 1) <= 0)
         return MeterMap(unitsPerQuarter, {}, 0);
     int bestLength = 8;
@@ -248,7 +271,7 @@ MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& 
     }
     const Meter meter =
         meterFor(bestLength, accent.strength, static_cast<std::size_t>(bestUpbeat), quarterBpm);
-    return MeterMap(unitsPerQuarter, {{0, meter}}, bestUpbeat * eighth);
+    return MeterMap(unitsPerQuarter, {{0, meter}}, eighths.phase + bestUpbeat * eighths.length);
 }
 
 } // namespace plim

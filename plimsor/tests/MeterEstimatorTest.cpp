@@ -7,6 +7,7 @@ namespace {
 
 constexpr Units perQuarter = 24;
 constexpr Units eighth = perQuarter / 2;
+constexpr Units sixteenth = perQuarter / 4;
 
 // A note that starts `eighths` eighth notes into the piece and lasts `quarters` quarter notes.
 struct Played {
@@ -40,16 +41,26 @@ PartNotes part(const std::vector<Played>& played, bool drums = false) {
     return result;
 }
 
+// The notes of `notes` played `units` grid units later.
+PartNotes later(PartNotes notes, Units units) {
+    for (Note& note : notes.notes) {
+        note.on += units;
+        note.onQuarters += static_cast<double>(units) / perQuarter;
+        note.leadInQuarters = note.onQuarters;
+    }
+    return notes;
+}
+
 struct Expected {
     Meter meter;
-    Units upbeat; // in eighth notes
+    Units upbeat; // in grid units
 };
 
 Expected estimated(const std::vector<PartNotes>& parts, double quarterBpm = 120) {
     const MeterMap map = estimateMeter(parts, Articulation{}, quarterBpm, perQuarter);
     const Measure first = map.measuresUntil(perQuarter).front();
     const Units full = map.measureLength(first.meter);
-    return {first.meter, first.length == full ? 0 : first.length / eighth};
+    return {first.meter, first.length == full ? 0 : first.length};
 }
 
 void expectMeter(const std::vector<PartNotes>& parts, Expected expected, double quarterBpm = 120) {
@@ -76,7 +87,7 @@ TEST(MeterEstimator, FindsAnUpbeatOfOneQuarter) {
     // A quarter-note pickup, then half, quarter, quarter measures with the bass on the downbeat.
     const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12, 2, {{0, 1, 67}}));
     const PartNotes bass = part(repeated({{0, 1.9, 48}, {4, 1.9, 43}}, 8, 12, 2, {{0, 0.9, 43}}));
-    expectMeter({tune, bass}, {{4, 4}, 2});
+    expectMeter({tune, bass}, {{4, 4}, 2 * eighth});
 }
 
 TEST(MeterEstimator, PrefersAShortUpbeatWhenTheAccentsBarelyDiffer) {
@@ -84,7 +95,7 @@ TEST(MeterEstimator, PrefersAShortUpbeatWhenTheAccentsBarelyDiffer) {
     // its first: the measure still starts after the pickup rather than a group later.
     const PartNotes tune =
         part(repeated({{0, 1.0, 69}, {2, 0.5, 64}, {3, 1.1, 69}, {5, 0.5, 71}}, 6, 16, 1, {{0, 0.5, 64}}));
-    expectMeter({tune}, {{6, 8}, 1});
+    expectMeter({tune}, {{6, 8}, eighth});
 }
 
 TEST(MeterEstimator, StartsNoMeasureWhereTheSnareDrumPlays) {
@@ -120,11 +131,28 @@ TEST(MeterEstimator, WritesFourQuartersAsTwoHalvesAtFastTempi) {
     expectMeter({tune}, {{2, 2}, 0}, 180);
 }
 
-TEST(MeterEstimator, FallsBackToFourFourWithoutNotesOnTheEighths) {
-    PartNotes offGrid = part(repeated({{0, 0.3, 60}}, 2, 8));
-    for (Note& note : offGrid.notes)
-        note.on += perQuarter / 3;
-    expectMeter({offGrid}, {{4, 4}, 0});
+TEST(MeterEstimator, CountsTheEighthsFromWhereTheMusicLies) {
+    // A tune with its bass after an upbeat of a sixteenth: every note but the first lies a sixteenth off
+    // the grid's eighths.
+    const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12));
+    const PartNotes bass = part(repeated({{0, 1.9, 48}, {4, 1.9, 43}}, 8, 12));
+    const PartNotes pickup = part({{0, 0.25, 67}});
+    expectMeter({pickup, later(tune, sixteenth), later(bass, sixteenth)}, {{4, 4}, sixteenth});
+    // Even quarter notes played a triplet eighth late throughout.
+    const PartNotes quarters = part(repeated({{0, 0.3, 60}}, 2, 8));
+    expectMeter({later(quarters, perQuarter / 3)}, {{4, 4}, perQuarter / 3});
+}
+
+TEST(MeterEstimator, KeepsTheGridsEighthsUnderARunOfSixteenths) {
+    // A run of sixteenths over a bass on the downbeats, with a few more notes between the eighths than on
+    // them: the music still lies on the grid's eighths.
+    const PartNotes run = part(repeated({{0, 0.25, 72}}, 1, 64));
+    const PartNotes bass = part(repeated({{0, 1.9, 43}}, 8, 8));
+    const PartNotes fills = part(repeated({{1, 0.25, 76}, {3, 0.25, 76}}, 8, 8));
+    expectMeter({run, later(run, sixteenth), bass, later(fills, sixteenth)}, {{4, 4}, 0});
+}
+
+TEST(MeterEstimator, FallsBackToFourFourWithoutNotes) {
     expectMeter({}, {{4, 4}, 0});
 }
 
