@@ -208,7 +208,8 @@ double downbeatScore(const std::vector<double>& accent, const LengthCandidate& c
            meanAt(accent, static_cast<std::size_t>(shift), eighths) / meanAt(accent, 0, 1);
 }
 
-// Simple or compound time for a measure of `eighths` eighth notes, from the accents inside it.
+// Simple or compound time for a measure of `eighths` eighth notes, and two or three beats to a measure of
+// six quarter notes, from the accents inside it.
 Meter meterFor(int eighths, const std::vector<double>& accent, std::size_t upbeat, double quarterBpm) {
     auto at = [&](int offset) { return meanAt(accent, upbeat + static_cast<std::size_t>(offset), eighths); };
     switch (eighths) {
@@ -221,7 +222,9 @@ Meter meterFor(int eighths, const std::vector<double>& accent, std::size_t upbea
     case 10:
         return {5, 4};
     default:
-        return at(3) + at(9) > at(4) + at(8) ? Meter{12, 8} : Meter{6, 4};
+        if (at(3) + at(9) > at(4) + at(8))
+            return {12, 8};
+        return at(6) > 0.5 * (at(4) + at(8)) ? Meter{6, 4} : Meter{3, 2};
     }
 }
 

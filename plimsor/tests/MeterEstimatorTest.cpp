@@ -83,6 +83,16 @@ TEST(MeterEstimator, FindsCompoundTimeFromDottedQuarterGroups) {
     expectMeter({tune}, {{6, 8}, 0});
 }
 
+TEST(MeterEstimator, TellsThreeHalvesFromSixQuarters) {
+    // Six quarter notes to the measure, the bass on the first beat: half notes above it make three beats,
+    // dotted half notes two.
+    const PartNotes bass = part(repeated({{0, 5.9, 36}}, 12, 12));
+    const PartNotes halves = part(repeated({{0, 2, 72}, {4, 2, 71}, {8, 2, 69}}, 12, 12));
+    expectMeter({bass, halves}, {{3, 2}, 0});
+    const PartNotes dottedHalves = part(repeated({{0, 3, 72}, {6, 3, 71}}, 12, 12));
+    expectMeter({bass, dottedHalves}, {{6, 4}, 0});
+}
+
 TEST(MeterEstimator, FindsAnUpbeatOfOneQuarter) {
     // A quarter-note pickup, then half, quarter, quarter measures with the bass on the downbeat.
     const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12, 2, {{0, 1, 67}}));
