@@ -8,7 +8,8 @@ and one that also has humanised timing (human, seed 1). It converts the original
 tandrel and compares the bar lines and meters written for each copy with those written for the
 original, where they come from the file's own events. Like evaluate.py, after aligning the notes of the
 two scores: bar F1 over the measure starts within the music, and meter accuracy as the share of the
-original's measures that also start a measure of the copy, in the same meter.
+original's measures that also start a measure of the copy, in the same meter (and with --json the
+share that start one of the same length).
 
 abc2midi writes no upbeat: the abc pairs have their time signature at the start even where the tune
 begins with an upbeat. For those files the upbeat read from the tune (the first bar line after it) is
@@ -77,14 +78,18 @@ def compare(reference, estimate, evaluate):
     est_notes = [n for n in estimate["notes"] if not n["grace"]]
     shift = evaluate.align(ref_notes, est_notes)
     end = max(n["onset"] + n["dur"] for n in ref_notes)
-    ref_bars = {start: sig for start, _, sig in reference["bars"] if start < end}
-    est_bars = {start - shift: sig for start, _, sig in estimate["bars"] if 0 <= start - shift < end}
+    ref_bars = {start: (length, sig) for start, length, sig in reference["bars"] if start < end}
+    est_bars = {start - shift: (length, sig) for start, length, sig in estimate["bars"] if 0 <= start - shift < end}
     common = set(ref_bars) & set(est_bars)
     precision = len(common) / len(est_bars) if est_bars else 0
     recall = len(common) / len(ref_bars) if ref_bars else 0
     f1 = 2 * precision * recall / (precision + recall) if precision + recall else 0.0
-    meter = sum(ref_bars[t] == est_bars[t] for t in common) / len(ref_bars) if ref_bars else 0.0
-    return dict(bar_f1=round(f1, 4), meter_acc=round(meter, 4), estimated=meter_text(estimate["bars"]))
+
+    def share(same):
+        return round(sum(same(ref_bars[t], est_bars[t]) for t in common) / len(ref_bars), 4) if ref_bars else 0.0
+
+    return dict(bar_f1=round(f1, 4), length_acc=share(lambda r, e: r[0] == e[0]),
+                meter_acc=share(lambda r, e: r[1] == e[1]), estimated=meter_text(estimate["bars"]))
 
 
 def measure_one(args, name):

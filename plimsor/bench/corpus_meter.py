@@ -1,0 +1,204 @@
+#!/usr/bin/python3
+"""Meter benchmark on real scores: how well tandrel finds the bar lines and meters of the Corelli trio
+sonatas of the MuseData corpus from a MIDI rendering that has no meter events.
+
+For every movement (corelli-opXnNN-MM-pKK.msd, parts KK) it converts each part with vostrel, joins the
+parts' sequences into one GUIDO score, renders that score to a deadpan MIDI file through the GUIDO engine
+(gmn2midi.mjs: notes only, no time signatures), converts the MIDI file with tandrel and compares the bar
+lines and meters tandrel writes with the score's, after aligning the notes like evaluate.py: bar F1 over
+the measure starts within the music, measure length (the share of the score's measures that start a
+measure of the same length) and meter (the same, in the same meter).
+
+The score's bar lines are read from the first sequence of the joined GUIDO text. MuseData writes common
+time as T:1/1 and alla breve as T:0/0; vostrel writes the first as \\meter<"1/1"> and the second as no
+meter, so they count as 4/4 and 2/2 here.
+
+usage: corpus_meter.py --tandrel PATH --vostrel PATH [--corpus DIR] [--tools DIR] [--engine-dir DIR]
+                       [--work DIR] [--json]
+"""
+import argparse
+import collections
+import concurrent.futures
+import glob
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+from fractions import Fraction
+
+import meter
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WRITTEN_METERS = {(1, 1): (4, 4)}
+NO_METER = (2, 2)
+
+TOKEN = re.compile(r"""\s*(?:
+    (?P<comment>%[^\n]*|\(\*.*?\*\))
+  | (?P<tag>\\(?P<name>[A-Za-z]+)(?::\d+)?(?P<args><[^>]*>)?(?P<range>\s*\()?)
+  | (?P<event>(?:empty|_|[a-h][#&]*-?\d*)(?P<dur>\*\d+/\d+|/\d+|\*\d+)?(?P<dots>\.*))
+  | (?P<sym>[\[\]{},|()])
+)""", re.X | re.S)
+
+
+def length(text, previous):
+    """The length in quarter notes of a duration suffix (or of `previous`, the last one written)."""
+    if not text:
+        return previous
+    if text.startswith("/"):
+        return Fraction(4, int(text[1:]))
+    if "/" in text:
+        num, den = text[1:].split("/")
+        return Fraction(4 * int(num), int(den))
+    return Fraction(4 * int(text[1:]))
+
+
+def score_bars(path):
+    """The measures of the first sequence of a GUIDO file written by vostrel, in evaluate.py's form
+    (start, length, meter), and the onsets of its notes (tied ones too)."""
+    text = open(path, encoding="latin1").read()
+    pos, depth, t, base = 0, 0, Fraction(0), Fraction(1)
+    starts, meters, onsets, chord = [Fraction(0)], [], [], None
+    while pos < len(text):
+        m = TOKEN.match(text, pos)
+        if not m:
+            if text[pos:].strip():
+                raise RuntimeError(f"{path}: cannot read at offset {pos}: {text[pos:pos + 30]!r}")
+            break
+        pos = m.end()
+        sym = m.group("sym")
+        if sym == "]":
+            break
+        if sym == "[":
+            depth = 1
+        elif sym == "{" and depth:
+            chord = t
+        elif sym == "}" and chord is not None:
+            chord = None
+        elif sym == "|":
+            starts.append(t)
+        elif m.group("name") == "meter":
+            num, den = re.search(r'"(\d+)/(\d+)"', m.group("args")).groups()
+            meters.append((t, WRITTEN_METERS.get((int(num), int(den)), (int(num), int(den)))))
+        elif m.group("event"):
+            base = length(m.group("dur"), base)
+            dots = len(m.group("dots"))
+            value = base * (2 - Fraction(1, 2 ** dots))
+            if chord is not None:
+                onsets.append(chord)
+                t = max(t, chord + value)
+            else:
+                if not m.group("event").startswith(("_", "empty")):
+                    onsets.append(t)
+                t += value
+    starts.append(t)
+    bars = []
+    for start, end in zip(starts, starts[1:]):
+        if end > start:
+            bars.append((start, end - start, meter_at(meters, start)))
+    return bars, onsets
+
+
+def meter_at(meters, t):
+    current = NO_METER
+    for start, sig in meters:
+        if start <= t:
+            current = sig
+    return current
+
+
+def movements(corpus):
+    parts = collections.defaultdict(list)
+    for path in sorted(glob.glob(os.path.join(corpus, "corelli-*-p*.msd"))):
+        parts[re.sub(r"-p\d+\.msd$", "", os.path.basename(path))].append(path)
+    return parts
+
+
+def join_parts(args, name, paths):
+    """Converts every part with vostrel and writes their sequences as one GUIDO score."""
+    sequences = []
+    for path in paths:
+        gmn = os.path.join(args.work, os.path.basename(path)[:-4] + ".gmn")
+        log = gmn[:-4] + ".log"
+        run = subprocess.run([args.vostrel, "--log", log, "pt-", "o" + gmn, path], capture_output=True)
+        if run.returncode != 0:
+            continue
+        body = open(gmn, encoding="latin1").read().strip()
+        body = body[body.index("{") + 1:body.rindex("}")].strip()
+        if body:
+            sequences.append(body)
+    score = os.path.join(args.work, name + ".gmn")
+    with open(score, "w", encoding="latin1") as out:
+        out.write("{\n" + ",\n".join(sequences) + "\n}\n")
+    return score
+
+
+def measure_one(args, name, paths):
+    sys.path[:0] = [HERE, os.path.join(args.tools, "midi-eval")]
+    import evaluate
+    import gmnscore
+
+    score = join_parts(args, name, paths)
+    rendered = os.path.join(args.work, name + ".mid")
+    render = subprocess.run(["node", os.path.join(args.tools, "gmn2midi", "gmn2midi.mjs"), score, rendered],
+                            cwd=args.engine_dir, capture_output=True, text=True)
+    if render.returncode != 0:
+        raise RuntimeError(f"{name}: gmn2midi failed: {render.stderr.strip()}")
+    bars, onsets = score_bars(score)
+    notes = evaluate.load(rendered)["notes"]
+    first_track = min(n["voice"][0] for n in notes)
+    first = {n["onset"] for n in notes if n["voice"][0] == first_track}
+    if not first <= set(onsets):
+        raise RuntimeError(f"{name}: the score's first sequence is not read as the engine renders it")
+    estimate = os.path.join(args.work, name + ".tandrel.gmn")
+    meter.convert(args.tandrel, args.settings, rendered, estimate)
+    reference = dict(notes=notes, bars=bars)
+    result = meter.compare(reference, gmnscore.parse(estimate), evaluate)
+    result["written"] = meter.meter_text(bars)
+    result["meters"] = len({sig for _, _, sig in bars})
+    return result
+
+
+def print_table(names, results):
+    width = max(len(n) for n in names) + 2
+    print(f"{'movement':<{width}}{'score':>12}{'estimated':>12}{'bar F1':>8}{'length':>8}{'meter':>7}")
+    for name, r in zip(names, results):
+        print(f"{name:<{width}}{r['written']:>12}{r['estimated']:>12}{r['bar_f1']:>8.3f}"
+              f"{r['length_acc']:>8.3f}{r['meter_acc']:>7.3f}")
+    single = [r for r in results if r["meters"] == 1]
+    right = sum(r["bar_f1"] == 1 for r in single)
+    print(f"one meter: {len(single)} movements, {right} with every bar line right; means: "
+          f"bar F1 {statistics.mean(r['bar_f1'] for r in single):.3f}, "
+          f"length {statistics.mean(r['length_acc'] for r in single):.3f}, "
+          f"meter {statistics.mean(r['meter_acc'] for r in single):.3f}")
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--tandrel", required=True)
+    p.add_argument("--vostrel", required=True)
+    p.add_argument("--corpus", default="/work/shared/corpus/musedata/parts")
+    p.add_argument("--tools", default="/work/shared/tools")
+    p.add_argument("--engine-dir", default=os.path.normpath(os.path.join(HERE, "..", "..")))
+    p.add_argument("--work", default=None)
+    p.add_argument("--json", action="store_true")
+    args = p.parse_args()
+    args.work = args.work or tempfile.mkdtemp(prefix="plimsor-corpus-meter-")
+    os.makedirs(args.work, exist_ok=True)
+    args.settings = os.path.join(args.work, "defaults.ini")
+    open(args.settings, "w").close()
+    parts = movements(args.corpus)
+    names = sorted(parts)
+    with concurrent.futures.ProcessPoolExecutor(os.cpu_count() or 2) as pool:
+        results = list(pool.map(measure_one, [args] * len(names), names, [parts[n] for n in names]))
+    if args.json:
+        print(json.dumps(dict(zip(names, results)), indent=1))
+    else:
+        print_table(names, results)
+        print(f"(files in {args.work})")
+
+
+if __name__ == "__main__":
+    main()
