@@ -29,6 +29,7 @@ import sys
 import tempfile
 from fractions import Fraction
 
+import gmnscore
 import meter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -41,18 +42,6 @@ TOKEN = re.compile(r"""\s*(?:
   | (?P<event>(?:empty|_|[a-h][#&]*-?\d*)(?P<dur>\*\d+/\d+|/\d+|\*\d+)?(?P<dots>\.*))
   | (?P<sym>[\[\]{},|()])
 )""", re.X | re.S)
-
-
-def length(text, previous):
-    """The length in quarter notes of a duration suffix (or of `previous`, the last one written)."""
-    if not text:
-        return previous
-    if text.startswith("/"):
-        return Fraction(4, int(text[1:]))
-    if "/" in text:
-        num, den = text[1:].split("/")
-        return Fraction(4 * int(num), int(den))
-    return Fraction(4 * int(text[1:]))
 
 
 def score_bars(path):
@@ -83,7 +72,7 @@ def score_bars(path):
             num, den = re.search(r'"(\d+)/(\d+)"', m.group("args")).groups()
             meters.append((t, WRITTEN_METERS.get((int(num), int(den)), (int(num), int(den)))))
         elif m.group("event"):
-            base = length(m.group("dur"), base)
+            base = gmnscore.duration(m.group("dur")) if m.group("dur") else base
             dots = len(m.group("dots"))
             value = base * (2 - Fraction(1, 2 ** dots))
             if chord is not None:
@@ -136,9 +125,8 @@ def join_parts(args, name, paths):
 
 
 def measure_one(args, name, paths):
-    sys.path[:0] = [HERE, os.path.join(args.tools, "midi-eval")]
+    sys.path.insert(0, os.path.join(args.tools, "midi-eval"))
     import evaluate
-    import gmnscore
 
     score = join_parts(args, name, paths)
     rendered = os.path.join(args.work, name + ".mid")
