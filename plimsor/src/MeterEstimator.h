@@ -15,10 +15,11 @@ namespace plim {
 // way notation programs export an upbeat).
 MeterMap meterFromEvents(const Performance& performance, Units unitsPerQuarter);
 
-// Estimates one meter for the whole piece from the notes (onsets on the grid): the measure length and
-// upbeat whose measure starts carry the strongest accents (many and long notes, bass notes, bass drums and
-// cymbals) and the fewest backbeat drums (snares, claps), short upbeats being likelier than long ones;
-// then simple or compound time from where the middle accents fall, and 2/2 rather than 4/4 at fast tempi.
+// Estimates one meter for the whole piece from the notes (onsets on the grid, their eighths counted from
+// where the music lies): the measure length and upbeat whose measure starts carry the strongest accents
+// (many and long notes, bass notes, bass drums and cymbals) and whose later beats carry the backbeat drums
+// (snares, claps), short upbeats being likelier than long ones; then simple or compound time (and 3/2 or
+// 6/4) from where the middle accents fall, and 2/2 rather than 4/4 at fast tempi.
 MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& articulation,
                        double quarterBpm, Units unitsPerQuarter);
 
