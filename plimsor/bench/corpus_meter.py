@@ -18,15 +18,12 @@ usage: corpus_meter.py --tandrel PATH --vostrel PATH [--corpus DIR] [--tools DIR
 """
 import argparse
 import collections
-import concurrent.futures
 import glob
-import json
 import os
 import re
 import statistics
 import subprocess
 import sys
-import tempfile
 from fractions import Fraction
 
 import gmnscore
@@ -173,19 +170,10 @@ def main():
     p.add_argument("--work", default=None)
     p.add_argument("--json", action="store_true")
     args = p.parse_args()
-    args.work = args.work or tempfile.mkdtemp(prefix="plimsor-corpus-meter-")
-    os.makedirs(args.work, exist_ok=True)
-    args.settings = os.path.join(args.work, "defaults.ini")
-    open(args.settings, "w").close()
+    meter.prepare_work(args, "plimsor-corpus-meter-")
     parts = movements(args.corpus)
     names = sorted(parts)
-    with concurrent.futures.ProcessPoolExecutor(os.cpu_count() or 2) as pool:
-        results = list(pool.map(measure_one, [args] * len(names), names, [parts[n] for n in names]))
-    if args.json:
-        print(json.dumps(dict(zip(names, results)), indent=1))
-    else:
-        print_table(names, results)
-        print(f"(files in {args.work})")
+    meter.measure_all(args, measure_one, names, [[parts[n] for n in names]], print_table)
 
 
 if __name__ == "__main__":

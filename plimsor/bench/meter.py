@@ -132,6 +132,27 @@ def print_table(names, results):
         print(f"{'mean ' + (group or 'all') + f' ({len(chosen)})':<{width + 10}}{cells}")
 
 
+def prepare_work(args, prefix):
+    """Makes the work folder (a new temporary one unless --work names one) and in it an empty settings
+    file, which means tandrel's defaults."""
+    args.work = args.work or tempfile.mkdtemp(prefix=prefix)
+    os.makedirs(args.work, exist_ok=True)
+    args.settings = os.path.join(args.work, "defaults.ini")
+    open(args.settings, "w").close()
+
+
+def measure_all(args, measure, names, more, print_results):
+    """Runs measure(args, name, *more) for every name, in parallel, and prints the results as JSON or
+    with print_results."""
+    with concurrent.futures.ProcessPoolExecutor(os.cpu_count() or 2) as pool:
+        results = list(pool.map(measure, [args] * len(names), names, *more))
+    if args.json:
+        print(json.dumps(dict(zip(names, results)), indent=1))
+    else:
+        print_results(names, results)
+        print(f"(files in {args.work})")
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--tandrel", required=True)
@@ -140,18 +161,9 @@ def main():
     p.add_argument("--work", default=None)
     p.add_argument("--json", action="store_true")
     args = p.parse_args()
-    args.work = args.work or tempfile.mkdtemp(prefix="plimsor-meter-")
-    os.makedirs(args.work, exist_ok=True)
-    args.settings = os.path.join(args.work, "defaults.ini")
-    open(args.settings, "w").close()
+    prepare_work(args, "plimsor-meter-")
     names = [os.path.relpath(f, args.data) for f in inputs(args.data)]
-    with concurrent.futures.ProcessPoolExecutor(os.cpu_count() or 2) as pool:
-        results = list(pool.map(measure_one, [args] * len(names), names))
-    if args.json:
-        print(json.dumps(dict(zip(names, results)), indent=1))
-    else:
-        print_table(names, results)
-        print(f"(files in {args.work})")
+    measure_all(args, measure_one, names, [], print_table)
 
 
 if __name__ == "__main__":
