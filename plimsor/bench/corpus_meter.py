@@ -45,7 +45,7 @@ def score_bars(path):
     """The measures of the first sequence of a GUIDO file written by vostrel, in evaluate.py's form
     (start, length, meter), and the onsets of its notes (tied ones too)."""
     text = open(path, encoding="latin1").read()
-    pos, depth, t, base = 0, 0, Fraction(0), Fraction(1)
+    pos, in_sequence, t, base = 0, False, Fraction(0), Fraction(1)
     starts, meters, onsets, chord = [Fraction(0)], [], [], None
     while pos < len(text):
         m = TOKEN.match(text, pos)
@@ -58,8 +58,8 @@ def score_bars(path):
         if sym == "]":
             break
         if sym == "[":
-            depth = 1
-        elif sym == "{" and depth:
+            in_sequence = True
+        elif sym == "{" and in_sequence:
             chord = t
         elif sym == "}" and chord is not None:
             chord = None
