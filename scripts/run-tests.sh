@@ -2,7 +2,9 @@
 # Builds everything twice and runs every test in both builds: once as shipped (optimised, with
 # debug info) and once with AddressSanitizer and UndefinedBehaviorSanitizer. The optimised build
 # compiles the files of a target in batches (unity build), which halves its time; the sanitizer build
-# compiles every file on its own, so each still has to include what it uses.
+# compiles every file on its own, so each still has to include what it uses. The optimised build also
+# builds the Windows binaries (32- and 64-bit, in build/release/windows/) and checks them against it,
+# the 64-bit programs under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,7 +13,7 @@ jobs=$(nproc)
 for variant in release sanitize; do
     case $variant in
         release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON) ;;
-        sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DGUIDOCONV_SANITIZE=ON) ;;
+        sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DGUIDOCONV_SANITIZE=ON -DGUIDOCONV_WINDOWS_CHECKS=OFF) ;;
     esac
     echo "== $variant build"
     cmake -S . -B "build/$variant" "${flags[@]}" >/dev/null

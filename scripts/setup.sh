@@ -14,12 +14,26 @@ done
 # Node.js may come from another source than Debian (whose nodejs and npm are separate packages).
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
+# The Windows builds and their checks (mingw-w64 for 32- and 64-bit Windows, wine to run the 64-bit
+# programs): where they cannot be installed, the tests that need them are reported as skipped.
+windows_packages=(mingw-w64 wine wine64)
+windows_missing=()
+for p in "${windows_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || windows_missing+=("$p")
+done
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ ${#missing[@]} -gt 0 ] || [ ${#windows_missing[@]} -gt 0 ]; then
+    $sudo apt-get update -qq
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: installing ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#windows_missing[@]} -gt 0 ]; then
+    echo "setup: installing ${windows_missing[*]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${windows_missing[@]}" ||
+        echo "setup: warning: ${windows_missing[*]} could not be installed; the Windows checks will be skipped" >&2
 fi
 
 if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then

@@ -1,6 +1,7 @@
 #include "BatchConversion.h"
 
 #include "MultiPartFile.h"
+#include "PathText.h"
 #include "TemporaryFile.h"
 
 #include "vostrel/vostrel.h"
@@ -47,7 +48,7 @@ std::string problemInLog(const fs::path& log) {
     }
     if (!lastError.empty())
         return lastError;
-    return lastLine.empty() ? "no log could be written to " + log.string() : lastLine;
+    return lastLine.empty() ? "no log could be written to " + pathText(log) : lastLine;
 }
 
 } // namespace
@@ -71,11 +72,11 @@ int BatchConversion::run(const std::vector<fs::path>& files) {
 void BatchConversion::convertFile(const fs::path& file) {
     const std::string text = readWholeFile(file);
     const std::vector<std::string_view> parts = splitMultiPartFile(text);
-    const std::string name = file.stem().string();
+    const std::string name = pathText(file.stem());
     if (parts.size() < 2) {
         // Converted from the file itself, unchanged; a file that cannot be read is left to the
         // library, whose log then says so.
-        convert(file.string(), name);
+        convert(pathText(file), name);
         return;
     }
     for (std::size_t i = 0; i < parts.size(); ++i)
@@ -85,9 +86,9 @@ void BatchConversion::convertFile(const fs::path& file) {
 void BatchConversion::convertPart(std::string_view part, const std::string& name) {
     // Beside the outputs rather than in the system's temporary folder, so that the log names the same
     // file on every run.
-    const TemporaryFile input((outputDirectory_ / (name + ".msd.tmp")).string(), part);
+    const TemporaryFile input(pathText(outputDirectory_ / pathFromText(name + ".msd.tmp")), part);
     if (!input.isCreated()) {
-        reportResult(false, (outputDirectory_ / (name + ".gmn")).string(),
+        reportResult(false, pathText(outputDirectory_ / pathFromText(name + ".gmn")),
                      "cannot create " + input.path() + " (it exists, or the folder is not writable)");
         return;
     }
@@ -95,15 +96,16 @@ void BatchConversion::convertPart(std::string_view part, const std::string& name
 }
 
 void BatchConversion::convert(const std::string& inputPath, const std::string& name) {
-    const fs::path gmn = outputDirectory_ / (name + ".gmn");
-    const fs::path log = outputDirectory_ / (name + ".log");
+    const fs::path gmn = outputDirectory_ / pathFromText(name + ".gmn");
+    const fs::path log = outputDirectory_ / pathFromText(name + ".log");
     if (!usedNames_.insert(name).second) {
-        reportResult(false, gmn.string(), "an earlier input of this run has the same name");
+        reportResult(false, pathText(gmn), "an earlier input of this run has the same name");
         return;
     }
     std::error_code ignored;
-    if (fs::equivalent(inputPath, gmn, ignored) || fs::equivalent(inputPath, log, ignored)) {
-        reportResult(false, gmn.string(), "the output would overwrite the input " + inputPath);
+    const fs::path input = pathFromText(inputPath);
+    if (fs::equivalent(input, gmn, ignored) || fs::equivalent(input, log, ignored)) {
+        reportResult(false, pathText(gmn), "the output would overwrite the input " + inputPath);
         return;
     }
     // A failed run must not leave an earlier run's GUIDO file behind as if it were this run's.
@@ -111,13 +113,13 @@ void BatchConversion::convert(const std::string& inputPath, const std::string& n
         fs::remove(gmn, ignored);
     std::vector<std::string> arguments{"vostrel"};
     arguments.insert(arguments.end(), converterOptions_.begin(), converterOptions_.end());
-    arguments.push_back("o" + gmn.string());
+    arguments.push_back("o" + pathText(gmn));
     arguments.push_back(inputPath);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
-    const bool ok = vostrun(static_cast<int>(argv.size()), argv.data(), log.string().c_str()) == 0;
-    reportResult(ok, gmn.string(), ok ? std::string() : problemInLog(log));
+    const bool ok = vostrun(static_cast<int>(argv.size()), argv.data(), pathText(log).c_str()) == 0;
+    reportResult(ok, pathText(gmn), ok ? std::string() : problemInLog(log));
 }
 
 void BatchConversion::reportResult(bool ok, const std::string& outputPath, const std::string& problem) {

@@ -1,5 +1,7 @@
 #include "BatchInputs.h"
 
+#include "PathText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -9,7 +11,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool hasMuseDataExtension(const fs::path& file) {
-    std::string extension = file.extension().string();
+    std::string extension = pathText(file.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".msd";
@@ -33,7 +35,7 @@ std::vector<fs::path> museDataFilesUnder(const fs::path& folder) {
 std::string checkBatchInputs(const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
         std::error_code error;
-        if (fs::exists(input, error))
+        if (fs::exists(pathFromText(input), error))
             continue;
         // An input that reads as option o was most likely meant as one.
         if (!input.empty() && input[0] == 'o')
@@ -56,11 +58,12 @@ std::vector<fs::path> findMuseDataFiles(const std::vector<std::string>& inputs) 
     };
     for (const std::string& input : inputs) {
         std::error_code error;
-        if (!fs::is_directory(input, error)) {
-            add(input);
+        const fs::path path = pathFromText(input);
+        if (!fs::is_directory(path, error)) {
+            add(path);
             continue;
         }
-        for (const fs::path& file : museDataFilesUnder(input))
+        for (const fs::path& file : museDataFilesUnder(path))
             add(file);
     }
     return files;

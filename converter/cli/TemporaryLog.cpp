@@ -1,5 +1,7 @@
 #include "TemporaryLog.h"
 
+#include "PathText.h"
+
 #include <filesystem>
 
 #ifdef _WIN32
@@ -13,7 +15,7 @@ namespace {
 // Creates an empty file with a name of its own in the temporary directory; empty on failure.
 std::string createTemporaryFile() {
     std::error_code error;
-    const std::string directory = std::filesystem::temp_directory_path(error).string();
+    const std::string directory = pathText(std::filesystem::temp_directory_path(error));
     if (error)
         return {};
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 #include "BatchConversion.h"
 #include "BatchInputs.h"
 #include "CliArguments.h"
+#include "PathText.h"
 #include "TemporaryLog.h"
 
 #include "vostrel/vostrel.h"
@@ -28,13 +29,14 @@ int runBatch(const CliArguments& arguments) {
     const std::string problem = checkBatchInputs(arguments.inputs);
     if (!problem.empty())
         return usageError(problem, kBatchUsageError);
+    const std::filesystem::path outputDirectory = pathFromText(arguments.outputDirectory);
     std::error_code error;
-    std::filesystem::create_directories(arguments.outputDirectory, error);
-    if (!std::filesystem::is_directory(arguments.outputDirectory))
+    std::filesystem::create_directories(outputDirectory, error);
+    if (!std::filesystem::is_directory(outputDirectory))
         return usageError("cannot create the output folder \"" + arguments.outputDirectory + "\"" +
                               (error ? ": " + error.message() : ""),
                           kBatchUsageError);
-    BatchConversion batch(arguments.outputDirectory, arguments.converterOptions, stdout);
+    BatchConversion batch(outputDirectory, arguments.converterOptions, stdout);
     return batch.run(findMuseDataFiles(arguments.inputs));
 }
 

@@ -39,7 +39,9 @@ Record* newRecord(char first) {
 } // namespace
 
 int Converter::readFile(const char* path) {
-    FileHandle input(std::fopen(path, "rt"));
+    // Binary mode: the line reader takes CR LF itself, and every byte is read on every platform
+    // (in text mode Windows would end the file at a 0x1A byte).
+    FileHandle input(std::fopen(path, "rb"));
     if (!input) {
         report(MessageId::CannotOpenInputFile);
         return -1;

@@ -7,7 +7,8 @@
 
 namespace kelvane::host {
 
-// A plug-in file loaded with dlopen and its six exports. Unloads the file when destroyed.
+// A plug-in file loaded with dlopen (LoadLibrary on Windows) and its six exports. Unloads the file
+// when destroyed.
 class LoadedPlugin {
 public:
     // Loads the plug-in file at path and looks up its exports; null with a message in error when

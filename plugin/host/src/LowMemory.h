@@ -6,7 +6,7 @@
 namespace kelvane::host {
 
 // A zero-filled block of memory whose every address fits in 32 bits, for records that the plug-in
-// reaches through a 32-bit pointer. Owns the block; unmaps it when destroyed.
+// reaches through a 32-bit pointer. Owns the block; gives it back when destroyed.
 class LowMemory {
 public:
     // Maps size bytes; data() is null when size is 0 or no such memory could be had.

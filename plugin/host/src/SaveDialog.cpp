@@ -3,13 +3,30 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace kelvane::host {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr char folderSeparator = '\\';
+bool writable(const std::string& path) {
+    return _access(path.c_str(), 2) == 0;
+}
+#else
+constexpr char folderSeparator = '/';
+bool writable(const std::string& path) {
+    return access(path.c_str(), W_OK) == 0;
+}
+#endif
 
 struct CheckedPath {
     std::string path; // absolute, with the default extension when the name had none
@@ -40,8 +57,7 @@ CheckedPath checkPath(const std::string& typed, const OPENFILENAMEA& parameters)
     if (fs::is_directory(path, error)) {
         return {text, quoted(text) + " is a folder"};
     }
-    if ((parameters.Flags & OFN_NOREADONLYRETURN) != 0 && fs::exists(path, error) &&
-        access(text.c_str(), W_OK) != 0) {
+    if ((parameters.Flags & OFN_NOREADONLYRETURN) != 0 && fs::exists(path, error) && !writable(text)) {
         return {text, quoted(text) + " is read-only"};
     }
     if (text.size() >= parameters.nMaxFile) {
@@ -59,7 +75,7 @@ bool asksBeforeReplacing(const std::string& path, const OPENFILENAMEA& parameter
 // Hands the chosen path back as the Win32 dialog does, with the offsets of its name and extension.
 void store(const std::string& path, OPENFILENAMEA& parameters) {
     std::memcpy(parameters.lpstrFile, path.c_str(), path.size() + 1);
-    const std::size_t name = path.find_last_of('/') + 1;
+    const std::size_t name = path.find_last_of(folderSeparator) + 1;
     const std::size_t dot = path.find_last_of('.');
     parameters.nFileOffset = static_cast<WORD>(name);
     parameters.nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= name ? dot + 1 : 0);

@@ -1,9 +1,10 @@
-// The six Win32 calls of the plug-in, as the host program exports them where there is no Win32:
-// windows are the host's HostWindow objects, and the dialogs are answered as the user asked.
+// The six Win32 calls of the plug-in, as the host answers them (Win32StandIns.h): windows are the
+// host's HostWindow objects, and the dialogs are answered as the user asked.
+
+#include "Win32StandIns.h"
 
 #include "HostSession.h"
 #include "HostWindow.h"
-#include "kelvane/FinaleHostApi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,7 +48,11 @@ HostWindow::Control* dialogControl(const char* function, HWND dialog, int contro
 
 } // namespace
 
+#ifdef _WIN32
+namespace kelvane::host::win32 {
+#else
 extern "C" {
+#endif
 
 FINALE_SYMBOL int FINALE_CALL MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
     HostSession* session = answering("MessageBoxA");
@@ -110,4 +115,8 @@ FINALE_SYMBOL BOOL FINALE_CALL GetSaveFileNameA(LPOPENFILENAMEA parameters) {
     return session == nullptr ? 0 : session->saveFileName(parameters);
 }
 
+#ifdef _WIN32
+} // namespace kelvane::host::win32
+#else
 } // extern "C"
+#endif

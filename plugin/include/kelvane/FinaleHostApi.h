@@ -122,8 +122,13 @@ FINALE_SYMBOL BOOL FINALE_CALL CheckDlgButton(HWND dialog, int buttonId, UINT ch
 FINALE_SYMBOL BOOL FINALE_CALL GetSaveFileNameA(LPOPENFILENAMEA parameters);
 #endif /* !_WIN32 */
 
-/* Size the plug-in passes as lStructSize (the Win32 block without its last three fields). */
+/* Size the plug-in passes as lStructSize: the Win32 block without its last three fields, 76 bytes on
+   32-bit Windows and the platform's own size on 64-bit Windows, whose save dialog refuses any other. */
+#ifdef _WIN32
+#define FINALE_OPENFILENAME_SIZE ((DWORD)OPENFILENAME_SIZE_VERSION_400A)
+#else
 #define FINALE_OPENFILENAME_SIZE 76u
+#endif
 
 /* Constants of the host interface */
 
