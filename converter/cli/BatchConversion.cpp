@@ -1,53 +1,32 @@
 #include "BatchConversion.h"
 
+#include "Conversion.h"
+#include "ConversionLog.h"
+#include "FileAccess.h"
 #include "MultiPartFile.h"
 #include "TemporaryFile.h"
 
-#include "vostrel/vostrel.h"
-
+#include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The whole file, or an empty text when it cannot be read.
-std::string readWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The name of part `number` (counted from 1), numbered like the published single-part files.
-std::string partName(const std::string& name, std::size_t number) {
+fs::path partName(const fs::path& name, std::size_t number) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-p%02d", static_cast<int>(number));
-    return name + suffix;
+    fs::path part = name;
+    part += suffix;
+    return part;
 }
 
-// The line of a failed run's log that names the problem: its last error message, else its last line.
-// The error is not always last: a reader that stops at an error adds "parsing of input file
-// abborted" after it.
-std::string problemInLog(const fs::path& log) {
-    std::istringstream lines(readWholeFile(log));
-    std::string lastLine;
-    std::string lastError;
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        lastLine = line;
-        if (line.rfind("ERROR", 0) == 0)
-            lastError = line;
-    }
-    if (!lastError.empty())
-        return lastError;
-    return lastLine.empty() ? "no log could be written to " + log.string() : lastLine;
+// The number of lines of the text before the view, which points into it.
+int linesBefore(std::string_view text, std::string_view part) {
+    const auto begin = text.begin() + (part.data() - text.data());
+    return static_cast<int>(std::count(text.begin(), begin, '\n'));
 }
 
 } // namespace
@@ -57,77 +36,82 @@ BatchConversion::BatchConversion(fs::path outputDirectory, std::vector<std::stri
     : outputDirectory_(std::move(outputDirectory)), converterOptions_(std::move(converterOptions)),
       report_(report) {}
 
-int BatchConversion::run(const std::vector<fs::path>& files) {
+int BatchConversion::run(const std::vector<BatchFile>& files) {
     const auto start = std::chrono::steady_clock::now();
-    for (const fs::path& file : files)
-        convertFile(file);
+    BatchReport report(report_, static_cast<int>(files.size()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        report.startFile(static_cast<int>(i + 1), files[i].path.string());
+        convertFile(files[i], report);
+    }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    std::fprintf(report_, "files: %d, conversions: %d, converted: %d, failed: %d, time: %.2f s\n",
-                 static_cast<int>(files.size()), converted_ + failed_, converted_, failed_, seconds.count());
-    std::fflush(report_);
-    return failed_ == 0 ? 0 : 1;
+    report.finish(seconds.count());
+    return report.failureCount() == 0 ? 0 : 1;
 }
 
-void BatchConversion::convertFile(const fs::path& file) {
-    const std::string text = readWholeFile(file);
+void BatchConversion::convertFile(const BatchFile& file, BatchReport& report) {
+    std::string text;
+    readWholeFile(file.path.string(), text);
     const std::vector<std::string_view> parts = splitMultiPartFile(text);
-    const std::string name = file.stem().string();
     if (parts.size() < 2) {
         // Converted from the file itself, unchanged; a file that cannot be read is left to the
         // library, whose log then says so.
-        convert(file.string(), name);
+        ConversionRequest request;
+        request.input = file.path.string();
+        request.inputName = request.input;
+        convert(request, file.outputName, report);
         return;
     }
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        convertPart(parts[i], partName(name, i + 1));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const int lineOffset = linesBefore(text, parts[i]);
+        const std::string label =
+            "part " + std::to_string(i + 1) + " from line " + std::to_string(lineOffset + 1);
+        convertPart(file, parts[i], label, lineOffset, partName(file.outputName, i + 1), report);
+    }
 }
 
-void BatchConversion::convertPart(std::string_view part, const std::string& name) {
-    // Beside the outputs rather than in the system's temporary folder, so that the log names the same
-    // file on every run.
-    const TemporaryFile input((outputDirectory_ / (name + ".msd.tmp")).string(), part);
-    if (!input.isCreated()) {
-        reportResult(false, (outputDirectory_ / (name + ".gmn")).string(),
-                     "cannot create " + input.path() + " (it exists, or the folder is not writable)");
+void BatchConversion::convertPart(const BatchFile& file, std::string_view part, const std::string& partLabel,
+                                  int lineOffset, const fs::path& outputName, BatchReport& report) {
+    // In the system's folder for temporary files: nothing of a killed run is left in the output folder.
+    const TemporaryFile input(systemTemporaryPrefix(outputName.filename().string() + ".msd"));
+    if (input.path().empty() || !writeWholeFile(input.path(), std::string(part))) {
+        report.failed((outputDirectory_ / outputName).string() + ".gmn",
+                      file.path.string() + ": cannot write a temporary file for its " + partLabel + ": " +
+                          (input.path().empty() ? input.problem() : lastErrorText()),
+                      {});
         return;
     }
-    convert(input.path(), name);
+    ConversionRequest request;
+    request.source = file.path.string();
+    request.input = input.path();
+    request.inputName = request.source + ", " + partLabel;
+    request.lineOffset = lineOffset;
+    convert(request, outputName, report);
 }
 
-void BatchConversion::convert(const std::string& inputPath, const std::string& name) {
-    const fs::path gmn = outputDirectory_ / (name + ".gmn");
-    const fs::path log = outputDirectory_ / (name + ".log");
-    if (!usedNames_.insert(name).second) {
-        reportResult(false, gmn.string(), "an earlier input of this run has the same name");
+void BatchConversion::convert(ConversionRequest& request, const fs::path& outputName, BatchReport& report) {
+    const fs::path gmn = outputDirectory_ / (outputName.string() + ".gmn");
+    if (request.source.empty())
+        request.source = request.input;
+    if (!usedNames_.insert(outputName).second) {
+        report.failed(gmn.string(),
+                      request.source + ": an earlier input of this run has the same output name", {});
         return;
     }
-    std::error_code ignored;
-    if (fs::equivalent(inputPath, gmn, ignored) || fs::equivalent(inputPath, log, ignored)) {
-        reportResult(false, gmn.string(), "the output would overwrite the input " + inputPath);
+    std::error_code error;
+    fs::create_directories(gmn.parent_path(), error);
+    if (error) {
+        report.failed(gmn.string(),
+                      request.source + ": cannot create the folder " + gmn.parent_path().string() + ": " +
+                          error.message(),
+                      {});
         return;
     }
-    // A failed run must not leave an earlier run's GUIDO file behind as if it were this run's.
-    if (fs::is_regular_file(gmn, ignored))
-        fs::remove(gmn, ignored);
-    std::vector<std::string> arguments{"vostrel"};
-    arguments.insert(arguments.end(), converterOptions_.begin(), converterOptions_.end());
-    arguments.push_back("o" + gmn.string());
-    arguments.push_back(inputPath);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    const bool ok = vostrun(static_cast<int>(argv.size()), argv.data(), log.string().c_str()) == 0;
-    reportResult(ok, gmn.string(), ok ? std::string() : problemInLog(log));
-}
-
-void BatchConversion::reportResult(bool ok, const std::string& outputPath, const std::string& problem) {
-    if (ok) {
-        ++converted_;
-        std::fprintf(report_, "ok      %s\n", outputPath.c_str());
-    } else {
-        ++failed_;
-        std::fprintf(report_, "failed  %s  %s\n", outputPath.c_str(), problem.c_str());
-    }
-    // Out at once: the library points standard output at its log during each call.
-    std::fflush(report_);
+    request.converterOptions = converterOptions_;
+    request.output = gmn.string();
+    request.log = (outputDirectory_ / (outputName.string() + ".log")).string();
+    const ConversionResult result = convertSafely(request);
+    if (result.ok)
+        report.converted(gmn.string(), warningsIn(result.log));
+    else
+        report.failed(gmn.string(), result.problem, warningsIn(result.log));
 }

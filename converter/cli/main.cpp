@@ -3,61 +3,73 @@
 #include "BatchConversion.h"
 #include "BatchInputs.h"
 #include "CliArguments.h"
-#include "TemporaryLog.h"
-
-#include "vostrel/vostrel.h"
+#include "Conversion.h"
 
 #include <cstdio>
 #include <filesystem>
 
 namespace {
 
-// Exit status of batch mode for a command line it cannot run.
-constexpr int kBatchUsageError = 2;
+// Exit statuses.
+constexpr int kConversionFailed = 1;
+constexpr int kUsageError = 2;
 
-int convert(std::vector<char*>& arguments, const char* logPath) {
-    return vostrun(static_cast<int>(arguments.size()), arguments.data(), logPath) == 0 ? 0 : 1;
-}
-
-int usageError(const std::string& problem, int status) {
+int usageError(const std::string& problem) {
     std::fprintf(stderr, "vostrel: %s (see vostrel --help)\n", problem.c_str());
-    return status;
+    return kUsageError;
 }
 
 int runBatch(const CliArguments& arguments) {
     const std::string problem = checkBatchInputs(arguments.inputs);
     if (!problem.empty())
-        return usageError(problem, kBatchUsageError);
+        return usageError(problem);
     std::error_code error;
     std::filesystem::create_directories(arguments.outputDirectory, error);
     if (!std::filesystem::is_directory(arguments.outputDirectory))
         return usageError("cannot create the output folder \"" + arguments.outputDirectory + "\"" +
-                              (error ? ": " + error.message() : ""),
-                          kBatchUsageError);
+                          (error ? ": " + error.message() : ""));
     BatchConversion batch(arguments.outputDirectory, arguments.converterOptions, stdout);
     return batch.run(findMuseDataFiles(arguments.inputs));
+}
+
+int runConversion(const CliArguments& arguments) {
+    ConversionRequest request;
+    request.source = arguments.input;
+    request.input = arguments.input;
+    request.inputName = arguments.input;
+    request.converterOptions = arguments.converterOptions;
+    request.output = arguments.outputPath;
+    if (arguments.hasLogPath)
+        request.log = arguments.logPath;
+    const ConversionResult result = convertSafely(request);
+    if (!arguments.hasLogPath)
+        std::fputs(result.log.c_str(), stderr);
+    if (result.ok)
+        return 0;
+    std::fprintf(stderr, "vostrel: %s\n", result.problem.c_str());
+    return kConversionFailed;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    CliArguments arguments = parseCliArguments(argc, argv);
+    const CliArguments arguments = parseCliArguments(argc, argv);
     if (!arguments.error.empty())
-        return usageError(arguments.error, arguments.batch ? kBatchUsageError : 1);
-    if (arguments.help) {
+        return usageError(arguments.error);
+    switch (arguments.mode) {
+    case CliArguments::Mode::Usage:
+        std::fputs(cliUsageText(), stderr);
+        return kUsageError;
+    case CliArguments::Mode::Help:
         std::fputs(cliHelpText(), stdout);
         return 0;
-    }
-    if (arguments.batch)
+    case CliArguments::Mode::Version:
+        std::printf("vostrel %s\n", VOSTREL_VERSION);
+        return 0;
+    case CliArguments::Mode::Batch:
         return runBatch(arguments);
-    if (arguments.hasLogPath)
-        return convert(arguments.libraryArguments, arguments.logPath.c_str());
-    const TemporaryLog log;
-    if (log.path().empty()) {
-        std::fprintf(stderr, "vostrel: cannot create a temporary log file\n");
-        return 1;
+    case CliArguments::Mode::Convert:
+        break;
     }
-    const int status = convert(arguments.libraryArguments, log.path().c_str());
-    log.copyTo(stderr);
-    return status;
+    return runConversion(arguments);
 }

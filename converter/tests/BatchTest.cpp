@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace vostrel::test {
@@ -42,28 +43,48 @@ const std::string kSingle = museFile({"$  K:0   Q:4", "E4     4        q     u"}
 const std::string kOtherSingle = museFile({"$  K:0   Q:4", "G4     4        q     u"});
 // A blank line after the first attributes line reads as a note without a pitch.
 const std::string kBad = museFile({"$  K:0   Q:4", "", "C4     4        q     u"});
-const std::string kBadError = "ERROR near line 13 column 2:while parsing pitch information";
+const std::string kBadLog = "ERROR near line 13 column 2:while parsing pitch information";
+// How the program names the problem of kBad in the file, or in a part of a file that starts after
+// `linesBefore` lines.
+std::string badError(const std::string& file, int linesBefore = 0) {
+    return file + ":" + std::to_string(13 + linesBefore) + ":2: while parsing pitch information";
+}
 // Published like the real scores: parts ending with "/END", separated by "/eof", "//" at the end.
 const std::vector<std::string> kScoreParts = {part("C4     4        q     u"), crlf(kBad),
                                               part("D4     8        h     d")};
 const std::string kScore =
     kScoreParts[0] + "/eof\r\n" + kScoreParts[1] + "/eof\r\n" + kScoreParts[2] + "/eof\r\n//\r\n";
+// The second part of kScore starts on line 16.
+constexpr int kSecondPartLine = 16;
 
-// What the program reported: one line per conversion, and the summary without its time.
+// What the program reported: one line per conversion, the summary's list of failures and counts of
+// warnings, and its last line without the time.
 struct Report {
     std::vector<std::string> lines;
+    std::vector<std::string> failures;
+    std::vector<std::string> warnings;
     std::string summary;
 };
 
 Report reportOf(const std::string& output) {
     Report report;
+    std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
-        report.lines.push_back(line);
-    if (report.lines.empty())
+        lines.push_back(line);
+    if (lines.empty())
         return report;
-    const std::string last = report.lines.back();
-    report.lines.pop_back();
+    const std::string last = lines.back();
+    lines.pop_back();
+    std::vector<std::string>* section = &report.lines;
+    for (const std::string& line : lines) {
+        if (line == "failed conversions:")
+            section = &report.failures;
+        else if (line == "warnings by message:")
+            section = &report.warnings;
+        else
+            section->push_back(line);
+    }
     const std::size_t time = last.rfind(", time: ");
     EXPECT_TRUE(std::regex_match(last.substr(time == std::string::npos ? 0 : time),
                                  std::regex(R"(, time: \d+\.\d\d s)")))
@@ -72,11 +93,13 @@ Report reportOf(const std::string& output) {
     return report;
 }
 
-// Every file in the folder with its bytes.
+// Every file in the folder and its subfolders, by its path below the folder, with its bytes.
 std::map<std::string, std::string> filesIn(const fs::path& folder) {
     std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path().string());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).generic_string()] = readFile(entry.path().string());
+    }
     return files;
 }
 
@@ -150,6 +173,7 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
     write("in/Upper.MSD", kOtherSingle);
     write("in/bad.msd", kBad);
     write("in/sub/score.msd", kScore);
+    write("in/sub/warned.msd", museFile({"$  K:0   Q:4", "#1", "E4     4        q     u", "#2"}));
     write("in/README.md", "# not MuseData\n");
     write("in/sub/notes.txt", "not MuseData either\n");
 
@@ -157,32 +181,41 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
     const Report report = reportOf(result.out);
+    const std::string scoreError = badError("in/sub/score.msd", kSecondPartLine - 1);
     EXPECT_EQ(report.lines, (std::vector<std::string>{
                                 "ok      out/Upper.gmn",
                                 "ok      out/a.gmn",
-                                "failed  out/bad.gmn  " + kBadError,
-                                "ok      out/score-p01.gmn",
-                                "failed  out/score-p02.gmn  " + kBadError,
-                                "ok      out/score-p03.gmn",
+                                "failed  out/bad.gmn  " + badError("in/bad.msd"),
+                                "ok      out/sub/score-p01.gmn",
+                                "failed  out/sub/score-p02.gmn  " + scoreError,
+                                "ok      out/sub/score-p03.gmn",
+                                "ok      out/sub/warned.gmn",
                             }));
-    EXPECT_EQ(report.summary, "files: 4, conversions: 6, converted: 4, failed: 2");
-    // No temporary part file is left, after a success or a failure.
+    EXPECT_EQ(report.failures, (std::vector<std::string>{"  out/bad.gmn  " + badError("in/bad.msd"),
+                                                         "  out/sub/score-p02.gmn  " + scoreError}));
+    EXPECT_EQ(report.warnings, std::vector<std::string>{"  2  unknown record type (in 1 conversion)"});
+    EXPECT_EQ(report.summary, "files: 5, conversions: 7, converted: 5, failed: 2");
+    // The subfolders of the input folder are kept; no temporary file is left, after a success or a
+    // failure.
     EXPECT_EQ(
         namesIn(path("out")),
-        (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log", "score-p01.gmn",
-                                  "score-p01.log", "score-p02.log", "score-p03.gmn", "score-p03.log"}));
+        (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log", "sub/score-p01.gmn",
+                                  "sub/score-p01.log", "sub/score-p02.log", "sub/score-p03.gmn",
+                                  "sub/score-p03.log", "sub/warned.gmn", "sub/warned.log"}));
 
     EXPECT_EQ(file("out/a.gmn"), convertedAlone(kSingle, {"pt-"}));
     EXPECT_EQ(file("out/Upper.gmn"), convertedAlone(kOtherSingle, {"pt-"}));
     for (const std::size_t i : {0u, 2u}) {
-        const std::string name = "out/score-p0" + std::to_string(i + 1) + ".gmn";
+        const std::string name = "out/sub/score-p0" + std::to_string(i + 1) + ".gmn";
         EXPECT_EQ(file(name), convertedAlone(kScoreParts[i], {"pt-"})) << name;
         EXPECT_NE(file(name), convertedAlone(kScoreParts[i], {"pt+"}))
             << "the option pt- did not reach " << name;
     }
-    EXPECT_EQ(file("out/score-p02.log"), "reading file: out/score-p02.msd.tmp\n" + kBadError +
-                                             "\nINFORMATION:parsing of input file abborted\n");
-    EXPECT_EQ(file("out/score-p03.log").rfind("reading file: out/score-p03.msd.tmp\n", 0), 0u);
+    // The log of a part names the file and where the part begins; its line numbers count in the part.
+    EXPECT_EQ(file("out/sub/score-p02.log"), "reading file: in/sub/score.msd, part 2 from line 16\n" +
+                                                 kBadLog + "\nINFORMATION:parsing of input file abborted\n");
+    EXPECT_EQ(file("out/sub/score-p03.log").rfind("reading file: in/sub/score.msd, part 3 from line 31\n", 0),
+              0u);
 }
 
 TEST_F(BatchTest, ARunRepeatedWritesTheSameBytes) {
@@ -219,7 +252,7 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
         {"one failure makes the status 1",
          "--batch out2 in/bad.msd in/a.msd",
          1,
-         {"failed  out2/bad.gmn  " + kBadError, "ok      out2/a.gmn"},
+         {"failed  out2/bad.gmn  " + badError("in/bad.msd"), "ok      out2/a.gmn"},
          "files: 2, conversions: 2, converted: 1, failed: 1"},
         {"a file named twice is converted once",
          "--batch out3 in/a.msd ./in/a.msd ./in/../in/a.msd",
@@ -229,14 +262,25 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
         {"a second input of the same name does not overwrite the first's output",
          "--batch out4 in/a.msd again",
          1,
-         {"ok      out4/a.gmn", "failed  out4/a.gmn  an earlier input of this run has the same name"},
+         {"ok      out4/a.gmn",
+          "failed  out4/a.gmn  again/a.msd: an earlier input of this run has the same output name"},
          "files: 2, conversions: 2, converted: 1, failed: 1"},
         {"an OUTDIR with a trailing slash",
          "--batch out5/ bn score.msd",
          1,
-         {"ok      out5/score-p01.gmn", "failed  out5/score-p02.gmn  " + kBadError,
+         {"ok      out5/score-p01.gmn",
+          "failed  out5/score-p02.gmn  " + badError("score.msd", kSecondPartLine - 1),
           "ok      out5/score-p03.gmn"},
          "files: 1, conversions: 3, converted: 2, failed: 1"},
+        {"a file found in a folder keeps the subfolders below that folder; one named before is not found "
+         "again",
+         "--batch out7 in/a.msd . in/bad.msd",
+         1,
+         {"ok      out7/a.gmn", "ok      out7/again/a.gmn",
+          "failed  out7/in/bad.gmn  " + badError("./in/bad.msd"), "ok      out7/score-p01.gmn",
+          "failed  out7/score-p02.gmn  " + badError("./score.msd", kSecondPartLine - 1),
+          "ok      out7/score-p03.gmn"},
+         "files: 4, conversions: 6, converted: 4, failed: 2"},
         {"a folder without MuseData files",
          "--batch out6 empty",
          0,
@@ -266,43 +310,52 @@ TEST_F(BatchTest, AnOutputIsWrittenOnceAndNeverOverAnInput) {
 
     result = run("--batch in in/x.gmn");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(reportOf(result.out).lines,
-              (std::vector<std::string>{"failed  in/x.gmn  the output would overwrite the input in/x.gmn"}));
+    EXPECT_EQ(
+        reportOf(result.out).lines,
+        (std::vector<std::string>{
+            "failed  in/x.gmn  in/x.gmn: the output file in/x.gmn is the input file; nothing was written"}));
     EXPECT_EQ(file("in/x.gmn"), kSingle);
 }
 
-TEST_F(BatchTest, AFileInTheWayOfAPartIsLeftAlone) {
+// Earlier versions held the parts of a score in OUTDIR/NAME-pNN.msd.tmp; such a file, left by a
+// killed run or the user's, neither blocks a part nor is touched.
+TEST_F(BatchTest, AFileAtAnOldTemporaryNameIsLeftAlone) {
     write("score.msd", kScore);
     write("out/score-p01.msd.tmp", "the user's");
     const Run result = run("--batch out score.msd");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(
         reportOf(result.out).lines,
-        (std::vector<std::string>{
-            "failed  out/score-p01.gmn  cannot create out/score-p01.msd.tmp (it exists, or the folder is "
-            "not writable)",
-            "failed  out/score-p02.gmn  " + kBadError, "ok      out/score-p03.gmn"}));
+        (std::vector<std::string>{"ok      out/score-p01.gmn",
+                                  "failed  out/score-p02.gmn  " + badError("score.msd", kSecondPartLine - 1),
+                                  "ok      out/score-p03.gmn"}));
     EXPECT_EQ(file("out/score-p01.msd.tmp"), "the user's");
-    EXPECT_FALSE(fs::exists(path("out/score-p01.gmn")));
 }
 
-TEST_F(BatchTest, AFailedRunLeavesNoEarlierOutputAndNamesTheProblem) {
+TEST_F(BatchTest, AFailedConversionKeepsTheEarlierOutputAndNamesTheProblem) {
     write("in/a.msd", kSingle);
     write("in/bad.msd", kBad);
     write("in/nodivisions.msd", museFile({"$  K:0", "C4     4        q     u"}));
+    write("in/empty.msd", "");
     write("out/bad.gmn", "from an earlier run");
+    write("out/nodivisions.gmn", "from an earlier run");
     fs::create_directories(path("out/a.log"));
     const Run result = run("--batch out in");
     EXPECT_EQ(result.status, 1);
-    // The writer's error is the log's last line; the reader's is followed by a closing line.
+    EXPECT_EQ(reportOf(result.out).lines,
+              (std::vector<std::string>{
+                  "failed  out/a.gmn  in/a.msd: cannot write out/a.log: it is a folder",
+                  "failed  out/bad.gmn  " + badError("in/bad.msd"),
+                  "failed  out/empty.gmn  in/empty.msd: no MuseData music found",
+                  "failed  out/nodivisions.gmn  in/nodivisions.msd:13: divisions per quarter not defined"}));
+    EXPECT_FALSE(fs::exists(path("out/a.gmn")));
+    EXPECT_FALSE(fs::exists(path("out/empty.gmn")));
+    EXPECT_EQ(file("out/bad.gmn"), "from an earlier run");
+    // Unlike a library call, the program never leaves a partial GUIDO file.
+    EXPECT_EQ(file("out/nodivisions.gmn"), "from an earlier run");
     EXPECT_EQ(
-        reportOf(result.out).lines,
-        (std::vector<std::string>{
-            "failed  out/a.gmn  no log could be written to out/a.log", "failed  out/bad.gmn  " + kBadError,
-            "failed  out/nodivisions.gmn  ERROR near line 13:divisions per quarter not defined"}));
-    EXPECT_FALSE(fs::exists(path("out/bad.gmn")));
-    // The writer's partial output stays, as in a single conversion.
-    EXPECT_TRUE(fs::exists(path("out/nodivisions.gmn")));
+        file("out/nodivisions.log").substr(file("out/nodivisions.log").rfind("generating")),
+        "generating gmn-file out/nodivisions.gmn\nERROR near line 13:divisions per quarter not defined\n");
 }
 
 struct UsageCase {
@@ -346,8 +399,9 @@ TEST_F(BatchTest, HelpDescribesBatchMode) {
     const Run result = run("--help");
     EXPECT_EQ(result.status, 0);
     for (const char* text :
-         {"usage: vostrel [--log FILE] [OPTION...] INPUT", "vostrel --batch OUTDIR [OPTION...] INPUT...",
-          "OUTDIR/NAME.gmn", "OUTDIR/NAME-pNN.gmn", "\"/eof\"", "option o is refused",
+         {"usage: vostrel [-o OUTPUT] [--log FILE] [OPTION...] INPUT",
+          "vostrel --batch OUTDIR [OPTION...] INPUT...", "OUTDIR/NAME.gmn", "OUTDIR/SUB/NAME.gmn",
+          "NAME-pNN.gmn", "\"/eof\"", "option o is refused", "On a terminal", "summary",
           "Exits with 0 when every file converted, 1 when any failed, and 2", "vostrel --batch out scores/"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
@@ -408,25 +462,33 @@ TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
     }
 }
 
+// The fifth part of each Corelli score only assigns MIDI channels: it holds no note.
+const std::set<std::string> kPartsWithoutMusic = {"corelli-op1n01-01-p05", "corelli-op2n09-01-p05"};
+
 TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
     Run result = run("--batch scores '" + kScores.string() + "'");
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<std::string> expected;
     std::string partFiles;
     for (const auto& [score, parts] : kPublishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            expected.push_back(kOk + "scores/" + score + "-p0" + std::to_string(i + 1) + ".gmn");
+            const std::string gmn = "scores/" + score + "-p0" + std::to_string(i + 1) + ".gmn";
+            if (kPartsWithoutMusic.count(parts[i]) == 0)
+                expected.push_back(kOk + gmn);
+            else
+                expected.push_back("failed  " + gmn + "  " + (kScores / (score + ".msd")).string() +
+                                   ": no MuseData music found");
             partFiles += " '" + (kParts / (parts[i] + ".msd")).string() + "'";
         }
     }
     Report report = reportOf(result.out);
     EXPECT_EQ(report.lines, expected);
-    EXPECT_EQ(report.summary, "files: 3, conversions: 16, converted: 16, failed: 0");
+    EXPECT_EQ(report.summary, "files: 3, conversions: 16, converted: 14, failed: 2");
 
     result = run("--batch parts" + partFiles);
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(reportOf(result.out).summary, "files: 16, conversions: 16, converted: 16, failed: 0");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(reportOf(result.out).summary, "files: 16, conversions: 16, converted: 14, failed: 2");
     for (const auto& [score, parts] : kPublishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::string ours = "scores/" + score + "-p0" + std::to_string(i + 1);
@@ -439,6 +501,7 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
             std::vector<std::string> expectedLog = linesOf(file(ours + ".log"));
             ASSERT_GE(expectedLog.size(), 2u) << ours;
             expectedLog.front() = "reading file: " + (kParts / (parts[i] + ".msd")).string();
+            EXPECT_EQ(fs::exists(path(ours + ".gmn")), kPartsWithoutMusic.count(parts[i]) == 0) << ours;
             expectedLog.back() = "generating gmn-file " + theirs + ".gmn";
             if (score.rfind("beethoven", 0) == 0) {
                 const int lines =
