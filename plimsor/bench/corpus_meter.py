@@ -9,9 +9,9 @@ lines and meters tandrel writes with the score's, after aligning the notes like 
 the measure starts within the music, measure length (the share of the score's measures that start a
 measure of the same length) and meter (the same, in the same meter).
 
-The score's bar lines are read from the first sequence of the joined GUIDO text. MuseData writes common
-time as T:1/1 and alla breve as T:0/0; vostrel writes the first as \\meter<"1/1"> and the second as no
-meter, so they count as 4/4 and 2/2 here.
+The score's bar lines are read from the first sequence of the joined GUIDO text. vostrel writes MuseData's
+common time (T:1/1) as \\meter<"C"> and its alla breve (T:0/0) as \\meter<"C/">; they count as 4/4 and 2/2
+here, as does a movement with no meter at all.
 
 usage: corpus_meter.py --tandrel PATH --vostrel PATH [--corpus DIR] [--tools DIR] [--engine-dir DIR]
                        [--work DIR] [--json]
@@ -30,7 +30,7 @@ import gmnscore
 import meter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WRITTEN_METERS = {(1, 1): (4, 4)}
+WRITTEN_METERS = {"C": (4, 4), "C/": (2, 2)}
 NO_METER = (2, 2)
 
 TOKEN = re.compile(r"""\s*(?:
@@ -66,8 +66,9 @@ def score_bars(path):
         elif sym == "|":
             starts.append(t)
         elif m.group("name") == "meter":
-            num, den = re.search(r'"(\d+)/(\d+)"', m.group("args")).groups()
-            meters.append((t, WRITTEN_METERS.get((int(num), int(den)), (int(num), int(den)))))
+            written = re.search(r'"([^"]*)"', m.group("args")).group(1)
+            num, _, den = written.partition("/")
+            meters.append((t, WRITTEN_METERS.get(written) or (int(num), int(den))))
         elif m.group("event"):
             base = gmnscore.duration(m.group("dur")) if m.group("dur") else base
             dots = len(m.group("dots"))

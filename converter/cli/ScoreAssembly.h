@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One part of a score: the GUIDO document that the library wrote for it, and its instrument's name.
+struct ScorePart {
+    std::string guido;
+    std::string instrument;
+};
+
+// Joins the parts' GUIDO documents into one: their sequences in part order, each part's staff numbers
+// moved past the staves of the parts before it, the instrument's name (\instr) on each part's first
+// sequence, and the title and composer (\title, \composer) on the score's first. A name that is empty
+// is left out. Everything else of a part's text is kept as the library wrote it.
+std::string assembleScore(const std::vector<ScorePart>& parts, const std::string& title,
+                          const std::string& composer);
