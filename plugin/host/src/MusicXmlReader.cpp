@@ -361,14 +361,20 @@ private:
             std::size_t from = 0;
             while (from <= text.size()) {
                 const std::size_t plus = std::min(text.find('+', from), text.size());
-                total = *sum(total, Fraction{wholeNumber(beats, trimmed(text.substr(from, plus - from)), 1,
+                total = *sum(total, Fraction{wholeNumber(beats, trimmed(text.substr(from, plus - from)), 0,
                                                          mostBeats, "beats"),
                                              type});
                 from = plus + 1;
             }
         }
-        if (total.numerator == 0) {
+        if (!time.child("beats")) {
             fail(time, "a <time> without beats");
+        }
+        if (total.numerator == 0) {
+            // Written by some programs for a meter they could not read: the measures keep their
+            // lengths as their content gives them.
+            drop("time signatures of 0 beats");
+            return;
         }
         const std::int64_t beats = total.numerator * (unit / total.denominator);
         if (beats > mostBeats) {

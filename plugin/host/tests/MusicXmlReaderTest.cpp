@@ -109,6 +109,22 @@ TEST(MusicXmlReader, ShortMeasuresGetTheMeterOfTheirLength) {
     EXPECT_EQ(std::make_pair(score.measures[1].beats, score.measures[1].beatUnit), std::make_pair(6, 8));
 }
 
+TEST(MusicXmlReader, WithoutAMeterMeasuresTakeTheLengthOfTheirContent) {
+    // Some programs write a meter they could not read as 0 beats.
+    const std::string first = R"(<measure number="1"><attributes><divisions>2</divisions>)"
+                              R"(<time><beats>0</beats><beat-type>1</beat-type></time></attributes>)" +
+                              note("C4", 6) + "</measure>";
+    const std::string second = R"(<measure number="2">)" + note("C4", 3) + "</measure>";
+    std::vector<std::string> warnings;
+    const Score score = read(partOf(first + second), &warnings);
+    ASSERT_EQ(score.measures.size(), 2u);
+    EXPECT_EQ(std::make_pair(score.measures[0].beats, score.measures[0].beatUnit), std::make_pair(3, 4));
+    EXPECT_EQ(std::make_pair(score.measures[1].beats, score.measures[1].beatUnit), std::make_pair(3, 8));
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{"t.musicxml: left out what the plug-in cannot write (how many): "
+                                       "time signatures of 0 beats 1"});
+}
+
 TEST(MusicXmlReader, WhatThePlugInCannotWriteIsCountedOnOneLine) {
     const std::string content =
         R"(<direction><direction-type><dynamics><p/></dynamics></direction-type></direction>)"
