@@ -8,7 +8,7 @@
 #include <vector>
 
 // Converts many MuseData files into one output folder, one library call per file or per part of a
-// multi-part file, and reports each result and a summary.
+// multi-part file, whose parts are also joined into its score; reports each result and a summary.
 class BatchConversion {
 public:
     // Every call gets the converter options, then the output option, then its input. The report
@@ -22,9 +22,13 @@ public:
 
 private:
     void convertFile(const std::filesystem::path& file);
-    void convertPart(std::string_view part, const std::string& name);
+    // Each true when the part's GUIDO file was written.
+    bool convertPart(std::string_view part, const std::string& name);
     // One library call: input into <name>.gmn with its log <name>.log in the output folder.
-    void convert(const std::string& inputPath, const std::string& name);
+    bool convert(const std::string& inputPath, const std::string& name);
+    // The score of a multi-part input as <name>.gmn, unless a part failed (the problem names it).
+    void writeScore(const std::filesystem::path& input, const std::string& name, const std::string& score,
+                    std::string problem);
     void reportResult(bool ok, const std::string& outputPath, const std::string& problem);
 
     std::filesystem::path outputDirectory_;

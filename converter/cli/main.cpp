@@ -3,6 +3,7 @@
 #include "BatchConversion.h"
 #include "BatchInputs.h"
 #include "CliArguments.h"
+#include "ScoreConversion.h"
 #include "TemporaryLog.h"
 
 #include "vostrel/vostrel.h"
@@ -38,18 +39,45 @@ int runBatch(const CliArguments& arguments) {
     return batch.run(findMuseDataFiles(arguments.inputs));
 }
 
+// The parts' logs go to the log file, or to standard error.
+int runScore(const CliArguments& arguments) {
+    std::FILE* log = stderr;
+    if (arguments.hasLogPath) {
+        log = std::fopen(arguments.logPath.c_str(), "w");
+        if (log == nullptr) {
+            std::fprintf(stderr, "vostrel: cannot write the log file %s\n", arguments.logPath.c_str());
+            return 1;
+        }
+    }
+    ScoreConversion score(arguments.converterOptions, log);
+    const std::string problem = score.run(arguments.inputs, arguments.scorePath);
+    const bool logWritten = log == stderr || std::fclose(log) == 0;
+    if (!problem.empty()) {
+        std::fprintf(stderr, "vostrel: %s; the score %s is not written\n", problem.c_str(),
+                     arguments.scorePath.c_str());
+        return 1;
+    }
+    if (!logWritten) {
+        std::fprintf(stderr, "vostrel: cannot write the log file %s\n", arguments.logPath.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     CliArguments arguments = parseCliArguments(argc, argv);
     if (!arguments.error.empty())
-        return usageError(arguments.error, arguments.batch ? kBatchUsageError : 1);
+        return usageError(arguments.error, arguments.batch || arguments.score ? kBatchUsageError : 1);
     if (arguments.help) {
         std::fputs(cliHelpText(), stdout);
         return 0;
     }
     if (arguments.batch)
         return runBatch(arguments);
+    if (arguments.score)
+        return runScore(arguments);
     if (arguments.hasLogPath)
         return convert(arguments.libraryArguments, arguments.logPath.c_str());
     const TemporaryLog log;

@@ -3,6 +3,8 @@
 #include "MusicXmlReader.h"
 #include "MxlContainer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -24,17 +26,20 @@ bool isXml(const std::string& bytes) {
 } // namespace
 
 ScoreFileResult readScore(const std::string& path) {
-    const ScoreFileResult unreadable{std::nullopt, path + ": cannot read the score file", {}};
+    const auto unreadable = [&path] {
+        return ScoreFileResult{
+            std::nullopt, path + ": cannot read the score file: " + std::strerror(errno), {}};
+    };
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return unreadable;
+        return unreadable();
     }
     std::string bytes;
     try {
         bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     } catch (const std::ios_base::failure&) {
         // A folder opens, but reading it fails.
-        return unreadable;
+        return unreadable();
     }
     if (isZip(bytes)) {
         const MxlRootFile root = readMxlRootFile(bytes, path);
