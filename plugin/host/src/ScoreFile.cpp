@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -383,17 +385,19 @@ ScoreFileResult parseScore(const std::string& text, const std::string& name) {
 }
 
 ScoreFileResult readScoreFile(const std::string& path) {
-    const ScoreFileResult unreadable{std::nullopt, path + ": cannot read the score file"};
+    const auto unreadable = [&path] {
+        return ScoreFileResult{std::nullopt, path + ": cannot read the score file: " + std::strerror(errno)};
+    };
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return unreadable;
+        return unreadable();
     }
     std::string text;
     try {
         text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     } catch (const std::ios_base::failure&) {
         // A folder opens, but reading it fails.
-        return unreadable;
+        return unreadable();
     }
     return parseScore(text, path);
 }

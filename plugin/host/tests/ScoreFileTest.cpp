@@ -231,11 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "t.json: at /staves/0/layers: expected an array"}),
     nameOf);
 
-TEST(ScoreFile, UnreadableFileIsNamed) {
-    for (const std::string path : {"/nonexistent/score.json", KELVANE_HOST_EXAMPLES}) {
+TEST(ScoreFile, UnreadableFileIsNamedWithTheReason) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/score.json", "No such file or directory"},
+        {KELVANE_HOST_EXAMPLES, "Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
         const ScoreFileResult read = readScoreFile(path);
         EXPECT_FALSE(read.score);
-        EXPECT_EQ(read.error, path + ": cannot read the score file");
+        EXPECT_EQ(read.error, path + ": cannot read the score file: " + reason);
     }
 }
 
