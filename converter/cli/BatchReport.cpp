@@ -1,112 +1,159 @@
 #include "BatchReport.h"
 
-#include <algorithm>
-#include <set>
+#include "ConversionLog.h"
+#include "FileAccess.h"
+#include "FileReplacement.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <utility>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDefaultWidth = 80;
+constexpr char kRendererLog[] = "gmn2svg.log";
 
-bool isTerminal(std::FILE* stream) {
+std::string htmlText(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// A relative URL for a path below the page's folder: every byte but the unreserved ones and "/" is
+// percent-encoded.
+std::string relativeUrl(const fs::path& path, const fs::path& base) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url;
+    for (const char c : path.lexically_relative(base).generic_string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+            url += c;
+        else
+            url += std::string("%") + kHex[byte >> 4] + kHex[byte & 15];
+    }
+    return url;
+}
+
+// A command-line argument for the system's shell.
+std::string shellQuoted(const std::string& text) {
 #ifdef _WIN32
-    return _isatty(_fileno(stream)) != 0;
+    return "\"" + text + "\"";
 #else
-    return isatty(fileno(stream)) != 0;
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 #endif
 }
 
-// Columns of the terminal; the progress line must stay shorter, or it wraps and is not overwritten.
-int terminalWidth(std::FILE* stream) {
-#ifdef TIOCGWINSZ
-    winsize size{};
-    if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-#else
-    (void)stream;
-#endif
-    return kDefaultWidth;
+// The first page's picture that the renderer writes for a GUIDO file.
+fs::path pictureOf(const fs::path& gmn) {
+    return gmn.parent_path() / (gmn.stem().string() + "-1.svg");
+}
+
+// The warnings of a library log counted by their text (the place left out).
+std::map<std::string, int> warningCounts(const fs::path& log) {
+    std::map<std::string, int> counts;
+    for (const std::string& warning : warningsIn(readWholeFile(log)))
+        ++counts[warning];
+    return counts;
 }
 
 } // namespace
 
-BatchReport::BatchReport(std::FILE* stream, int fileCount)
-    : stream_(stream), terminal_(isTerminal(stream)),
-      width_(terminal_ ? terminalWidth(stream) : kDefaultWidth), fileCount_(fileCount) {}
+BatchReport::BatchReport(fs::path outputDirectory) : outputDirectory_(std::move(outputDirectory)) {}
 
-void BatchReport::startFile(int number, const std::string& name) {
-    if (!terminal_)
-        return;
-    std::string line = "[" + std::to_string(number) + "/" + std::to_string(fileCount_) + "] " + name;
-    if (static_cast<int>(line.size()) >= width_)
-        line = line.substr(0, static_cast<std::size_t>(std::max(width_ - 4, 0))) + "...";
-    // Back to the start of the line and the rest of it cleared.
-    std::fprintf(stream_, "\r\x1b[K%s", line.c_str());
-    std::fflush(stream_);
-    progressShown_ = true;
+void BatchReport::add(Row row) {
+    rows_.push_back(std::move(row));
 }
 
-void BatchReport::converted(const std::string& output, const std::vector<std::string>& warnings) {
-    ++convertedCount_;
-    countWarnings(warnings);
-    if (!terminal_)
-        std::fprintf(stream_, "ok      %s\n", output.c_str());
-    std::fflush(stream_);
-}
-
-void BatchReport::failed(const std::string& output, const std::string& problem,
-                         const std::vector<std::string>& warnings) {
-    failures_.emplace_back(output, problem);
-    countWarnings(warnings);
-    clearProgress();
-    std::fprintf(stream_, "failed  %s  %s\n", output.c_str(), problem.c_str());
-    // Out at once: the library points standard output at its log during each call.
-    std::fflush(stream_);
-}
-
-void BatchReport::finish(double seconds) {
-    clearProgress();
-    printSummary(seconds);
-    std::fflush(stream_);
-}
-
-void BatchReport::countWarnings(const std::vector<std::string>& warnings) {
-    for (const std::string& warning : warnings)
-        ++warnings_[warning].first;
-    for (const std::string& warning : std::set<std::string>(warnings.begin(), warnings.end()))
-        ++warnings_[warning].second;
-}
-
-void BatchReport::clearProgress() {
-    if (!progressShown_)
-        return;
-    std::fprintf(stream_, "\r\x1b[K");
-    progressShown_ = false;
-}
-
-void BatchReport::printSummary(double seconds) {
-    if (!failures_.empty()) {
-        std::fprintf(stream_, "failed conversions:\n");
-        for (const auto& [output, problem] : failures_)
-            std::fprintf(stream_, "  %s  %s\n", output.c_str(), problem.c_str());
+void BatchReport::drawPictures(const std::string& renderer) {
+    std::string command = shellQuoted(renderer);
+    bool any = false;
+    for (const Row& row : rows_) {
+        std::error_code ignored;
+        // A picture of an earlier run must not stand for this run's file.
+        fs::remove(pictureOf(row.gmn), ignored);
+        if (row.ok) {
+            command += " " + shellQuoted(row.gmn.string());
+            any = true;
+        }
     }
-    if (!warnings_.empty()) {
-        std::vector<std::pair<std::string, std::pair<int, int>>> byCount(warnings_.begin(), warnings_.end());
-        std::stable_sort(byCount.begin(), byCount.end(),
-                         [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
-        const int width = static_cast<int>(std::to_string(byCount.front().second.first).size());
-        std::fprintf(stream_, "warnings by message:\n");
-        for (const auto& [text, counts] : byCount)
-            std::fprintf(stream_, "  %*d  %s (in %d %s)\n", width, counts.first, text.c_str(), counts.second,
-                         counts.second == 1 ? "conversion" : "conversions");
+    if (!any)
+        return;
+    command += " >" + shellQuoted((outputDirectory_ / kRendererLog).string()) + " 2>&1";
+    // The renderer's status says only whether every file was drawn; each row looks for its picture.
+    [[maybe_unused]] const int status = std::system(command.c_str());
+}
+
+std::string BatchReport::rowHtml(const Row& row) const {
+    std::string html = std::string("<tr class=\"") + (row.ok ? "ok" : "failed") + "\">\n<td>" +
+                       htmlText(row.source) + "</td>\n<td>";
+    std::error_code ignored;
+    if (fs::is_regular_file(row.gmn, ignored))
+        html += "<a href=\"" + relativeUrl(row.gmn, outputDirectory_) + "\">" +
+                htmlText(row.gmn.filename().string()) + "</a> ";
+    if (fs::is_regular_file(row.log, ignored))
+        html += "<a href=\"" + relativeUrl(row.log, outputDirectory_) + "\">log</a>";
+    html += "</td>\n<td>" + std::string(row.ok ? "ok" : "failed: " + htmlText(row.problem)) + "</td>\n<td>";
+    const std::map<std::string, int> warnings = warningCounts(row.log);
+    if (!warnings.empty()) {
+        html += "<ul>";
+        for (const auto& [message, count] : warnings)
+            html += "<li>" + std::to_string(count) + " &times; " + htmlText(message) + "</li>";
+        html += "</ul>";
     }
-    const int failedCount = failureCount();
-    std::fprintf(stream_, "files: %d, conversions: %d, converted: %d, failed: %d, time: %.2f s\n", fileCount_,
-                 convertedCount_ + failedCount, convertedCount_, failedCount, seconds);
+    html += "</td>\n<td>";
+    if (fs::is_regular_file(pictureOf(row.gmn), ignored))
+        html += "<a href=\"" + relativeUrl(pictureOf(row.gmn), outputDirectory_) + "\"><img src=\"" +
+                relativeUrl(pictureOf(row.gmn), outputDirectory_) + "\" alt=\"first page of " +
+                htmlText(row.gmn.filename().string()) + "\"></a>";
+    else if (row.ok)
+        html += "no picture (see <a href=\"" + std::string(kRendererLog) + "\">" + kRendererLog + "</a>)";
+    return html + "</td>\n</tr>\n";
+}
+
+std::string BatchReport::write(const std::string& renderer) {
+    drawPictures(renderer);
+    int failed = 0;
+    for (const Row& row : rows_)
+        failed += row.ok ? 0 : 1;
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>vostrel batch report</title>\n<style>\n"
+        "body { font-family: sans-serif; margin: 1em; }\n"
+        "table { border-collapse: collapse; }\n"
+        "td, th { border: 1px solid #ccc; padding: 0.3em; vertical-align: top; text-align: left; }\n"
+        "tr.failed td:nth-child(3) { color: #b00; }\n"
+        "img { width: 24em; background: white; }\n"
+        "ul { margin: 0; padding-left: 1.2em; }\n"
+        "</style>\n</head>\n<body>\n<h1>vostrel batch report</h1>\n<p>" +
+        std::to_string(rows_.size()) + " GUIDO files, " + std::to_string(rows_.size() - failed) +
+        " written, " + std::to_string(failed) +
+        " failed.</p>\n<table>\n<thead><tr><th>input</th><th>GUIDO file and log</th><th>status</th>"
+        "<th>warnings</th><th>first page</th></tr></thead>\n<tbody>\n";
+    for (const Row& row : rows_)
+        html += rowHtml(row);
+    html += "</tbody>\n</table>\n</body>\n</html>\n";
+    return replaceFile(outputDirectory_ / "index.html", html);
 }

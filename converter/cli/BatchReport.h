@@ -1,43 +1,38 @@
 #pragma once
 
-#include <cstdio>
-#include <map>
+#include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
-// What a batch run shows as it goes and at its end. On a terminal one progress line counts the
-// files ("[12/40] sub/name.msd") and only failures stay on the screen; otherwise every GUIDO file
-// gets a line, "ok" or "failed", its path and, for a failure, the reason. The summary lists every
-// failure with its reason, counts the warnings of all logs by message, and ends with the counts.
+// The page OUTDIR/index.html of a batch run: one row per GUIDO file the run meant to write (single
+// files, parts and scores) with its status, its warnings counted by message, links to the GUIDO file
+// and its log, and a picture of its first page. A static page that opens from the file system; the
+// pictures are SVG files beside the GUIDO files, drawn by the renderer gmn2svg.
 class BatchReport {
 public:
-    // The stream is not owned; the run shows progress when it is a terminal.
-    BatchReport(std::FILE* stream, int fileCount);
+    struct Row {
+        // What was converted, as the page names it ("in/a.msd", "in/s.msd, part 2 (Violino 2)").
+        std::string source;
+        std::filesystem::path gmn;
+        std::filesystem::path log;
+        bool ok = false;
+        // Why the GUIDO file was not written.
+        std::string problem;
+    };
 
-    // The file counted from 1 begins.
-    void startFile(int number, const std::string& name);
-    void converted(const std::string& output, const std::vector<std::string>& warnings);
-    void failed(const std::string& output, const std::string& problem,
-                const std::vector<std::string>& warnings);
-    // Prints the summary.
-    void finish(double seconds);
+    explicit BatchReport(std::filesystem::path outputDirectory);
 
-    int failureCount() const { return static_cast<int>(failures_.size()); }
+    void add(Row row);
+
+    // Draws the first page of every GUIDO file written with the renderer (a gmn2svg command), then
+    // writes index.html in place of an earlier one. Returns an empty text, or the problem.
+    std::string write(const std::string& renderer);
 
 private:
-    void countWarnings(const std::vector<std::string>& warnings);
-    void clearProgress();
-    void printSummary(double seconds);
+    // Runs the renderer on every GUIDO file written; its complaints go to OUTDIR/gmn2svg.log.
+    void drawPictures(const std::string& renderer);
+    std::string rowHtml(const Row& row) const;
 
-    std::FILE* stream_;
-    bool terminal_;
-    int width_;
-    int fileCount_;
-    int convertedCount_ = 0;
-    // Output path and reason of every failure, in order.
-    std::vector<std::pair<std::string, std::string>> failures_;
-    // Per warning text: how often, and in how many conversions.
-    std::map<std::string, std::pair<int, int>> warnings_;
-    bool progressShown_ = false;
+    std::filesystem::path outputDirectory_;
+    std::vector<Row> rows_;
 };

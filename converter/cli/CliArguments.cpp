@@ -67,13 +67,26 @@ private:
         } else if (name == "--log") {
             arguments_.hasLogPath = value(arguments_.logPath);
         } else if (name == "--batch") {
-            if (arguments_.mode == CliArguments::Mode::Convert)
-                arguments_.mode = CliArguments::Mode::Batch;
+            setMode(CliArguments::Mode::Batch);
             if (attached || i_ + 1 < argc_)
                 value(arguments_.outputDirectory);
+        } else if (name == "--score") {
+            setMode(CliArguments::Mode::Score);
+            if (attached || i_ + 1 < argc_)
+                value(arguments_.scorePath);
+        } else if (name == "--report") {
+            arguments_.report = true;
         } else {
             arguments_.error = "unknown option " + argument;
         }
+    }
+
+    // Batch and score mode exclude each other.
+    void setMode(CliArguments::Mode mode) {
+        if (arguments_.mode == CliArguments::Mode::Batch || arguments_.mode == CliArguments::Mode::Score)
+            arguments_.error = "--batch and --score cannot be used together";
+        else if (arguments_.mode == CliArguments::Mode::Convert)
+            arguments_.mode = mode;
     }
 
     void helpOrVersion(CliArguments::Mode mode) {
@@ -88,11 +101,15 @@ private:
 };
 
 // Splits what is not a program option into the leading converter options and the inputs.
-void parseBatchArguments(const std::vector<std::string>& positionals, CliArguments& arguments) {
+void parseInputList(const std::vector<std::string>& positionals, CliArguments& arguments) {
     auto input = positionals.begin();
     for (; input != positionals.end() && isConverterOption(*input); ++input)
         arguments.converterOptions.push_back(*input);
     arguments.inputs.assign(input, positionals.end());
+}
+
+void parseBatchArguments(const std::vector<std::string>& positionals, CliArguments& arguments) {
+    parseInputList(positionals, arguments);
     if (arguments.outputDirectory.empty() || isConverterOption(arguments.outputDirectory))
         arguments.error = "--batch needs an output folder: vostrel --batch OUTDIR [OPTION...] INPUT...";
     else if (arguments.hasLogPath)
@@ -101,6 +118,16 @@ void parseBatchArguments(const std::vector<std::string>& positionals, CliArgumen
         arguments.error = "-o cannot be used with --batch: every output is named after its input";
     else if (arguments.inputs.empty())
         arguments.error = "--batch needs at least one INPUT file or folder";
+}
+
+void parseScoreArguments(const std::vector<std::string>& positionals, CliArguments& arguments) {
+    parseInputList(positionals, arguments);
+    if (arguments.scorePath.empty() || isConverterOption(arguments.scorePath))
+        arguments.error = "--score needs an output file: vostrel --score OUT.gmn [OPTION...] INPUT...";
+    else if (arguments.hasOutputPath)
+        arguments.error = "-o cannot be used with --score: the score is written to OUT.gmn";
+    else if (arguments.inputs.empty())
+        arguments.error = "--score needs at least one INPUT file";
 }
 
 // The library's arguments: options, the input last. Option o names the output like -o does.
@@ -141,8 +168,12 @@ CliArguments parseCliArguments(int argc, char* argv[]) {
     const std::vector<std::string> positionals = OptionReader(argc, argv, arguments).read();
     if (!arguments.error.empty())
         return arguments;
-    if (arguments.mode == CliArguments::Mode::Batch)
+    if (arguments.report && arguments.mode != CliArguments::Mode::Batch)
+        arguments.error = "--report belongs to --batch";
+    else if (arguments.mode == CliArguments::Mode::Batch)
         parseBatchArguments(positionals, arguments);
+    else if (arguments.mode == CliArguments::Mode::Score)
+        parseScoreArguments(positionals, arguments);
     else if (arguments.mode == CliArguments::Mode::Convert)
         parseConversionArguments(positionals, arguments);
     return arguments;
@@ -150,23 +181,27 @@ CliArguments parseCliArguments(int argc, char* argv[]) {
 
 const char* cliUsageText() {
     return R"(usage: vostrel [-o OUTPUT] [--log FILE] [OPTION...] INPUT
-       vostrel --batch OUTDIR [OPTION...] INPUT...
+       vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...
+       vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
        vostrel --help | --version
 )";
 }
 
 const char* cliHelpText() {
     return R"(usage: vostrel [-o OUTPUT] [--log FILE] [OPTION...] INPUT
-       vostrel --batch OUTDIR [OPTION...] INPUT...
+       vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...
+       vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
 
-Converts the MuseData file INPUT into one GUIDO Music Notation file. With --batch, converts many
-files into one folder (see below).
+Converts the MuseData file INPUT into one GUIDO Music Notation file. With --score, joins the parts
+of the INPUT files into one score; with --batch, converts many files into one folder (see below).
 
 Options of the program (anywhere on the command line; "--" ends them, for an INPUT that begins
 with a dash):
   -o, --output FILE   write the GUIDO file to FILE (default: a.out.gmn); "-" is standard output
   --log FILE          write the conversion log to FILE (default: standard error)
+  --score OUT.gmn     score mode: join the parts of the INPUT files into one GUIDO score
   --batch OUTDIR      batch mode: convert every INPUT into the folder OUTDIR
+  --report            with --batch: also write the page OUTDIR/index.html
   -h, --help          show this text
   --version           show the program's version
 A value may also be attached: --output=FILE, --log=FILE, -oFILE.
@@ -201,27 +236,56 @@ Examples:
                                          one \beamBegin per beam level, no banners, log in run.log
   vostrel osonata.gmn sonata.msd         the library's own spelling of -o sonata.gmn
 
-Batch mode: vostrel --batch OUTDIR [OPTION...] INPUT...
+Score mode: vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...
+  Every part of the INPUT files, in order (a file published with several parts gives all of
+  them), is converted on its own, exactly as a single conversion would; the parts' sequences are
+  then joined into one GUIDO score: each part's staves are numbered after those of the parts
+  before it, its first sequence names its instrument (\instr), and the first sequence of the
+  score carries the title and composer (\title, \composer) from the MuseData header. The parts'
+  logs go to the log, one after the other. When a part fails, no score is written and the message
+  names the part. The conversion options come right after OUT.gmn, spelled exactly as listed
+  above. Exits with 0 when the score was written, 1 when not, and 2 on bad usage.
+  While part N is converted, it is held in temporary files OUT.gmn.pN.msd.XXXXXX and
+  OUT.gmn.pN.gmn.XXXXXX.
+
+Batch mode: vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
   OUTDIR is created when missing. Each INPUT is a MuseData file (any name), or a folder that is
   searched, with its subfolders, for files ending in .msd (not .md, the ending of README files:
   name such files directly); the files are converted in sorted order, each once. A file named
   directly, NAME.msd, gives OUTDIR/NAME.gmn and its log OUTDIR/NAME.log; a file found in a folder
   keeps its place below that folder: FOLDER/SUB/NAME.msd gives OUTDIR/SUB/NAME.gmn. A file
   published with several parts (the parts separated by lines "/eof", the file ending with "//") is
-  cut into its parts, and part NN gives NAME-pNN.gmn and NAME-pNN.log.
+  cut into its parts, and part NN gives NAME-pNN.gmn and NAME-pNN.log; when every part converted,
+  their score (see score mode) is written as NAME.gmn and reported after them.
   The conversion options come right after OUTDIR, spelled exactly as listed above, and apply to
   every file; option o is refused, since every output is named after its input.
-  On a terminal, a line counts the files as they are converted; otherwise each GUIDO file gets a
-  line, "ok" or "failed", its path and, for a failure, the reason. At the end, a summary: the
-  counts, every failed file with its reason, and the warnings of all logs counted by message.
+  Files in OUTDIR are replaced like the output of a single conversion: only by a complete new
+  file. A conversion that fails leaves an earlier run's GUIDO file as it was (its log is new).
+  On a terminal, a line counts the files as they are converted and failures stay on the screen;
+  otherwise each GUIDO file gets a line, "ok" or "failed", its path and, for a failure, the
+  reason. At the end, a summary: every failed file with its reason, the warnings of all logs
+  counted by message, and the counts.
   Exits with 0 when every file converted, 1 when any failed, and 2 on bad usage (no OUTDIR, no
   INPUT, an INPUT that does not exist, OUTDIR cannot be created).
+  With --report, the run also writes the page OUTDIR/index.html, which opens in a browser from the
+  file system: a row per GUIDO file (single files, parts and scores) with its status, its warnings
+  counted by message, links to the GUIDO file and its log, and a picture of its first page. The
+  pictures (NAME-1.svg beside NAME.gmn) are drawn by gmn2svg, taken from the program's own folder
+  or else from the PATH; its complaints go to OUTDIR/gmn2svg.log. A report that cannot be written
+  makes the exit status 1.
+
+Score examples:
+  vostrel --score sonata.gmn corelli-op1n01-01.msd
+                                          the six parts of a published file as one score
+  vostrel --score quartet.gmn p1.msd p2.msd p3.msd p4.msd
+                                          four part files, in this order
 
 Batch examples:
   vostrel --batch out scores/             every .msd file under scores/, into out/ (subfolders kept)
   vostrel --batch out bm pt- a.msd b.md   two files, both with options bm and pt-
   vostrel --batch gmn corelli-op1n01-01.msd
                                           a score of six parts: gmn/corelli-op1n01-01-p01.gmn
-                                          to gmn/corelli-op1n01-01-p06.gmn, each with its .log
+                                          to gmn/corelli-op1n01-01-p06.gmn, each with its .log,
+                                          and their score gmn/corelli-op1n01-01.gmn
 )";
 }

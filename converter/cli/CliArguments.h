@@ -9,6 +9,7 @@ struct CliArguments {
     enum class Mode {
         Convert, // one input into one GUIDO file
         Batch,   // many inputs into one folder
+        Score,   // the parts of the inputs joined into one score
         Help,
         Version,
         Usage, // no arguments at all: the program shows how to call it
@@ -29,9 +30,13 @@ struct CliArguments {
     // Conversion options of the library (never option o), for every conversion of the run.
     std::vector<std::string> converterOptions;
 
-    // Batch mode (--batch OUTDIR): the inputs, files or folders.
+    // Batch mode (--batch OUTDIR): the inputs, files or folders; score mode (--score OUT.gmn): the
+    // input files.
     std::string outputDirectory;
+    std::string scorePath;
     std::vector<std::string> inputs;
+    // Batch mode's page OUTDIR/index.html (--report).
+    bool report = false;
 };
 
 CliArguments parseCliArguments(int argc, char* argv[]);

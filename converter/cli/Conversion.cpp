@@ -3,10 +3,9 @@
 #include "ConversionLog.h"
 #include "FileAccess.h"
 #include "GuidoContents.h"
+#include "LibraryCall.h"
 #include "OutputTarget.h"
 #include "TemporaryFile.h"
-
-#include "vostrel/vostrel.h"
 
 #include <filesystem>
 #include <memory>
@@ -14,17 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (fs::equivalent(a, b, error))
-        return true;
-    const fs::path first = fs::weakly_canonical(a, error);
-    if (error)
-        return false;
-    const fs::path second = fs::weakly_canonical(b, error);
-    return !error && first == second;
-}
 
 // Why the files named cannot be written without destroying another one; empty when they can.
 std::string overwriteProblem(const ConversionRequest& request) {
@@ -40,24 +28,15 @@ std::string overwriteProblem(const ConversionRequest& request) {
     return {};
 }
 
-int callLibrary(const ConversionRequest& request, const std::string& output, const std::string& log) {
-    std::vector<std::string> arguments{"vostrel"};
-    arguments.insert(arguments.end(), request.converterOptions.begin(), request.converterOptions.end());
-    arguments.push_back("o" + output);
-    arguments.push_back(request.input);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    return vostrun(static_cast<int>(argv.size()), argv.data(), log.c_str());
-}
-
 // Why a conversion that the library ended has failed; empty when it has not.
-std::string conversionProblem(const ConversionRequest& request, int status, const std::string& log,
+std::string conversionProblem(const ConversionRequest& request, bool converted, const std::string& log,
                               const std::string& gmnPath) {
-    if (status != 0) {
+    if (!converted) {
         const std::string error = lastErrorIn(log, request.source, request.lineOffset);
         return error.empty() ? request.source + ": the conversion failed" : error;
     }
+    if (!request.requireMusic)
+        return {};
     std::string gmn;
     if (!readWholeFile(gmnPath, gmn))
         return request.source + ": cannot read the GUIDO text back: " + lastErrorText();
@@ -92,12 +71,13 @@ ConversionResult convertSafely(const ConversionRequest& request) {
         return result;
     }
 
-    const int status = callLibrary(request, output.temporaryPath(), logPath);
+    const bool converted =
+        convertWithLibrary(request.converterOptions, output.temporaryPath(), request.input, logPath);
     if (!readWholeFile(logPath, result.log))
         result.log.clear();
     result.log = renameInLog(result.log, "reading file: ", request.input, request.inputName);
     result.log = renameInLog(result.log, "generating gmn-file ", output.temporaryPath(), output.path());
-    result.problem = conversionProblem(request, status, result.log, output.temporaryPath());
+    result.problem = conversionProblem(request, converted, result.log, output.temporaryPath());
 
     if (logFile) {
         problem = writeWholeFile(logPath, result.log)

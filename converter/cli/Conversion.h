@@ -14,6 +14,9 @@ struct ConversionRequest {
     std::string inputName;
     // Lines of the source before the first line of input; moves the line numbers of messages.
     int lineOffset = 0;
+    // A conversion that writes no note, rest or bar line fails (kNoMusicFound). A part of a score
+    // may hold none (published scores have a part that only assigns MIDI channels).
+    bool requireMusic = true;
     // Conversion options of the library, without option o.
     std::vector<std::string> converterOptions;
     // The GUIDO file; "-" for standard output.
@@ -32,7 +35,8 @@ struct ConversionResult {
 
 // Refuses an output or log that is the source (or a log that is the output) before anything is
 // written; otherwise converts, and writes the log, and the GUIDO file after a complete conversion
-// that found some music. A failure leaves the existing output file as it was.
+// (that found some music, where the request requires it). A failure leaves the existing output file as it
+// was.
 ConversionResult convertSafely(const ConversionRequest& request);
 
 // The reason given when a conversion succeeds but writes no note, rest or bar line.

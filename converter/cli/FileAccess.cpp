@@ -42,6 +42,23 @@ bool readWholeFile(const std::string& path, std::string& contents) {
     return read;
 }
 
+std::string readWholeFile(const std::filesystem::path& path) {
+    std::string contents;
+    return readWholeFile(path.string(), contents) ? contents : std::string();
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(a, b, error))
+        return true;
+    const fs::path first = fs::weakly_canonical(a, error);
+    if (error)
+        return false;
+    const fs::path second = fs::weakly_canonical(b, error);
+    return !error && first == second;
+}
+
 bool writeAll(std::FILE* stream, const std::string& bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
 }

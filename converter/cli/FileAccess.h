@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 // Every file the program opens or creates is opened here, so that the platform's handling of paths
@@ -15,6 +16,13 @@ bool createNewFile(const std::string& path);
 
 // The whole file; false when it cannot be opened or read (errno set).
 bool readWholeFile(const std::string& path, std::string& contents);
+
+// The whole file, or an empty text when it cannot be read.
+std::string readWholeFile(const std::filesystem::path& path);
+
+// Whether the two paths name one file: the same device and inode, or the same path once resolved
+// (for files that do not exist yet).
+bool sameFile(const std::string& a, const std::string& b);
 
 // Writes the bytes to the stream and flushes it; false (errno set) when a write fails.
 bool writeAll(std::FILE* stream, const std::string& bytes);
