@@ -25,9 +25,9 @@ std::string partName(const std::string& name, std::size_t number) {
 } // namespace
 
 BatchConversion::BatchConversion(fs::path outputDirectory, std::vector<std::string> converterOptions,
-                                 std::FILE* report)
+                                 std::FILE* report, BatchReport* page)
     : outputDirectory_(std::move(outputDirectory)), converterOptions_(std::move(converterOptions)),
-      report_(report) {}
+      report_(report), page_(page) {}
 
 int BatchConversion::run(const std::vector<fs::path>& files) {
     const auto start = std::chrono::steady_clock::now();
@@ -44,6 +44,7 @@ void BatchConversion::convertFile(const fs::path& file) {
     const std::string text = readWholeFile(file);
     const std::vector<std::string_view> parts = splitMultiPartFile(text);
     const std::string name = file.stem().string();
+    source_ = file.string();
     if (parts.size() < 2) {
         // Converted from the file itself, unchanged; a file that cannot be read is left to the
         // library, whose log then says so.
@@ -52,18 +53,24 @@ void BatchConversion::convertFile(const fs::path& file) {
     }
     std::vector<ConvertedPart> converted;
     std::string failure;
+    std::string partList;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string part = partName(name, i + 1);
-        if (convertPart(parts[i], part))
+        const std::string label = partLabel(i + 1, parts[i]);
+        source_ = file.string() + ", " + label;
+        const bool ok = convertPart(parts[i], part);
+        if (ok)
             converted.push_back({parts[i], readWholeFile(outputDirectory_ / (part + ".gmn"))});
         else if (failure.empty())
-            failure = partLabel(i + 1, parts[i]) + " failed";
+            failure = label + " failed";
+        partList += label + ": " + part + ".gmn" + (ok ? "" : " failed") + "\n";
     }
-    writeScore(file, name, failure.empty() ? assembleScore(converted) : std::string(), failure);
+    source_ = file.string() + ", score of " + std::to_string(parts.size()) + " parts";
+    writeScore(file, name, failure.empty() ? assembleScore(converted) : std::string(), partList, failure);
 }
 
 void BatchConversion::writeScore(const fs::path& input, const std::string& name, const std::string& score,
-                                 std::string problem) {
+                                 const std::string& partList, std::string problem) {
     const fs::path gmn = outputDirectory_ / (name + ".gmn");
     if (!usedNames_.insert(name).second) {
         reportResult(false, gmn.string(), "an earlier input of this run has the same name");
@@ -78,8 +85,12 @@ void BatchConversion::writeScore(const fs::path& input, const std::string& name,
         fs::remove(gmn, ignored);
     if (problem.empty())
         problem = replaceFile(gmn, score);
-    reportResult(problem.empty(), gmn.string(),
-                 problem.empty() ? std::string() : "score not written: " + problem);
+    const std::string outcome =
+        problem.empty() ? "score written: " + gmn.filename().string() : "ERROR:score not written: " + problem;
+    const std::string logProblem = replaceFile(
+        outputDirectory_ / (name + ".log"), "score of " + input.string() + "\n" + partList + outcome + "\n");
+    reportResult(problem.empty() && logProblem.empty(), gmn.string(),
+                 problem.empty() ? logProblem : "score not written: " + problem);
 }
 
 bool BatchConversion::convertPart(std::string_view part, const std::string& name) {
@@ -115,6 +126,8 @@ bool BatchConversion::convert(const std::string& inputPath, const std::string& n
 }
 
 void BatchConversion::reportResult(bool ok, const std::string& outputPath, const std::string& problem) {
+    if (page_ != nullptr)
+        page_->add({source_, outputPath, fs::path(outputPath).replace_extension(".log"), ok, problem});
     if (ok) {
         ++converted_;
         std::fprintf(report_, "ok      %s\n", outputPath.c_str());

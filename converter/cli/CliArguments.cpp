@@ -61,6 +61,10 @@ CliArguments parseCliArguments(int argc, char* argv[]) {
             arguments.batch = true;
             if (i + 1 < argc)
                 arguments.outputDirectory = argv[++i];
+            if (i + 1 < argc && std::strcmp(argv[i + 1], "--report") == 0) {
+                arguments.report = true;
+                ++i;
+            }
             parseInputList(i + 1, argc, argv, arguments);
             checkBatchArguments(arguments);
             return arguments;
@@ -83,7 +87,7 @@ CliArguments parseCliArguments(int argc, char* argv[]) {
 const char* cliHelpText() {
     return R"(usage: vostrel [--log FILE] [OPTION...] INPUT
        vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...
-       vostrel --batch OUTDIR [OPTION...] INPUT...
+       vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
 
 Converts the MuseData file INPUT into one GUIDO Music Notation file and exits with 0 when the
 GUIDO file was written completely, 1 otherwise. With --batch, converts many files (see below).
@@ -124,7 +128,7 @@ Score mode: vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...
   above. Exits with 0 when the score was written, 1 when not, and 2 on bad usage.
   While part N is converted, it is held in OUT.gmn.pN.msd.tmp and OUT.gmn.pN.gmn.tmp.
 
-Batch mode: vostrel --batch OUTDIR [OPTION...] INPUT...
+Batch mode: vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
   OUTDIR is created when missing. Each INPUT is a MuseData file (any name), or a folder that is
   searched, with its subfolders, for files ending in .msd (not .md, the ending of README files:
   name such files directly); the files are converted in sorted order, each once. The file
@@ -138,6 +142,12 @@ Batch mode: vostrel --batch OUTDIR [OPTION...] INPUT...
   Prints one line per GUIDO file: "ok" or "failed", its path and, for a failure, the error line
   of its log; then a summary. Exits with 0 when every file converted, 1 when any failed, and 2
   on bad usage (no OUTDIR, no INPUT, an INPUT that does not exist, OUTDIR cannot be created).
+  With --report, the run also writes the page OUTDIR/index.html, which opens in a browser from the
+  file system: a row per GUIDO file (single files, parts and scores) with its status, its warnings
+  counted by message, links to the GUIDO file and its log, and a picture of its first page. The
+  pictures (NAME-1.svg beside NAME.gmn) are drawn by gmn2svg, taken from the program's own folder
+  or else from the PATH; its complaints go to OUTDIR/gmn2svg.log. A report that cannot be written
+  makes the exit status 1.
 
 Score examples:
   vostrel --score sonata.gmn corelli-op1n01-01.msd

@@ -20,6 +20,8 @@ struct CliArguments {
     std::string outputDirectory;
     bool score = false;
     std::string scorePath;
+    // Batch mode's page OUTDIR/index.html (--report right after OUTDIR).
+    bool report = false;
     std::vector<std::string> converterOptions;
     std::vector<std::string> inputs;
 };

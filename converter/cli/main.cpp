@@ -25,7 +25,15 @@ int usageError(const std::string& problem, int status) {
     return status;
 }
 
-int runBatch(const CliArguments& arguments) {
+// The renderer gmn2svg: beside the program (where the build and the installation put it), else on the
+// PATH.
+std::string renderer(const char* program) {
+    const std::filesystem::path beside = std::filesystem::path(program).parent_path() / "gmn2svg";
+    std::error_code ignored;
+    return std::filesystem::exists(beside, ignored) ? beside.string() : "gmn2svg";
+}
+
+int runBatch(const CliArguments& arguments, const char* program) {
     const std::string problem = checkBatchInputs(arguments.inputs);
     if (!problem.empty())
         return usageError(problem, kBatchUsageError);
@@ -35,8 +43,20 @@ int runBatch(const CliArguments& arguments) {
         return usageError("cannot create the output folder \"" + arguments.outputDirectory + "\"" +
                               (error ? ": " + error.message() : ""),
                           kBatchUsageError);
-    BatchConversion batch(arguments.outputDirectory, arguments.converterOptions, stdout);
-    return batch.run(findMuseDataFiles(arguments.inputs));
+    BatchReport page(arguments.outputDirectory);
+    BatchConversion batch(arguments.outputDirectory, arguments.converterOptions, stdout,
+                          arguments.report ? &page : nullptr);
+    const int status = batch.run(findMuseDataFiles(arguments.inputs));
+    if (!arguments.report)
+        return status;
+    const std::string pageProblem = page.write(renderer(program));
+    if (!pageProblem.empty()) {
+        std::fprintf(stderr, "vostrel: the report is not written: %s\n", pageProblem.c_str());
+        return 1;
+    }
+    std::printf("report: %s\n",
+                (std::filesystem::path(arguments.outputDirectory) / "index.html").string().c_str());
+    return status;
 }
 
 // The parts' logs go to the log file, or to standard error.
@@ -75,7 +95,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (arguments.batch)
-        return runBatch(arguments);
+        return runBatch(arguments, argv[0]);
     if (arguments.score)
         return runScore(arguments);
     if (arguments.hasLogPath)

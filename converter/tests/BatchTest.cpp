@@ -170,10 +170,10 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
                             }));
     EXPECT_EQ(report.summary, "files: 4, conversions: 7, converted: 4, failed: 3");
     // No temporary part file is left, after a success or a failure.
-    EXPECT_EQ(
-        namesIn(path("out")),
-        (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log", "score-p01.gmn",
-                                  "score-p01.log", "score-p02.log", "score-p03.gmn", "score-p03.log"}));
+    EXPECT_EQ(namesIn(path("out")),
+              (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log",
+                                        "score-p01.gmn", "score-p01.log", "score-p02.log", "score-p03.gmn",
+                                        "score-p03.log", "score.log"}));
 
     EXPECT_EQ(file("out/a.gmn"), convertedAlone(kSingle, {"pt-"}));
     EXPECT_EQ(file("out/Upper.gmn"), convertedAlone(kOtherSingle, {"pt-"}));
@@ -350,8 +350,9 @@ TEST_F(BatchTest, HelpDescribesBatchMode) {
     const Run result = run("--help");
     EXPECT_EQ(result.status, 0);
     for (const char* text :
-         {"usage: vostrel [--log FILE] [OPTION...] INPUT", "vostrel --batch OUTDIR [OPTION...] INPUT...",
-          "OUTDIR/NAME.gmn", "OUTDIR/NAME-pNN.gmn", "\"/eof\"", "option o is refused",
+         {"usage: vostrel [--log FILE] [OPTION...] INPUT",
+          "vostrel --batch OUTDIR [--report] [OPTION...] INPUT...", "OUTDIR/NAME.gmn", "OUTDIR/NAME-pNN.gmn",
+          "\"/eof\"", "option o is refused",
           "Exits with 0 when every file converted, 1 when any failed, and 2", "vostrel --batch out scores/"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
@@ -462,6 +463,90 @@ TEST_F(BatchTest, ScoreModeUsage) {
     for (const char* text : {"vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...", "\\instr",
                              "\\title", "vostrel --score sonata.gmn corelli-op1n01-01.msd"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// The report's rows, each as the texts of its cells with the links and pictures they hold.
+std::vector<std::string> reportRows(const std::string& html) {
+    std::vector<std::string> rows;
+    const std::regex row(R"re(<tr class="(ok|failed)">\n((?:<td>.*</td>\n)*)</tr>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it) {
+        std::string cells = (*it)[1].str() + (*it)[2].str();
+        rows.push_back(std::regex_replace(cells, std::regex("\n"), ""));
+    }
+    return rows;
+}
+
+TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
+    write("in/a.msd",
+          museFile({"$1 K:0 Q:4", "C4     4        q     u", "Z", "Z", "D4     4        q     u"}));
+    write("in/bad.msd", kBad);
+    write("in/sonata.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
+    write("in/broken score.msd", kScore);
+    write("out/a-1.svg", "a picture of an earlier run");
+    const Run result = run("--batch out --report in");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out.substr(result.out.rfind("files:"))
+                  .substr(result.out.substr(result.out.rfind("files:")).find('\n')),
+              "\nreport: out/index.html\n");
+    const std::string html = file("out/index.html");
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
+    EXPECT_NE(html.find("<p>9 GUIDO files, 6 written, 3 failed.</p>"), std::string::npos);
+    // Nothing is loaded from elsewhere than the output folder.
+    EXPECT_FALSE(std::regex_search(html, std::regex(R"re((href|src)="(/|[a-z]+:))re")));
+    const auto picture = [&](const std::string& name) {
+        return fs::exists(path("out/" + name + "-1.svg"))
+                   ? "<a href=\"" + name + "-1.svg\"><img src=\"" + name + "-1.svg\" alt=\"first page of " +
+                         name + ".gmn\"></a>"
+                   : std::string("no picture (see <a href=\"gmn2svg.log\">gmn2svg.log</a>)");
+    };
+    const auto links = [](const std::string& name) {
+        return "<a href=\"" + name + ".gmn\">" + name + ".gmn</a> <a href=\"" + name + ".log\">log</a>";
+    };
+    const std::string broken = "broken%20score";
+    EXPECT_EQ(reportRows(html),
+              (std::vector<std::string>{
+                  "ok<td>in/a.msd</td><td>" + links("a") +
+                      "</td><td>ok</td><td><ul><li>1 &times; level feature not supported!</li><li>2 &times; "
+                      "unknown "
+                      "record type</li></ul></td><td>" +
+                      picture("a") + "</td>",
+                  "failed<td>in/bad.msd</td><td><a href=\"bad.log\">log</a></td><td>failed: " + kBadError +
+                      "</td><td></td><td></td>",
+                  "ok<td>in/broken score.msd, part 1 (header line 9)</td><td><a href=\"" + broken +
+                      "-p01.gmn\">broken score-p01.gmn</a> <a href=\"" + broken +
+                      "-p01.log\">log</a></td><td>ok</td>"
+                      "<td></td><td>" +
+                      std::regex_replace(picture("broken score-p01"), std::regex("broken score-p01-1"),
+                                         broken + "-p01-1") +
+                      "</td>",
+                  "failed<td>in/broken score.msd, part 2 (header line 9)</td><td><a href=\"" + broken +
+                      "-p02.log\">log</a></td><td>failed: " + kBadError + "</td><td></td><td></td>",
+                  "ok<td>in/broken score.msd, part 3 (header line 9)</td><td><a href=\"" + broken +
+                      "-p03.gmn\">broken score-p03.gmn</a> <a href=\"" + broken +
+                      "-p03.log\">log</a></td><td>ok</td>"
+                      "<td></td><td>" +
+                      std::regex_replace(picture("broken score-p03"), std::regex("broken score-p03-1"),
+                                         broken + "-p03-1") +
+                      "</td>",
+                  "failed<td>in/broken score.msd, score of 3 parts</td><td><a href=\"" + broken +
+                      ".log\">log</a></td><td>failed: score not written: " + kBadPart +
+                      " failed</td><td></td><td></td>",
+                  "ok<td>in/sonata.msd, part 1 (Violino)</td><td>" + links("sonata-p01") +
+                      "</td><td>ok</td><td></td><td>" + picture("sonata-p01") + "</td>",
+                  "ok<td>in/sonata.msd, part 2 (Organo)</td><td>" + links("sonata-p02") +
+                      "</td><td>ok</td><td></td><td>" + picture("sonata-p02") + "</td>",
+                  "ok<td>in/sonata.msd, score of 2 parts</td><td>" + links("sonata") +
+                      "</td><td>ok</td><td></td><td>" + picture("sonata") + "</td>",
+              }));
+    EXPECT_NE(file("out/a-1.svg"), "a picture of an earlier run");
+    EXPECT_EQ(file("out/sonata.log"), "score of in/sonata.msd\npart 1 (Violino): sonata-p01.gmn\n"
+                                      "part 2 (Organo): sonata-p02.gmn\nscore written: sonata.gmn\n");
+    EXPECT_EQ(
+        file("out/broken score.log"),
+        "score of in/broken score.msd\npart 1 (header line 9): broken score-p01.gmn\npart 2 (header line 9): "
+        "broken score-p02.gmn failed\npart 3 (header line 9): broken score-p03.gmn\nERROR:score not "
+        "written: " +
+            kBadPart + " failed\n");
 }
 
 #ifdef VOSTREL_MUSEDATA_DIR
