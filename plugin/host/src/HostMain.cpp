@@ -7,7 +7,7 @@
 #include "OutputFile.h"
 #include "RecordStore.h"
 #include "SaveDialog.h"
-#include "ScoreFile.h"
+#include "ScoreInput.h"
 #include "ScoreLayout.h"
 
 #include <algorithm>
@@ -34,10 +34,13 @@ int badInput(const std::string& message) {
 // Reads and lays out every score before the plug-in runs, so that a bad file leaves nothing written.
 bool openScores(const HostSettings& settings, std::vector<std::unique_ptr<RecordStore>>& stores) {
     for (const ExportRequest& request : settings.exports) {
-        const ScoreFileResult read = readScoreFile(request.scorePath);
+        const ScoreFileResult read = readScore(request.scorePath);
         if (!read.score) {
             badInput(read.error);
             return false;
+        }
+        for (const std::string& warning : read.warnings) {
+            std::cerr << "kelvane-host: " << warning << '\n';
         }
         stores.push_back(std::make_unique<RecordStore>(layOutScore(*read.score)));
         if (!stores.back()->usable()) {
