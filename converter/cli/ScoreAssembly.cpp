@@ -1,5 +1,7 @@
 #include "ScoreAssembly.h"
 
+#include "MuseDataHeader.h"
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -150,4 +152,24 @@ std::string assembleScore(const std::vector<ScorePart>& parts, const std::string
         staffOffset += copy.highestStaff();
     }
     return score + "\n}\n";
+}
+
+std::string assembleScore(const std::vector<ConvertedPart>& parts) {
+    std::vector<ScorePart> scoreParts;
+    std::string title;
+    std::string composer;
+    for (const ConvertedPart& part : parts) {
+        const MuseDataHeader header = readMuseDataHeader(part.museData);
+        scoreParts.push_back({part.guido, header.partName});
+        if (title.empty())
+            title = header.title();
+        if (composer.empty())
+            composer = header.composer();
+    }
+    return assembleScore(scoreParts, title, composer);
+}
+
+std::string partLabel(std::size_t number, std::string_view museData) {
+    const std::string name = readMuseDataHeader(museData).partName;
+    return "part " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")");
 }

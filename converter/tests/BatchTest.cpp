@@ -43,6 +43,8 @@ const std::string kOtherSingle = museFile({"$  K:0   Q:4", "G4     4        q   
 // A blank line after the first attributes line reads as a note without a pitch.
 const std::string kBad = museFile({"$  K:0   Q:4", "", "C4     4        q     u"});
 const std::string kBadError = "ERROR near line 13 column 2:while parsing pitch information";
+// How a score names the part kBad; the fixtures' ninth header line stands for the instrument.
+const std::string kBadPart = "part 2 (header line 9)";
 // Published like the real scores: parts ending with "/END", separated by "/eof", "//" at the end.
 const std::vector<std::string> kScoreParts = {part("C4     4        q     u"), crlf(kBad),
                                               part("D4     8        h     d")};
@@ -164,13 +166,14 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
                                 "ok      out/score-p01.gmn",
                                 "failed  out/score-p02.gmn  " + kBadError,
                                 "ok      out/score-p03.gmn",
+                                "failed  out/score.gmn  score not written: " + kBadPart + " failed",
                             }));
-    EXPECT_EQ(report.summary, "files: 4, conversions: 6, converted: 4, failed: 2");
+    EXPECT_EQ(report.summary, "files: 4, conversions: 7, converted: 4, failed: 3");
     // No temporary part file is left, after a success or a failure.
-    EXPECT_EQ(
-        namesIn(path("out")),
-        (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log", "score-p01.gmn",
-                                  "score-p01.log", "score-p02.log", "score-p03.gmn", "score-p03.log"}));
+    EXPECT_EQ(namesIn(path("out")),
+              (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log",
+                                        "score-p01.gmn", "score-p01.log", "score-p02.log", "score-p03.gmn",
+                                        "score-p03.log", "score.log"}));
 
     EXPECT_EQ(file("out/a.gmn"), convertedAlone(kSingle, {"pt-"}));
     EXPECT_EQ(file("out/Upper.gmn"), convertedAlone(kOtherSingle, {"pt-"}));
@@ -235,8 +238,8 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
          "--batch out5/ bn score.msd",
          1,
          {"ok      out5/score-p01.gmn", "failed  out5/score-p02.gmn  " + kBadError,
-          "ok      out5/score-p03.gmn"},
-         "files: 1, conversions: 3, converted: 2, failed: 1"},
+          "ok      out5/score-p03.gmn", "failed  out5/score.gmn  score not written: " + kBadPart + " failed"},
+         "files: 1, conversions: 4, converted: 2, failed: 2"},
         {"a folder without MuseData files",
          "--batch out6 empty",
          0,
@@ -281,7 +284,8 @@ TEST_F(BatchTest, AFileInTheWayOfAPartIsLeftAlone) {
         (std::vector<std::string>{
             "failed  out/score-p01.gmn  cannot create out/score-p01.msd.tmp (it exists, or the folder is "
             "not writable)",
-            "failed  out/score-p02.gmn  " + kBadError, "ok      out/score-p03.gmn"}));
+            "failed  out/score-p02.gmn  " + kBadError, "ok      out/score-p03.gmn",
+            "failed  out/score.gmn  score not written: part 1 (header line 9) failed"}));
     EXPECT_EQ(file("out/score-p01.msd.tmp"), "the user's");
     EXPECT_FALSE(fs::exists(path("out/score-p01.gmn")));
 }
@@ -346,10 +350,203 @@ TEST_F(BatchTest, HelpDescribesBatchMode) {
     const Run result = run("--help");
     EXPECT_EQ(result.status, 0);
     for (const char* text :
-         {"usage: vostrel [--log FILE] [OPTION...] INPUT", "vostrel --batch OUTDIR [OPTION...] INPUT...",
-          "OUTDIR/NAME.gmn", "OUTDIR/NAME-pNN.gmn", "\"/eof\"", "option o is refused",
+         {"usage: vostrel [--log FILE] [OPTION...] INPUT",
+          "vostrel --batch OUTDIR [--report] [OPTION...] INPUT...", "OUTDIR/NAME.gmn", "OUTDIR/NAME-pNN.gmn",
+          "\"/eof\"", "option o is refused",
           "Exits with 0 when every file converted, 1 when any failed, and 2", "vostrel --batch out scores/"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
+}
+
+// A part with its eleven header lines: the work in line 7, the movement in line 8, the instrument in
+// line 9.
+std::string scorePart(const std::string& instrument, const std::vector<std::string>& records) {
+    std::string text = "@@@COM: Corelli, Arcangelo\n&\na comment block\n&\n";
+    for (int i = 1; i <= 6; ++i)
+        text += "header line " + std::to_string(i) + "\n";
+    text += "Sonata I\nGrave\n" + instrument + "\n\nGroup memberships: score\n";
+    for (const std::string& line : records)
+        text += line + "\n";
+    return text;
+}
+
+const std::string kViolin = scorePart(
+    "Violino", {"$  K:-1 Q:4 T:1/1 C:4", "C5     4        q     d", "D5     4        q     d", "measure 1"});
+const std::string kOrgan =
+    scorePart("Organo", {"$  K:-1 Q:4 T:1/1 C1:4 S:2 C2:22", "F4     8        h     u",
+                         noteLine("F3", 8, {{17, "h"}, {23, "d"}, {24, "2"}}), "measure 1"});
+
+TEST_F(BatchTest, TwoPartsMakeOneScore) {
+    write("violin.msd", kViolin);
+    write("organ.msd", kOrgan);
+    const Run result = run("--score out.gmn pt- violin.msd organ.msd");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    // The parts' texts as the library wrote them, but for the staff numbers of the second part and the
+    // names.
+    EXPECT_EQ(
+        file("out.gmn"),
+        "{\n"
+        "\n[ \\staff<1> \\title<\"Sonata I, Grave\"> \\composer<\"Corelli, Arcangelo\"> \\instr<\"Violino\"> "
+        "\\beamsOff \\stemsDown \\clef<\"g2\"> \\key<-1> \\meter<\"C\"> c2*1/4 d |\n"
+        "],\n"
+        "\n[ \\staff<2> \\instr<\"Organo\"> \\beamsOff \\staff<3> \\staff<2> \\staff<3> \\staff<2> "
+        "\\staff<3> "
+        "\\staff<2> \\stemsUp \\clef<\"g2\"> \\key<-1> \\meter<\"C\"> f1*1/2 \\staff<3> \\stemsDown f0 |\n"
+        "]\n"
+        "}\n");
+    // Each part's log follows a line that names it; no file is held back.
+    EXPECT_EQ(result.err.rfind("--- part 1 (Violino) of violin.msd\nreading file: out.gmn.p1.msd.tmp\n", 0),
+              0u)
+        << result.err;
+    EXPECT_NE(result.err.find("--- part 2 (Organo) of organ.msd\nreading file: out.gmn.p2.msd.tmp\n"),
+              std::string::npos);
+    EXPECT_EQ(namesIn(work_),
+              (std::vector<std::string>{"organ.msd", "out.gmn", "stderr.txt", "stdout.txt", "violin.msd"}));
+    listWritten(kOk + "out.gmn\n");
+
+    // The same parts published in one file give the same score; the log goes to the named file.
+    write("both.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
+    const Run joined = run("--log run.log --score both.gmn pt- both.msd");
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.err, "");
+    EXPECT_EQ(file("both.gmn"), file("out.gmn"));
+    EXPECT_EQ(
+        file("run.log").rfind("--- part 1 (Violino) of both.msd\nreading file: both.gmn.p1.msd.tmp\n", 0),
+        0u);
+}
+
+TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
+    write("score.msd", kScore);
+    write("single.msd", kScoreParts[0]);
+    write("out.gmn", "from an earlier run");
+    const std::string notWritten = "; the score out.gmn is not written\n";
+
+    Run result = run("--log run.log --score out.gmn score.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of score.msd failed: " + kBadError + notWritten);
+
+    write("out.gmn.p2.gmn.tmp", "the user's");
+    result = run("--log run.log --score out.gmn single.msd single.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of single.msd: cannot create out.gmn.p2.msd.tmp, "
+                          "out.gmn.p2.gmn.tmp or a log" +
+                              notWritten);
+    EXPECT_EQ(file("out.gmn.p2.gmn.tmp"), "the user's");
+
+    result = run("--score out.gmn single.msd missing.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vostrel: cannot read missing.msd (no such file)" + notWritten);
+
+    EXPECT_EQ(file("out.gmn"), "from an earlier run");
+    EXPECT_EQ(namesIn(work_),
+              (std::vector<std::string>{"out.gmn", "out.gmn.p2.gmn.tmp", "run.log", "score.msd", "single.msd",
+                                        "stderr.txt", "stdout.txt"}));
+}
+
+TEST_F(BatchTest, ScoreModeUsage) {
+    const struct {
+        std::string arguments;
+        std::string complaint;
+    } cases[] = {
+        {"--score", "--score needs an output file"},
+        {"--score bm a.msd", "--score needs an output file"},
+        {"--score out.gmn", "--score needs at least one INPUT file"},
+        {"--score out.gmn bm", "--score needs at least one INPUT file"},
+    };
+    for (const auto& c : cases) {
+        const Run result = run(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.arguments;
+        EXPECT_EQ(result.err.rfind("vostrel: " + c.complaint, 0), 0u) << result.err;
+        EXPECT_FALSE(fs::exists(path("out.gmn")));
+    }
+    const Run help = run("--help");
+    for (const char* text : {"vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...", "\\instr",
+                             "\\title", "vostrel --score sonata.gmn corelli-op1n01-01.msd"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// The report's rows, each as the texts of its cells with the links and pictures they hold.
+std::vector<std::string> reportRows(const std::string& html) {
+    std::vector<std::string> rows;
+    const std::regex row(R"re(<tr class="(ok|failed)">\n((?:<td>.*</td>\n)*)</tr>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it) {
+        std::string cells = (*it)[1].str() + (*it)[2].str();
+        rows.push_back(std::regex_replace(cells, std::regex("\n"), ""));
+    }
+    return rows;
+}
+
+TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
+    write("in/a.msd",
+          museFile({"$1 K:0 Q:4", "C4     4        q     u", "Z", "Z", "D4     4        q     u"}));
+    write("in/bad.msd", kBad);
+    write("in/sonata.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
+    write("in/broken score.msd", kScore);
+    write("out/a-1.svg", "a picture of an earlier run");
+    const Run result = run("--batch out --report in");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out.substr(result.out.rfind("files:"))
+                  .substr(result.out.substr(result.out.rfind("files:")).find('\n')),
+              "\nreport: out/index.html\n");
+    const std::string html = file("out/index.html");
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
+    EXPECT_NE(html.find("<p>9 GUIDO files, 6 written, 3 failed.</p>"), std::string::npos);
+    // Nothing is loaded from elsewhere than the output folder.
+    EXPECT_FALSE(std::regex_search(html, std::regex(R"re((href|src)="(/|[a-z]+:))re")));
+    const auto picture = [&](const std::string& name) {
+        return fs::exists(path("out/" + name + "-1.svg"))
+                   ? "<a href=\"" + name + "-1.svg\"><img src=\"" + name + "-1.svg\" alt=\"first page of " +
+                         name + ".gmn\"></a>"
+                   : std::string("no picture (see <a href=\"gmn2svg.log\">gmn2svg.log</a>)");
+    };
+    const auto links = [](const std::string& name) {
+        return "<a href=\"" + name + ".gmn\">" + name + ".gmn</a> <a href=\"" + name + ".log\">log</a>";
+    };
+    const std::string broken = "broken%20score";
+    EXPECT_EQ(reportRows(html),
+              (std::vector<std::string>{
+                  "ok<td>in/a.msd</td><td>" + links("a") +
+                      "</td><td>ok</td><td><ul><li>1 &times; level feature not supported!</li><li>2 &times; "
+                      "unknown "
+                      "record type</li></ul></td><td>" +
+                      picture("a") + "</td>",
+                  "failed<td>in/bad.msd</td><td><a href=\"bad.log\">log</a></td><td>failed: " + kBadError +
+                      "</td><td></td><td></td>",
+                  "ok<td>in/broken score.msd, part 1 (header line 9)</td><td><a href=\"" + broken +
+                      "-p01.gmn\">broken score-p01.gmn</a> <a href=\"" + broken +
+                      "-p01.log\">log</a></td><td>ok</td>"
+                      "<td></td><td>" +
+                      std::regex_replace(picture("broken score-p01"), std::regex("broken score-p01-1"),
+                                         broken + "-p01-1") +
+                      "</td>",
+                  "failed<td>in/broken score.msd, part 2 (header line 9)</td><td><a href=\"" + broken +
+                      "-p02.log\">log</a></td><td>failed: " + kBadError + "</td><td></td><td></td>",
+                  "ok<td>in/broken score.msd, part 3 (header line 9)</td><td><a href=\"" + broken +
+                      "-p03.gmn\">broken score-p03.gmn</a> <a href=\"" + broken +
+                      "-p03.log\">log</a></td><td>ok</td>"
+                      "<td></td><td>" +
+                      std::regex_replace(picture("broken score-p03"), std::regex("broken score-p03-1"),
+                                         broken + "-p03-1") +
+                      "</td>",
+                  "failed<td>in/broken score.msd, score of 3 parts</td><td><a href=\"" + broken +
+                      ".log\">log</a></td><td>failed: score not written: " + kBadPart +
+                      " failed</td><td></td><td></td>",
+                  "ok<td>in/sonata.msd, part 1 (Violino)</td><td>" + links("sonata-p01") +
+                      "</td><td>ok</td><td></td><td>" + picture("sonata-p01") + "</td>",
+                  "ok<td>in/sonata.msd, part 2 (Organo)</td><td>" + links("sonata-p02") +
+                      "</td><td>ok</td><td></td><td>" + picture("sonata-p02") + "</td>",
+                  "ok<td>in/sonata.msd, score of 2 parts</td><td>" + links("sonata") +
+                      "</td><td>ok</td><td></td><td>" + picture("sonata") + "</td>",
+              }));
+    EXPECT_NE(file("out/a-1.svg"), "a picture of an earlier run");
+    EXPECT_EQ(file("out/sonata.log"), "score of in/sonata.msd\npart 1 (Violino): sonata-p01.gmn\n"
+                                      "part 2 (Organo): sonata-p02.gmn\nscore written: sonata.gmn\n");
+    EXPECT_EQ(
+        file("out/broken score.log"),
+        "score of in/broken score.msd\npart 1 (header line 9): broken score-p01.gmn\npart 2 (header line 9): "
+        "broken score-p02.gmn failed\npart 3 (header line 9): broken score-p03.gmn\nERROR:score not "
+        "written: " +
+            kBadPart + " failed\n");
 }
 
 #ifdef VOSTREL_MUSEDATA_DIR
@@ -419,10 +616,23 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
             expected.push_back(kOk + "scores/" + score + "-p0" + std::to_string(i + 1) + ".gmn");
             partFiles += " '" + (kParts / (parts[i] + ".msd")).string() + "'";
         }
+        expected.push_back(kOk + "scores/" + score + ".gmn");
     }
     Report report = reportOf(result.out);
     EXPECT_EQ(report.lines, expected);
-    EXPECT_EQ(report.summary, "files: 3, conversions: 16, converted: 16, failed: 0");
+    EXPECT_EQ(report.summary, "files: 3, conversions: 19, converted: 19, failed: 0");
+
+    // The score of the published part files given together is the score of the multi-part file.
+    for (const auto& [score, parts] : kPublishedParts) {
+        std::string files;
+        for (const std::string& part : parts)
+            files += " '" + (kParts / (part + ".msd")).string() + "'";
+        const Run joined = run("--log joined.log --score joined.gmn" + files);
+        EXPECT_EQ(joined.status, 0) << score << joined.err;
+        EXPECT_TRUE(file("joined.gmn") == file("scores/" + score + ".gmn"))
+            << score << "\n"
+            << lineDiff(file("scores/" + score + ".gmn"), file("joined.gmn"));
+    }
 
     result = run("--batch parts" + partFiles);
     EXPECT_EQ(result.status, 0) << result.out << result.err;

@@ -16,6 +16,7 @@ struct HostSettings {
 struct CommandLineResult {
     HostSettings settings;
     bool help = false;
+    bool version = false;
     std::string error; // empty when the command line is usable
 };
 
@@ -26,5 +27,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments,
 
 // The text that --help prints.
 extern const char usageText[];
+
+// True when an export writes to standard output, which then carries nothing else.
+bool writesToStandardOutput(const HostSettings& settings);
 
 } // namespace kelvane::host

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvane::host {
@@ -12,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct CheckedPath {
-    std::string path; // absolute, with the default extension when the name had none
+    std::string path; // absolute, with the default extension when the name had none; or "-"
     std::string problem;
 };
 
@@ -20,25 +21,61 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-CheckedPath checkPath(const std::string& typed, const OPENFILENAMEA& parameters) {
+// True when path names an existing file that is not a regular one (a device, a FIFO, a link to
+// one): such a file is written into, never replaced, and keeps its name as typed.
+bool isSpecialFile(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+bool sameFile(const fs::path& first, const fs::path& second) {
+    struct stat one {};
+    struct stat other {};
+    return stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Where a relative name lands: the current folder for a path of the command line, otherwise the
+// score's folder, where the dialog opens.
+fs::path dialogFolder(const ExportRequest& request) {
+    std::error_code error;
+    if (request.output) {
+        return fs::current_path(error);
+    }
+    return fs::absolute(request.scorePath, error).parent_path();
+}
+
+CheckedPath checkPath(const std::string& typed, const std::string& proposed, const ExportRequest& request,
+                      const OPENFILENAMEA& parameters) {
+    if (typed == standardOutputName) {
+        return {typed, ""};
+    }
     if (typed.empty()) {
         return {"", "no file name was given"};
     }
-    if (typed.find_first_of("*?") != std::string::npos) {
-        return {"", quoted(typed) + " is a filter, not a file name"};
+    std::error_code error;
+    fs::path path = dialogFolder(request) / typed;
+    if (fs::is_directory(path, error)) {
+        path /= proposed;
     }
-    fs::path path(typed);
-    if (parameters.lpstrDefExt != nullptr && path.filename().string().find('.') == std::string::npos) {
+    if (path.filename().string().find_first_of("*?") != std::string::npos) {
+        return {"", quoted(path.filename().string()) + " is a filter, not a file name"};
+    }
+    if (parameters.lpstrDefExt != nullptr && path.filename().string().find('.') == std::string::npos &&
+        !isSpecialFile(path)) {
         path += std::string(".") + parameters.lpstrDefExt;
     }
-    std::error_code error;
-    path = fs::absolute(path, error).lexically_normal();
+    path = path.lexically_normal();
     const std::string text = path.string();
     if ((parameters.Flags & OFN_PATHMUSTEXIST) != 0 && !fs::is_directory(path.parent_path(), error)) {
         return {text, "the folder " + quoted(path.parent_path().string()) + " does not exist"};
     }
     if (fs::is_directory(path, error)) {
         return {text, quoted(text) + " is a folder"};
+    }
+    if (sameFile(path, request.scorePath)) {
+        return {text, quoted(text) + " is the score file itself"};
     }
     if ((parameters.Flags & OFN_NOREADONLYRETURN) != 0 && fs::exists(path, error) &&
         access(text.c_str(), W_OK) != 0) {
@@ -51,9 +88,11 @@ CheckedPath checkPath(const std::string& typed, const OPENFILENAMEA& parameters)
     return {text, ""};
 }
 
+// Only a regular file is replaced; standard output, a device or a FIFO is written into.
 bool asksBeforeReplacing(const std::string& path, const OPENFILENAMEA& parameters) {
     std::error_code error;
-    return (parameters.Flags & OFN_OVERWRITEPROMPT) != 0 && fs::exists(path, error);
+    return (parameters.Flags & OFN_OVERWRITEPROMPT) != 0 && path != standardOutputName &&
+           fs::is_regular_file(path, error);
 }
 
 // Hands the chosen path back as the Win32 dialog does, with the offsets of its name and extension.
@@ -70,17 +109,19 @@ std::string firstFilterName(const OPENFILENAMEA& parameters) {
 }
 
 SaveOutcome answerFromCommandLine(OPENFILENAMEA& parameters, const ExportRequest& request,
-                                  const std::string& offered, std::ostream& messages) {
+                                  const std::string& offered, const std::string& proposed,
+                                  std::ostream& messages) {
     if (request.cancelSave) {
         return SaveOutcome::cancelled;
     }
-    const CheckedPath checked = checkPath(offered, parameters);
+    const CheckedPath checked = checkPath(offered, proposed, request, parameters);
     if (!checked.problem.empty()) {
-        messages << "kelvane-host: cannot save: " << checked.problem << '\n';
+        messages << "kelvane-host: " << request.scorePath << ": cannot save: " << checked.problem << '\n';
         return SaveOutcome::refused;
     }
     if (asksBeforeReplacing(checked.path, parameters) && !request.force) {
-        messages << "kelvane-host: " << quoted(checked.path) << " already exists; --force replaces it\n";
+        messages << "kelvane-host: " << request.scorePath << ": " << quoted(checked.path)
+                 << " already exists; --force replaces it\n";
         return SaveOutcome::refused;
     }
     store(checked.path, parameters);
@@ -88,7 +129,7 @@ SaveOutcome answerFromCommandLine(OPENFILENAMEA& parameters, const ExportRequest
 }
 
 SaveOutcome askInTerminal(OPENFILENAMEA& parameters, const ExportRequest& request, const std::string& offered,
-                          Terminal& terminal) {
+                          const std::string& proposed, Terminal& terminal) {
     const char* title = parameters.lpstrTitle != nullptr ? parameters.lpstrTitle : "Save As";
     terminal.out << "== " << title << " ==\n";
     for (;;) {
@@ -99,7 +140,7 @@ SaveOutcome askInTerminal(OPENFILENAMEA& parameters, const ExportRequest& reques
             terminal.out << '\n';
             return SaveOutcome::cancelled;
         }
-        const CheckedPath checked = checkPath(typed.empty() ? offered : typed, parameters);
+        const CheckedPath checked = checkPath(typed.empty() ? offered : typed, proposed, request, parameters);
         if (!checked.problem.empty()) {
             terminal.out << "Cannot save: " << checked.problem << ".\n";
             continue;
@@ -128,9 +169,9 @@ SaveOutcome runSaveDialog(OPENFILENAMEA& parameters, const ExportRequest& reques
     const std::string proposed(parameters.lpstrFile, strnlen(parameters.lpstrFile, parameters.nMaxFile));
     const std::string offered = request.output.value_or(proposed);
     if (terminal == nullptr) {
-        return answerFromCommandLine(parameters, request, offered, messages);
+        return answerFromCommandLine(parameters, request, offered, proposed, messages);
     }
-    return askInTerminal(parameters, request, offered, *terminal);
+    return askInTerminal(parameters, request, offered, proposed, *terminal);
 }
 
 } // namespace kelvane::host

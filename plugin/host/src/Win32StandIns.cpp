@@ -6,6 +6,7 @@
 #include "kelvane/FinaleHostApi.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 
@@ -50,13 +51,15 @@ HostWindow::Control* dialogControl(const char* function, HWND dialog, int contro
 extern "C" {
 
 FINALE_SYMBOL int FINALE_CALL MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
+    // What made the plug-in show an error box, as far as the C library knows.
+    const int systemError = errno;
     HostSession* session = answering("MessageBoxA");
     if (session == nullptr) {
         std::cerr << "kelvane-host: message box \"" << (caption != nullptr ? caption : "")
                   << "\": " << (text != nullptr ? text : "") << '\n';
         return IDOK;
     }
-    return session->messageBox(window, text, caption, type);
+    return session->messageBox(window, text, caption, type, systemError);
 }
 
 FINALE_SYMBOL int FINALE_CALL GetWindowTextA(HWND window, LPSTR text, int capacity) {
