@@ -72,7 +72,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     // After this, music played late or early throughout is back on the beat, and every note that is not
     // a grace note has its onset on the grid.
     Quantiser::shift(parts, Quantiser::findOffset(parts));
-    const Quantiser quantiser(grid);
+    const Quantiser quantiser(grid, Quantiser::findSpread(parts, performance.ticksPerQuarter));
     for (PartNotes& part : parts)
         quantiser.quantiseOnsets(part);
     const Articulation articulation = measureArticulation(parts, perQuarter);
