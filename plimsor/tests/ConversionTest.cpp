@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 ]
 }
 )"},
-        Golden{"rolledChord", midiFile({commonTime, R"(00 90 30 50 ; C3, G3, C4, E4: a rolled chord as exported,
+        Golden{"rolledChord", midiFile({commonTime, R"(00 90 30 50 ; C3, G3, C4, E4: rolled, as exported,
 1E 90 37 50 ; each note 30 ticks after the one before
 1E 90 3C 50
 1E 90 40 50
