@@ -12,6 +12,7 @@
 #include "NoteExtraction.h"
 #include "PitchSpeller.h"
 #include "Quantiser.h"
+#include "RolledChords.h"
 #include "VoiceSeparator.h"
 
 #include <algorithm>
@@ -65,6 +66,9 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     const TimeGrid grid(settings);
     const Units perQuarter = grid.unitsPerQuarter();
     std::vector<PartNotes> parts = makePartNotes(performance);
+    // After this, the notes of a rolled chord start together.
+    for (PartNotes& part : parts)
+        alignRolledChords(part);
     // After this, ornaments played as very short notes are grace notes of the note they lead into.
     if (settings.graceNotes)
         for (PartNotes& part : parts)

@@ -266,6 +266,29 @@ INSTANTIATE_TEST_SUITE_P(
 ]
 }
 )"},
+        Golden{"rolledChord", midiFile({commonTime, R"(00 90 30 50 ; C3, G3, C4, E4: rolled, as exported,
+1E 90 37 50 ; each note 30 ticks after the one before
+1E 90 3C 50
+1E 90 40 50
+86 66 80 30 40 ; all end together after a half note (870 ticks after E4 began)
+00 80 37 40
+00 80 3C 40
+00 80 40 40
+00 90 30 50 ; the same chord, not rolled
+00 90 37 50
+00 90 3C 50
+00 90 40 50
+87 40 80 30 40
+00 80 37 40
+00 80 3C 40
+00 80 40 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> {c0/2, g0/2, c1/2, e1/2} {c0/2, g0/2, c1/2, e1/2} |
+]
+}
+)"},
         Golden{"twoVoices", midiFile({commonTime, R"(00 90 30 50 ; C3 held for a whole note
 00 90 48 50 ; under C5, D5, E5, F5 quarters
 83 60 80 48 40
