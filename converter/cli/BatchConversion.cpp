@@ -1,135 +1,159 @@
 #include "BatchConversion.h"
 
+#include "Conversion.h"
+#include "ConversionLog.h"
+#include "FileAccess.h"
+#include "FileReplacement.h"
 #include "MultiPartFile.h"
 #include "PathText.h"
+#include "ScoreAssembly.h"
 #include "TemporaryFile.h"
 
-#include "vostrel/vostrel.h"
-
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The whole file, or an empty text when it cannot be read.
-std::string readWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The name of part `number` (counted from 1), numbered like the published single-part files.
-std::string partName(const std::string& name, std::size_t number) {
+fs::path partName(const fs::path& name, std::size_t number) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-p%02d", static_cast<int>(number));
-    return name + suffix;
+    fs::path part = name;
+    part += suffix;
+    return part;
 }
 
-// The line of a failed run's log that names the problem: its last error message, else its last line.
-// The error is not always last: a reader that stops at an error adds "parsing of input file
-// abborted" after it.
-std::string problemInLog(const fs::path& log) {
-    std::istringstream lines(readWholeFile(log));
-    std::string lastLine;
-    std::string lastError;
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        lastLine = line;
-        if (line.rfind("ERROR", 0) == 0)
-            lastError = line;
-    }
-    if (!lastError.empty())
-        return lastError;
-    return lastLine.empty() ? "no log could be written to " + pathText(log) : lastLine;
+fs::path withExtension(const fs::path& outputDirectory, const fs::path& name, const char* extension) {
+    return outputDirectory / pathFromText(pathText(name) + extension);
 }
 
 } // namespace
 
 BatchConversion::BatchConversion(fs::path outputDirectory, std::vector<std::string> converterOptions,
-                                 std::FILE* report)
+                                 std::FILE* report, BatchReport* page)
     : outputDirectory_(std::move(outputDirectory)), converterOptions_(std::move(converterOptions)),
-      report_(report) {}
+      progress_(report), page_(page) {}
 
-int BatchConversion::run(const std::vector<fs::path>& files) {
+int BatchConversion::run(const std::vector<BatchFile>& files) {
     const auto start = std::chrono::steady_clock::now();
-    for (const fs::path& file : files)
-        convertFile(file);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        progress_.startFile(static_cast<int>(i + 1), static_cast<int>(files.size()), pathText(files[i].path));
+        convertFile(files[i]);
+    }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    std::fprintf(report_, "files: %d, conversions: %d, converted: %d, failed: %d, time: %.2f s\n",
-                 static_cast<int>(files.size()), converted_ + failed_, converted_, failed_, seconds.count());
-    std::fflush(report_);
-    return failed_ == 0 ? 0 : 1;
+    progress_.finish(seconds.count());
+    return progress_.failureCount() == 0 ? 0 : 1;
 }
 
-void BatchConversion::convertFile(const fs::path& file) {
-    const std::string text = readWholeFile(file);
+void BatchConversion::convertFile(const BatchFile& file) {
+    const std::string text = readWholeFile(file.path);
     const std::vector<std::string_view> parts = splitMultiPartFile(text);
-    const std::string name = pathText(file.stem());
     if (parts.size() < 2) {
         // Converted from the file itself, unchanged; a file that cannot be read is left to the
         // library, whose log then says so.
-        convert(pathText(file), name);
+        ConversionRequest request;
+        request.source = pathText(file.path);
+        request.input = request.source;
+        request.inputName = request.source;
+        convert(request, file.outputName, request.source);
         return;
     }
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        convertPart(parts[i], partName(name, i + 1));
+    std::vector<ConvertedPart> converted;
+    std::string failure;
+    std::string partList;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string label = partLabel(i + 1, parts[i]);
+        const fs::path gmn = partName(file.outputName, i + 1);
+        const bool ok = convertPart(file, text, parts[i], i + 1);
+        if (ok)
+            converted.push_back({parts[i], readWholeFile(withExtension(outputDirectory_, gmn, ".gmn"))});
+        else if (failure.empty())
+            failure = label + " failed";
+        partList += label + ": " + pathText(gmn.filename()) + ".gmn" + (ok ? "" : " failed") + "\n";
+    }
+    writeScore(file, parts.size(), failure.empty() ? assembleScore(converted) : std::string(), partList,
+               failure);
 }
 
-void BatchConversion::convertPart(std::string_view part, const std::string& name) {
-    // Beside the outputs rather than in the system's temporary folder, so that the log names the same
-    // file on every run.
-    const TemporaryFile input(pathText(outputDirectory_ / pathFromText(name + ".msd.tmp")), part);
-    if (!input.isCreated()) {
-        reportResult(false, pathText(outputDirectory_ / pathFromText(name + ".gmn")),
-                     "cannot create " + input.path() + " (it exists, or the folder is not writable)");
-        return;
+bool BatchConversion::convertPart(const BatchFile& file, std::string_view text, std::string_view part,
+                                  std::size_t number) {
+    const fs::path outputName = partName(file.outputName, number);
+    const std::string source = pathText(file.path) + ", " + partLabel(number, part);
+    // In the system's folder for temporary files: nothing of a killed run is left in the output folder.
+    const TemporaryFile input(systemTemporaryPrefix(pathText(outputName.filename()) + ".msd"));
+    if (input.path().empty() || !writeWholeFile(input.path(), std::string(part))) {
+        record(false, source, withExtension(outputDirectory_, outputName, ".gmn"),
+               source + ": cannot write a temporary file: " +
+                   (input.path().empty() ? input.problem() : lastErrorText()),
+               {});
+        return false;
     }
-    convert(input.path(), name);
+    ConversionRequest request;
+    request.source = pathText(file.path);
+    request.input = input.path();
+    request.lineOffset = firstLineOf(text, part) - 1;
+    request.inputName = source + " from line " + std::to_string(request.lineOffset + 1);
+    request.requireMusic = false;
+    return convert(request, outputName, source);
 }
 
-void BatchConversion::convert(const std::string& inputPath, const std::string& name) {
-    const fs::path gmn = outputDirectory_ / pathFromText(name + ".gmn");
-    const fs::path log = outputDirectory_ / pathFromText(name + ".log");
-    if (!usedNames_.insert(name).second) {
-        reportResult(false, pathText(gmn), "an earlier input of this run has the same name");
-        return;
+bool BatchConversion::convert(ConversionRequest& request, const fs::path& outputName,
+                              const std::string& source) {
+    const fs::path gmn = withExtension(outputDirectory_, outputName, ".gmn");
+    if (!claimName(outputName, source, gmn))
+        return false;
+    std::error_code error;
+    fs::create_directories(gmn.parent_path(), error);
+    if (error) {
+        record(false, source, gmn,
+               request.source + ": cannot create the folder " + pathText(gmn.parent_path()) + ": " +
+                   error.message(),
+               {});
+        return false;
     }
-    std::error_code ignored;
-    const fs::path input = pathFromText(inputPath);
-    if (fs::equivalent(input, gmn, ignored) || fs::equivalent(input, log, ignored)) {
-        reportResult(false, pathText(gmn), "the output would overwrite the input " + inputPath);
-        return;
-    }
-    // A failed run must not leave an earlier run's GUIDO file behind as if it were this run's.
-    if (fs::is_regular_file(gmn, ignored))
-        fs::remove(gmn, ignored);
-    std::vector<std::string> arguments{"vostrel"};
-    arguments.insert(arguments.end(), converterOptions_.begin(), converterOptions_.end());
-    arguments.push_back("o" + pathText(gmn));
-    arguments.push_back(inputPath);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    const bool ok = vostrun(static_cast<int>(argv.size()), argv.data(), pathText(log).c_str()) == 0;
-    reportResult(ok, pathText(gmn), ok ? std::string() : problemInLog(log));
+    request.converterOptions = converterOptions_;
+    request.output = pathText(gmn);
+    request.log = pathText(withExtension(outputDirectory_, outputName, ".log"));
+    const ConversionResult result = convertSafely(request);
+    record(result.ok, source, gmn, result.problem, result.log);
+    return result.ok;
 }
 
-void BatchConversion::reportResult(bool ok, const std::string& outputPath, const std::string& problem) {
-    if (ok) {
-        ++converted_;
-        std::fprintf(report_, "ok      %s\n", outputPath.c_str());
-    } else {
-        ++failed_;
-        std::fprintf(report_, "failed  %s  %s\n", outputPath.c_str(), problem.c_str());
-    }
-    // Out at once: the library points standard output at its log during each call.
-    std::fflush(report_);
+void BatchConversion::writeScore(const BatchFile& file, std::size_t partCount, const std::string& score,
+                                 const std::string& partList, std::string problem) {
+    const fs::path gmn = withExtension(outputDirectory_, file.outputName, ".gmn");
+    const std::string source = pathText(file.path) + ", score of " + std::to_string(partCount) + " parts";
+    if (!claimName(file.outputName, source, gmn))
+        return;
+    if (problem.empty() && sameFile(pathText(file.path), pathText(gmn)))
+        problem = "the output file " + pathText(gmn) + " is the input file";
+    if (problem.empty())
+        problem = replaceFile(gmn, score);
+    const std::string outcome = problem.empty() ? "score written: " + pathText(gmn.filename())
+                                                : "ERROR:score not written: " + problem;
+    const std::string log = "score of " + pathText(file.path) + "\n" + partList + outcome + "\n";
+    const std::string logProblem = replaceFile(withExtension(outputDirectory_, file.outputName, ".log"), log);
+    record(problem.empty() && logProblem.empty(), source, gmn,
+           problem.empty() ? pathText(file.path) + ": " + logProblem
+                           : pathText(file.path) + ": score not written: " + problem,
+           log);
+}
+
+bool BatchConversion::claimName(const fs::path& outputName, const std::string& source, const fs::path& gmn) {
+    if (usedNames_.insert(outputName).second)
+        return true;
+    record(false, source, gmn, source + ": an earlier input of this run has the same output name", {});
+    return false;
+}
+
+void BatchConversion::record(bool ok, const std::string& source, const fs::path& gmn,
+                             const std::string& problem, const std::string& log) {
+    if (page_ != nullptr)
+        page_->add({source, gmn, fs::path(gmn).replace_extension(".log"), ok, problem});
+    if (ok)
+        progress_.converted(pathText(gmn), warningsIn(log));
+    else
+        progress_.failed(pathText(gmn), problem, warningsIn(log));
 }

@@ -47,24 +47,24 @@ std::string checkBatchInputs(const std::vector<std::string>& inputs) {
     return {};
 }
 
-std::vector<fs::path> findMuseDataFiles(const std::vector<std::string>& inputs) {
-    std::vector<fs::path> files;
+std::vector<BatchFile> findMuseDataFiles(const std::vector<std::string>& inputs) {
+    std::vector<BatchFile> files;
     std::set<fs::path> seen;
-    const auto add = [&](const fs::path& file) {
+    const auto add = [&](const fs::path& file, const fs::path& outputName) {
         std::error_code error;
         fs::path identity = fs::canonical(file, error);
         if (seen.insert(error ? file : identity).second)
-            files.push_back(file);
+            files.push_back({file, outputName});
     };
     for (const std::string& input : inputs) {
         std::error_code error;
         const fs::path path = pathFromText(input);
         if (!fs::is_directory(path, error)) {
-            add(path);
+            add(path, path.stem());
             continue;
         }
         for (const fs::path& file : museDataFilesUnder(path))
-            add(file);
+            add(file, file.lexically_relative(path).replace_extension());
     }
     return files;
 }

@@ -52,9 +52,12 @@ int AttributesRecord::parse(const char* line) {
     if (columnAt(line, 3) != ' ' && reportStops(MessageId::FootnoteNotSupported, 3))
         return -1;
     // Visits the first character of every blank-separated word and every further blank of a run.
+    // A directive's text is free text: a word in it that reads as a malformed attribute ("T" of
+    // "Tempo I") is passed over, while a well-formed one is still read.
     int index = 3;
     while (line[index] != '\0') {
-        if (!readWord(line + index) && reportStops(MessageId::Attribute, index + 1))
+        const bool inDirective = insideDirective();
+        if (!readWord(line + index) && !inDirective && reportStops(MessageId::Attribute, index + 1))
             return -1;
         while (line[index] != ' ' && line[index] != '\0')
             ++index;
@@ -138,7 +141,7 @@ int AttributesRecord::writeGuido(std::FILE*, WriteContext& context) {
             writer.setKey(key_);
         }
     }
-    if (meterNumerator_ != -1 && meterDenominator_ > 0) {
+    if (meterNumerator_ != -1 && (meterDenominator_ > 0 || isAllaBreve())) {
         writer.selectStaff(1);
         writer.setMeter(meterNumerator_, meterDenominator_);
         if (context.staves > 1) {

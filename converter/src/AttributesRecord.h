@@ -34,6 +34,10 @@ private:
     bool readWord(const char* text);
     bool readClef(const char* text);
     bool readDirective(const char* text);
+    // True once a directive word has taken the rest of the line.
+    bool insideDirective() const { return !directive1_.empty() || !directive2_.empty(); }
+    // MuseData writes alla breve as T:0/0.
+    bool isAllaBreve() const { return meterNumerator_ == 0 && meterDenominator_ == 0; }
 
     int key_ = kNoKey;
     int divisions_ = -1;

@@ -228,8 +228,14 @@ void GmnWriter::writeKey(int key) {
     std::fprintf(output_, "\\key<%i> ", key);
 }
 
+// MuseData writes common time as 1/1 and alla breve as 0/0; GUIDO has a sign for each.
 void GmnWriter::writeMeter(int numerator, int denominator) {
-    std::fprintf(output_, "\\meter<\"%i/%i\"> ", numerator, denominator);
+    if (numerator == 1 && denominator == 1)
+        std::fprintf(output_, "\\meter<\"C\"> ");
+    else if (numerator == 0 && denominator == 0)
+        std::fprintf(output_, "\\meter<\"C/\"> ");
+    else
+        std::fprintf(output_, "\\meter<\"%i/%i\"> ", numerator, denominator);
 }
 
 void GmnWriter::writeNote(char letter, int alteration, int octave, int duration, std::int64_t whole,

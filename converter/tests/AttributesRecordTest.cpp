@@ -114,7 +114,8 @@ TEST_F(AttributesRecordTest, MalformedWordsStopReadingAtTheirFirstLetter) {
         {"$  Q:4 Strings", 8},
         {"$  D1x", 4},
         {"$  Q:4 X", 8},
-        {"$  D:Allegro con Spirito", 18},
+        {"$  Tempo I D:Allegro", 4},
+        {"$  Q:4 Strings D2:Allegro", 8},
     };
     for (const Case& c : cases) {
         const auto parsed = parseLine<AttributesRecord>(c.line);
@@ -139,6 +140,30 @@ TEST_F(AttributesRecordTest, DirectivesTakeTheRestOfTheLineAndAreScannedToo) {
     const auto second = parseLine<AttributesRecord>("$  D1:one D2:two");
     EXPECT_EQ(second.record->directive1(), "one D2:two" + std::string(64, ' '));
     EXPECT_EQ(second.record->directive2(), "two" + std::string(64, ' '));
+}
+
+TEST_F(AttributesRecordTest, MalformedWordsInADirectivesTextArePassedOver) {
+    struct Case {
+        const char* line;
+        Values values;
+    };
+    const Case cases[] = {
+        {"$  D:Allegro con Spirito", {}},
+        {"$  D:Tempo I", {}},
+        {"$  D1:Allegro Con brio Q:4", with([](Values& v) { v.divisions = 4; })},
+        {"$  D2:Xylophone K:-2 T:3 T:3/8", with([](Values& v) {
+             v.key = -2;
+             v.meterNumerator = 3;
+             v.meterDenominator = 8;
+         })},
+        {"$  K:1 D:Cx D1x C3:4 Kyrie", with([](Values& v) { v.key = 1; })},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseLine<AttributesRecord>(c.line);
+        EXPECT_EQ(parsed.result, 0) << c.line;
+        EXPECT_EQ(parsed.log, "") << c.line;
+        EXPECT_EQ(valuesOf(*parsed.record), c.values) << c.line;
+    }
 }
 
 TEST_F(AttributesRecordTest, WordsAreLookedForFromColumnFourOn) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace vostrel::test {
@@ -42,28 +43,50 @@ const std::string kSingle = museFile({"$  K:0   Q:4", "E4     4        q     u"}
 const std::string kOtherSingle = museFile({"$  K:0   Q:4", "G4     4        q     u"});
 // A blank line after the first attributes line reads as a note without a pitch.
 const std::string kBad = museFile({"$  K:0   Q:4", "", "C4     4        q     u"});
-const std::string kBadError = "ERROR near line 13 column 2:while parsing pitch information";
+const std::string kBadLog = "ERROR near line 13 column 2:while parsing pitch information";
+// How a score names the part kBad; the fixtures' ninth header line stands for the instrument.
+const std::string kBadPart = "part 2 (header line 9)";
+// How the program names the problem of kBad in the file, or in a part of a file that starts after
+// `linesBefore` lines.
+std::string badError(const std::string& file, int linesBefore = 0) {
+    return file + ":" + std::to_string(13 + linesBefore) + ":2: while parsing pitch information";
+}
 // Published like the real scores: parts ending with "/END", separated by "/eof", "//" at the end.
 const std::vector<std::string> kScoreParts = {part("C4     4        q     u"), crlf(kBad),
                                               part("D4     8        h     d")};
 const std::string kScore =
     kScoreParts[0] + "/eof\r\n" + kScoreParts[1] + "/eof\r\n" + kScoreParts[2] + "/eof\r\n//\r\n";
+// The second part of kScore starts on line 16.
+constexpr int kSecondPartLine = 16;
 
-// What the program reported: one line per conversion, and the summary without its time.
+// What the program reported: one line per conversion, the summary's list of failures and counts of
+// warnings, and its last line without the time.
 struct Report {
     std::vector<std::string> lines;
+    std::vector<std::string> failures;
+    std::vector<std::string> warnings;
     std::string summary;
 };
 
 Report reportOf(const std::string& output) {
     Report report;
+    std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
-        report.lines.push_back(line);
-    if (report.lines.empty())
+        lines.push_back(line);
+    if (lines.empty())
         return report;
-    const std::string last = report.lines.back();
-    report.lines.pop_back();
+    const std::string last = lines.back();
+    lines.pop_back();
+    std::vector<std::string>* section = &report.lines;
+    for (const std::string& line : lines) {
+        if (line == "failed conversions:")
+            section = &report.failures;
+        else if (line == "warnings by message:")
+            section = &report.warnings;
+        else
+            section->push_back(line);
+    }
     const std::size_t time = last.rfind(", time: ");
     EXPECT_TRUE(std::regex_match(last.substr(time == std::string::npos ? 0 : time),
                                  std::regex(R"(, time: \d+\.\d\d s)")))
@@ -72,11 +95,13 @@ Report reportOf(const std::string& output) {
     return report;
 }
 
-// Every file in the folder with its bytes.
+// Every file in the folder and its subfolders, by its path below the folder, with its bytes.
 std::map<std::string, std::string> filesIn(const fs::path& folder) {
     std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path().string());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).generic_string()] = readFile(entry.path().string());
+    }
     return files;
 }
 
@@ -150,6 +175,7 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
     write("in/Upper.MSD", kOtherSingle);
     write("in/bad.msd", kBad);
     write("in/sub/score.msd", kScore);
+    write("in/sub/warned.msd", museFile({"$  K:0   Q:4", "#1", "E4     4        q     u", "#2"}));
     write("in/README.md", "# not MuseData\n");
     write("in/sub/notes.txt", "not MuseData either\n");
 
@@ -157,32 +183,46 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
     const Report report = reportOf(result.out);
+    const std::string scoreError = badError("in/sub/score.msd", kSecondPartLine - 1);
+    const std::string scoreNotWritten = "in/sub/score.msd: score not written: " + kBadPart + " failed";
     EXPECT_EQ(report.lines, (std::vector<std::string>{
                                 "ok      out/Upper.gmn",
                                 "ok      out/a.gmn",
-                                "failed  out/bad.gmn  " + kBadError,
-                                "ok      out/score-p01.gmn",
-                                "failed  out/score-p02.gmn  " + kBadError,
-                                "ok      out/score-p03.gmn",
+                                "failed  out/bad.gmn  " + badError("in/bad.msd"),
+                                "ok      out/sub/score-p01.gmn",
+                                "failed  out/sub/score-p02.gmn  " + scoreError,
+                                "ok      out/sub/score-p03.gmn",
+                                "failed  out/sub/score.gmn  " + scoreNotWritten,
+                                "ok      out/sub/warned.gmn",
                             }));
-    EXPECT_EQ(report.summary, "files: 4, conversions: 6, converted: 4, failed: 2");
-    // No temporary part file is left, after a success or a failure.
+    EXPECT_EQ(report.failures, (std::vector<std::string>{"  out/bad.gmn  " + badError("in/bad.msd"),
+                                                         "  out/sub/score-p02.gmn  " + scoreError,
+                                                         "  out/sub/score.gmn  " + scoreNotWritten}));
+    EXPECT_EQ(report.warnings, std::vector<std::string>{"  2  unknown record type (in 1 conversion)"});
+    EXPECT_EQ(report.summary, "files: 5, conversions: 8, converted: 5, failed: 3");
+    // The subfolders of the input folder are kept; no temporary file is left, after a success or a
+    // failure.
     EXPECT_EQ(
         namesIn(path("out")),
-        (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log", "score-p01.gmn",
-                                  "score-p01.log", "score-p02.log", "score-p03.gmn", "score-p03.log"}));
+        (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log", "sub/score-p01.gmn",
+                                  "sub/score-p01.log", "sub/score-p02.log", "sub/score-p03.gmn",
+                                  "sub/score-p03.log", "sub/score.log", "sub/warned.gmn", "sub/warned.log"}));
 
     EXPECT_EQ(file("out/a.gmn"), convertedAlone(kSingle, {"pt-"}));
     EXPECT_EQ(file("out/Upper.gmn"), convertedAlone(kOtherSingle, {"pt-"}));
     for (const std::size_t i : {0u, 2u}) {
-        const std::string name = "out/score-p0" + std::to_string(i + 1) + ".gmn";
+        const std::string name = "out/sub/score-p0" + std::to_string(i + 1) + ".gmn";
         EXPECT_EQ(file(name), convertedAlone(kScoreParts[i], {"pt-"})) << name;
         EXPECT_NE(file(name), convertedAlone(kScoreParts[i], {"pt+"}))
             << "the option pt- did not reach " << name;
     }
-    EXPECT_EQ(file("out/score-p02.log"), "reading file: out/score-p02.msd.tmp\n" + kBadError +
-                                             "\nINFORMATION:parsing of input file abborted\n");
-    EXPECT_EQ(file("out/score-p03.log").rfind("reading file: out/score-p03.msd.tmp\n", 0), 0u);
+    // The log of a part names the file and where the part begins; its line numbers count in the part.
+    EXPECT_EQ(file("out/sub/score-p02.log"), "reading file: in/sub/score.msd, " + kBadPart +
+                                                 " from line 16\n" + kBadLog +
+                                                 "\nINFORMATION:parsing of input file abborted\n");
+    EXPECT_EQ(file("out/sub/score-p03.log")
+                  .rfind("reading file: in/sub/score.msd, part 3 (header line 9) from line 31\n", 0),
+              0u);
 }
 
 TEST_F(BatchTest, ARunRepeatedWritesTheSameBytes) {
@@ -219,7 +259,7 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
         {"one failure makes the status 1",
          "--batch out2 in/bad.msd in/a.msd",
          1,
-         {"failed  out2/bad.gmn  " + kBadError, "ok      out2/a.gmn"},
+         {"failed  out2/bad.gmn  " + badError("in/bad.msd"), "ok      out2/a.gmn"},
          "files: 2, conversions: 2, converted: 1, failed: 1"},
         {"a file named twice is converted once",
          "--batch out3 in/a.msd ./in/a.msd ./in/../in/a.msd",
@@ -229,14 +269,27 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
         {"a second input of the same name does not overwrite the first's output",
          "--batch out4 in/a.msd again",
          1,
-         {"ok      out4/a.gmn", "failed  out4/a.gmn  an earlier input of this run has the same name"},
+         {"ok      out4/a.gmn",
+          "failed  out4/a.gmn  again/a.msd: an earlier input of this run has the same output name"},
          "files: 2, conversions: 2, converted: 1, failed: 1"},
         {"an OUTDIR with a trailing slash",
          "--batch out5/ bn score.msd",
          1,
-         {"ok      out5/score-p01.gmn", "failed  out5/score-p02.gmn  " + kBadError,
-          "ok      out5/score-p03.gmn"},
-         "files: 1, conversions: 3, converted: 2, failed: 1"},
+         {"ok      out5/score-p01.gmn",
+          "failed  out5/score-p02.gmn  " + badError("score.msd", kSecondPartLine - 1),
+          "ok      out5/score-p03.gmn",
+          "failed  out5/score.gmn  score.msd: score not written: " + kBadPart + " failed"},
+         "files: 1, conversions: 4, converted: 2, failed: 2"},
+        {"a file found in a folder keeps the subfolders below that folder; one named before is not found "
+         "again",
+         "--batch out7 in/a.msd . in/bad.msd",
+         1,
+         {"ok      out7/a.gmn", "ok      out7/again/a.gmn",
+          "failed  out7/in/bad.gmn  " + badError("./in/bad.msd"), "ok      out7/score-p01.gmn",
+          "failed  out7/score-p02.gmn  " + badError("./score.msd", kSecondPartLine - 1),
+          "ok      out7/score-p03.gmn",
+          "failed  out7/score.gmn  ./score.msd: score not written: " + kBadPart + " failed"},
+         "files: 4, conversions: 7, converted: 4, failed: 3"},
         {"a folder without MuseData files",
          "--batch out6 empty",
          0,
@@ -266,43 +319,53 @@ TEST_F(BatchTest, AnOutputIsWrittenOnceAndNeverOverAnInput) {
 
     result = run("--batch in in/x.gmn");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(reportOf(result.out).lines,
-              (std::vector<std::string>{"failed  in/x.gmn  the output would overwrite the input in/x.gmn"}));
+    EXPECT_EQ(
+        reportOf(result.out).lines,
+        (std::vector<std::string>{
+            "failed  in/x.gmn  in/x.gmn: the output file in/x.gmn is the input file; nothing was written"}));
     EXPECT_EQ(file("in/x.gmn"), kSingle);
 }
 
-TEST_F(BatchTest, AFileInTheWayOfAPartIsLeftAlone) {
+// Earlier versions held the parts of a score in OUTDIR/NAME-pNN.msd.tmp; such a file, left by a
+// killed run or the user's, neither blocks a part nor is touched.
+TEST_F(BatchTest, AFileAtAnOldTemporaryNameIsLeftAlone) {
     write("score.msd", kScore);
     write("out/score-p01.msd.tmp", "the user's");
     const Run result = run("--batch out score.msd");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(
-        reportOf(result.out).lines,
-        (std::vector<std::string>{
-            "failed  out/score-p01.gmn  cannot create out/score-p01.msd.tmp (it exists, or the folder is "
-            "not writable)",
-            "failed  out/score-p02.gmn  " + kBadError, "ok      out/score-p03.gmn"}));
+    EXPECT_EQ(reportOf(result.out).lines,
+              (std::vector<std::string>{
+                  "ok      out/score-p01.gmn",
+                  "failed  out/score-p02.gmn  " + badError("score.msd", kSecondPartLine - 1),
+                  "ok      out/score-p03.gmn",
+                  "failed  out/score.gmn  score.msd: score not written: " + kBadPart + " failed"}));
     EXPECT_EQ(file("out/score-p01.msd.tmp"), "the user's");
-    EXPECT_FALSE(fs::exists(path("out/score-p01.gmn")));
 }
 
-TEST_F(BatchTest, AFailedRunLeavesNoEarlierOutputAndNamesTheProblem) {
+TEST_F(BatchTest, AFailedConversionKeepsTheEarlierOutputAndNamesTheProblem) {
     write("in/a.msd", kSingle);
     write("in/bad.msd", kBad);
     write("in/nodivisions.msd", museFile({"$  K:0", "C4     4        q     u"}));
+    write("in/empty.msd", "");
     write("out/bad.gmn", "from an earlier run");
+    write("out/nodivisions.gmn", "from an earlier run");
     fs::create_directories(path("out/a.log"));
     const Run result = run("--batch out in");
     EXPECT_EQ(result.status, 1);
-    // The writer's error is the log's last line; the reader's is followed by a closing line.
+    EXPECT_EQ(reportOf(result.out).lines,
+              (std::vector<std::string>{
+                  "failed  out/a.gmn  in/a.msd: cannot write out/a.log: it is a folder",
+                  "failed  out/bad.gmn  " + badError("in/bad.msd"),
+                  "failed  out/empty.gmn  in/empty.msd: no MuseData music found",
+                  "failed  out/nodivisions.gmn  in/nodivisions.msd:13: divisions per quarter not defined"}));
+    EXPECT_FALSE(fs::exists(path("out/a.gmn")));
+    EXPECT_FALSE(fs::exists(path("out/empty.gmn")));
+    EXPECT_EQ(file("out/bad.gmn"), "from an earlier run");
+    // Unlike a library call, the program never leaves a partial GUIDO file.
+    EXPECT_EQ(file("out/nodivisions.gmn"), "from an earlier run");
     EXPECT_EQ(
-        reportOf(result.out).lines,
-        (std::vector<std::string>{
-            "failed  out/a.gmn  no log could be written to out/a.log", "failed  out/bad.gmn  " + kBadError,
-            "failed  out/nodivisions.gmn  ERROR near line 13:divisions per quarter not defined"}));
-    EXPECT_FALSE(fs::exists(path("out/bad.gmn")));
-    // The writer's partial output stays, as in a single conversion.
-    EXPECT_TRUE(fs::exists(path("out/nodivisions.gmn")));
+        file("out/nodivisions.log").substr(file("out/nodivisions.log").rfind("generating")),
+        "generating gmn-file out/nodivisions.gmn\nERROR near line 13:divisions per quarter not defined\n");
 }
 
 struct UsageCase {
@@ -346,10 +409,217 @@ TEST_F(BatchTest, HelpDescribesBatchMode) {
     const Run result = run("--help");
     EXPECT_EQ(result.status, 0);
     for (const char* text :
-         {"usage: vostrel [--log FILE] [OPTION...] INPUT", "vostrel --batch OUTDIR [OPTION...] INPUT...",
-          "OUTDIR/NAME.gmn", "OUTDIR/NAME-pNN.gmn", "\"/eof\"", "option o is refused",
+         {"usage: vostrel [-o OUTPUT] [--log FILE] [OPTION...] INPUT",
+          "vostrel --batch OUTDIR [--report] [OPTION...] INPUT...", "OUTDIR/NAME.gmn", "OUTDIR/SUB/NAME.gmn",
+          "NAME-pNN.gmn", "\"/eof\"", "option o is refused", "On a terminal", "summary",
           "Exits with 0 when every file converted, 1 when any failed, and 2", "vostrel --batch out scores/"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
+}
+
+// A part with its eleven header lines: the work in line 7, the movement in line 8, the instrument in
+// line 9.
+std::string scorePart(const std::string& instrument, const std::vector<std::string>& records) {
+    std::string text = "@@@COM: Corelli, Arcangelo\n&\na comment block\n&\n";
+    for (int i = 1; i <= 6; ++i)
+        text += "header line " + std::to_string(i) + "\n";
+    text += "Sonata I\nGrave\n" + instrument + "\n\nGroup memberships: score\n";
+    for (const std::string& line : records)
+        text += line + "\n";
+    return text;
+}
+
+const std::string kViolin = scorePart(
+    "Violino", {"$  K:-1 Q:4 T:1/1 C:4", "C5     4        q     d", "D5     4        q     d", "measure 1"});
+const std::string kOrgan =
+    scorePart("Organo", {"$  K:-1 Q:4 T:1/1 C1:4 S:2 C2:22", "F4     8        h     u",
+                         noteLine("F3", 8, {{17, "h"}, {23, "d"}, {24, "2"}}), "measure 1"});
+
+TEST_F(BatchTest, TwoPartsMakeOneScore) {
+    write("violin.msd", kViolin);
+    write("organ.msd", kOrgan);
+    const Run result = run("--score out.gmn pt- violin.msd organ.msd");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    // The parts' texts as the library wrote them, but for the staff numbers of the second part and the
+    // names.
+    EXPECT_EQ(
+        file("out.gmn"),
+        "{\n"
+        "\n[ \\staff<1> \\title<\"Sonata I, Grave\"> \\composer<\"Corelli, Arcangelo\"> \\instr<\"Violino\"> "
+        "\\beamsOff \\stemsDown \\clef<\"g2\"> \\key<-1> \\meter<\"C\"> c2*1/4 d |\n"
+        "],\n"
+        "\n[ \\staff<2> \\instr<\"Organo\"> \\beamsOff \\staff<3> \\staff<2> \\staff<3> \\staff<2> "
+        "\\staff<3> "
+        "\\staff<2> \\stemsUp \\clef<\"g2\"> \\key<-1> \\meter<\"C\"> f1*1/2 \\staff<3> \\stemsDown f0 |\n"
+        "]\n"
+        "}\n");
+    // Each part's log follows a line that names it; no file is held back.
+    EXPECT_EQ(result.err.rfind("--- part 1 (Violino) of violin.msd\nreading file: part 1 (Violino) of "
+                               "violin.msd from line 1\n",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_NE(
+        result.err.find("--- part 2 (Organo) of organ.msd\nreading file: part 2 (Organo) of organ.msd from "
+                        "line 1\n"),
+        std::string::npos);
+    EXPECT_EQ(namesIn(work_),
+              (std::vector<std::string>{"organ.msd", "out.gmn", "stderr.txt", "stdout.txt", "violin.msd"}));
+    listWritten(kOk + "out.gmn\n");
+
+    // The same parts published in one file give the same score; the log goes to the named file.
+    write("both.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
+    const Run joined = run("--log run.log --score both.gmn pt- both.msd");
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.err, "");
+    EXPECT_EQ(file("both.gmn"), file("out.gmn"));
+    EXPECT_EQ(
+        file("run.log").rfind(
+            "--- part 1 (Violino) of both.msd\nreading file: part 1 (Violino) of both.msd from line 1\n", 0),
+        0u);
+    EXPECT_NE(file("run.log").find("reading file: part 2 (Organo) of both.msd from line 21\n"),
+              std::string::npos);
+}
+
+TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
+    write("score.msd", kScore);
+    write("single.msd", kScoreParts[0]);
+    write("out.gmn", "from an earlier run");
+    const std::string notWritten = "; the score out.gmn is not written\n";
+
+    Run result = run("--log run.log --score out.gmn score.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of score.msd failed: " +
+                              badError("score.msd", kSecondPartLine - 1) + notWritten);
+
+    result = run("--score out.gmn single.msd missing.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vostrel: cannot read missing.msd (no such file)" + notWritten);
+
+    result = run("--score score.msd single.msd score.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "vostrel: the score score.msd is the input file score.msd; the score score.msd is not "
+              "written\n");
+    EXPECT_EQ(file("score.msd"), kScore);
+    EXPECT_EQ(file("out.gmn"), "from an earlier run");
+
+    // Earlier versions held the parts in OUT.gmn.pN.gmn.tmp; a file of that name neither blocks a part
+    // nor is touched.
+    write("out.gmn.p2.gmn.tmp", "the user's");
+    result = run("--log run.log --score out.gmn single.msd single.msd");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(file("out.gmn.p2.gmn.tmp"), "the user's");
+    EXPECT_EQ(namesIn(work_),
+              (std::vector<std::string>{"out.gmn", "out.gmn.p2.gmn.tmp", "run.log", "score.msd", "single.msd",
+                                        "stderr.txt", "stdout.txt"}));
+}
+
+TEST_F(BatchTest, ScoreModeUsage) {
+    const struct {
+        std::string arguments;
+        std::string complaint;
+    } cases[] = {
+        {"--score", "--score needs an output file"},
+        {"--score bm a.msd", "--score needs an output file"},
+        {"--score out.gmn", "--score needs at least one INPUT file"},
+        {"--score out.gmn bm", "--score needs at least one INPUT file"},
+    };
+    for (const auto& c : cases) {
+        const Run result = run(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.arguments;
+        EXPECT_EQ(result.err.rfind("vostrel: " + c.complaint, 0), 0u) << result.err;
+        EXPECT_FALSE(fs::exists(path("out.gmn")));
+    }
+    const Run help = run("--help");
+    for (const char* text : {"vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...", "\\instr",
+                             "\\title", "vostrel --score sonata.gmn corelli-op1n01-01.msd"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// The report's rows, each as the texts of its cells with the links and pictures they hold.
+std::vector<std::string> reportRows(const std::string& html) {
+    std::vector<std::string> rows;
+    const std::regex row(R"re(<tr class="(ok|failed)">\n((?:<td>.*</td>\n)*)</tr>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it) {
+        std::string cells = (*it)[1].str() + (*it)[2].str();
+        rows.push_back(std::regex_replace(cells, std::regex("\n"), ""));
+    }
+    return rows;
+}
+
+TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
+    write("in/a.msd",
+          museFile({"$1 K:0 Q:4", "C4     4        q     u", "Z", "Z", "D4     4        q     u"}));
+    write("in/bad.msd", kBad);
+    write("in/sonata.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
+    write("in/broken score.msd", kScore);
+    write("out/a-1.svg", "a picture of an earlier run");
+    const Run result = run("--batch out --report in");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out.substr(result.out.rfind("files:"))
+                  .substr(result.out.substr(result.out.rfind("files:")).find('\n')),
+              "\nreport: out/index.html\n");
+    const std::string html = file("out/index.html");
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
+    EXPECT_NE(html.find("<p>9 GUIDO files, 6 written, 3 failed.</p>"), std::string::npos);
+    // Nothing is loaded from elsewhere than the output folder.
+    EXPECT_FALSE(std::regex_search(html, std::regex(R"re((href|src)="(/|[a-z]+:))re")));
+    const auto picture = [&](const std::string& name) {
+        return fs::exists(path("out/" + name + "-1.svg"))
+                   ? "<a href=\"" + name + "-1.svg\"><img src=\"" + name + "-1.svg\" alt=\"first page of " +
+                         name + ".gmn\"></a>"
+                   : std::string("no picture (see <a href=\"gmn2svg.log\">gmn2svg.log</a>)");
+    };
+    const auto links = [](const std::string& name) {
+        return "<a href=\"" + name + ".gmn\">" + name + ".gmn</a> <a href=\"" + name + ".log\">log</a>";
+    };
+    const std::string broken = "broken%20score";
+    EXPECT_EQ(reportRows(html),
+              (std::vector<std::string>{
+                  "ok<td>in/a.msd</td><td>" + links("a") +
+                      "</td><td>ok</td><td><ul><li>1 &times; level feature not supported!</li><li>2 &times; "
+                      "unknown "
+                      "record type</li></ul></td><td>" +
+                      picture("a") + "</td>",
+                  "failed<td>in/bad.msd</td><td><a href=\"bad.log\">log</a></td><td>failed: " +
+                      badError("in/bad.msd") + "</td><td></td><td></td>",
+                  "ok<td>in/broken score.msd, part 1 (header line 9)</td><td><a href=\"" + broken +
+                      "-p01.gmn\">broken score-p01.gmn</a> <a href=\"" + broken +
+                      "-p01.log\">log</a></td><td>ok</td>"
+                      "<td></td><td>" +
+                      std::regex_replace(picture("broken score-p01"), std::regex("broken score-p01-1"),
+                                         broken + "-p01-1") +
+                      "</td>",
+                  "failed<td>in/broken score.msd, part 2 (header line 9)</td><td><a href=\"" + broken +
+                      "-p02.log\">log</a></td><td>failed: " +
+                      badError("in/broken score.msd", kSecondPartLine - 1) + "</td><td></td><td></td>",
+                  "ok<td>in/broken score.msd, part 3 (header line 9)</td><td><a href=\"" + broken +
+                      "-p03.gmn\">broken score-p03.gmn</a> <a href=\"" + broken +
+                      "-p03.log\">log</a></td><td>ok</td>"
+                      "<td></td><td>" +
+                      std::regex_replace(picture("broken score-p03"), std::regex("broken score-p03-1"),
+                                         broken + "-p03-1") +
+                      "</td>",
+                  "failed<td>in/broken score.msd, score of 3 parts</td><td><a href=\"" + broken +
+                      ".log\">log</a></td><td>failed: in/broken score.msd: score not written: " + kBadPart +
+                      " failed</td><td></td><td></td>",
+                  "ok<td>in/sonata.msd, part 1 (Violino)</td><td>" + links("sonata-p01") +
+                      "</td><td>ok</td><td></td><td>" + picture("sonata-p01") + "</td>",
+                  "ok<td>in/sonata.msd, part 2 (Organo)</td><td>" + links("sonata-p02") +
+                      "</td><td>ok</td><td></td><td>" + picture("sonata-p02") + "</td>",
+                  "ok<td>in/sonata.msd, score of 2 parts</td><td>" + links("sonata") +
+                      "</td><td>ok</td><td></td><td>" + picture("sonata") + "</td>",
+              }));
+    EXPECT_NE(file("out/a-1.svg"), "a picture of an earlier run");
+    EXPECT_EQ(file("out/sonata.log"), "score of in/sonata.msd\npart 1 (Violino): sonata-p01.gmn\n"
+                                      "part 2 (Organo): sonata-p02.gmn\nscore written: sonata.gmn\n");
+    EXPECT_EQ(
+        file("out/broken score.log"),
+        "score of in/broken score.msd\npart 1 (header line 9): broken score-p01.gmn\npart 2 (header line 9): "
+        "broken score-p02.gmn failed\npart 3 (header line 9): broken score-p03.gmn\nERROR:score not "
+        "written: " +
+            kBadPart + " failed\n");
 }
 
 #ifdef VOSTREL_MUSEDATA_DIR
@@ -408,32 +678,60 @@ TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
     }
 }
 
+// The fifth part of each Corelli score only assigns MIDI channels: it holds no note. As a file of its
+// own it is no music; as a part of its score it is converted like the others.
+const std::set<std::string> kPartsWithoutMusic = {"corelli-op1n01-01-p05", "corelli-op2n09-01-p05"};
+
 TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
     Run result = run("--batch scores '" + kScores.string() + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<std::string> expected;
+    std::vector<std::string> expectedForParts;
     std::string partFiles;
     for (const auto& [score, parts] : kPublishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             expected.push_back(kOk + "scores/" + score + "-p0" + std::to_string(i + 1) + ".gmn");
-            partFiles += " '" + (kParts / (parts[i] + ".msd")).string() + "'";
+            const std::string part = (kParts / (parts[i] + ".msd")).string();
+            partFiles += " '" + part + "'";
+            expectedForParts.push_back(kPartsWithoutMusic.count(parts[i]) == 0
+                                           ? kOk + "parts/" + parts[i] + ".gmn"
+                                           : "failed  parts/" + parts[i] + ".gmn  " + part +
+                                                 ": no MuseData music found");
         }
+        expected.push_back(kOk + "scores/" + score + ".gmn");
     }
     Report report = reportOf(result.out);
     EXPECT_EQ(report.lines, expected);
-    EXPECT_EQ(report.summary, "files: 3, conversions: 16, converted: 16, failed: 0");
+    EXPECT_EQ(report.summary, "files: 3, conversions: 19, converted: 19, failed: 0");
+
+    // The score of the published part files given together is the score of the multi-part file.
+    for (const auto& [score, parts] : kPublishedParts) {
+        std::string files;
+        for (const std::string& part : parts)
+            files += " '" + (kParts / (part + ".msd")).string() + "'";
+        const Run joined = run("--log joined.log --score joined.gmn" + files);
+        EXPECT_EQ(joined.status, 0) << score << joined.err;
+        EXPECT_TRUE(file("joined.gmn") == file("scores/" + score + ".gmn"))
+            << score << "\n"
+            << lineDiff(file("scores/" + score + ".gmn"), file("joined.gmn"));
+    }
 
     result = run("--batch parts" + partFiles);
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(reportOf(result.out).summary, "files: 16, conversions: 16, converted: 16, failed: 0");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    report = reportOf(result.out);
+    EXPECT_EQ(report.lines, expectedForParts);
+    EXPECT_EQ(report.summary, "files: 16, conversions: 16, converted: 14, failed: 2");
     for (const auto& [score, parts] : kPublishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::string ours = "scores/" + score + "-p0" + std::to_string(i + 1);
             const std::string theirs = "parts/" + parts[i];
-            EXPECT_TRUE(file(ours + ".gmn") == file(theirs + ".gmn"))
-                << ours << "\n"
-                << lineDiff(file(theirs + ".gmn"), file(ours + ".gmn"));
+            if (kPartsWithoutMusic.count(parts[i]) == 0)
+                EXPECT_TRUE(file(ours + ".gmn") == file(theirs + ".gmn"))
+                    << ours << "\n"
+                    << lineDiff(file(theirs + ".gmn"), file(ours + ".gmn"));
+            else
+                EXPECT_FALSE(fs::exists(path(theirs + ".gmn"))) << theirs;
             // The logs agree apart from the file names; the published Beethoven parts add a warning
             // for each of their own "/eof" and "//" lines.
             std::vector<std::string> expectedLog = linesOf(file(ours + ".log"));

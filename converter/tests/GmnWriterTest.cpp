@@ -157,6 +157,26 @@ TEST_F(GmnWriterTest, WithoutDeferralAttributesAreWrittenAtOnce) {
               "\\clef<\"f4\"> \\key<-2> \\meter<\"6/8\"> c1*1/4 ");
 }
 
+TEST_F(GmnWriterTest, MeterTexts) {
+    struct Case {
+        int numerator;
+        int denominator;
+        const char* text;
+    };
+    // Common time (1/1) and alla breve (0/0) have their signs; every other pair is written as it is.
+    const Case cases[] = {{1, 1, "\\meter<\"C\"> "},     {0, 0, "\\meter<\"C/\"> "},
+                          {2, 2, "\\meter<\"2/2\"> "},   {4, 4, "\\meter<\"4/4\"> "},
+                          {1, 2, "\\meter<\"1/2\"> "},   {0, 4, "\\meter<\"0/4\"> "},
+                          {11, 1, "\\meter<\"11/1\"> "}, {1, 0, "\\meter<\"1/0\"> "}};
+    for (const Case& c : cases)
+        EXPECT_EQ(inSegment([&](GmnWriter& w) {
+                      w.setMeter(c.numerator, c.denominator);
+                      w.writeEmpty(1, 4, 0);
+                  }),
+                  c.text + std::string("empty*1/4 "))
+            << c.numerator << "/" << c.denominator;
+}
+
 TEST_F(GmnWriterTest, ClefCodes) {
     struct Case {
         int code;

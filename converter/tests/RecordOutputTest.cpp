@@ -105,6 +105,8 @@ TEST_F(RecordOutputTest, EventsAndTheirTags) {
          {"$  Q:4", quarter("C4", {{32, "("}}), quarter("D4", {{32, "()"}})},
          "\\slurBegin:1 \\stemsOff c1*1/4 d \\slurEnd:1 "},
         {"a meter with denominator 0 is not written", {"$  Q:4 T:3/0", quarter("C4")}, "\\stemsOff c1*1/4 "},
+        {"common time", {"$  Q:4 T:1/1", quarter("C4")}, "\\stemsOff \\meter<\"C\"> c1*1/4 "},
+        {"alla breve", {"$  Q:4 T:0/0", quarter("C4")}, "\\stemsOff \\meter<\"C/\"> c1*1/4 "},
         {"a whole note of more divisions than 32 bits hold",
          {"$  Q:999999999", quarter("C4"), "irest  2", quarter("D4")},
          "\\stemsOff \\dispDur<1,4,0>( c1*4/3999999996 ) empty*2/3999999996 \\dispDur<1,4,0>( d*4/3999999996 "

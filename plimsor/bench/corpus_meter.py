@@ -9,9 +9,9 @@ lines and meters tandrel writes with the score's, after aligning the notes like 
 the measure starts within the music, measure length (the share of the score's measures that start a
 measure of the same length) and meter (the same, in the same meter).
 
-The score's bar lines are read from the first sequence of the joined GUIDO text. MuseData writes common
-time as T:1/1 and alla breve as T:0/0; vostrel writes the first as \\meter<"1/1"> and the second as no
-meter, so they count as 4/4 and 2/2 here.
+The score's bar lines are read from the first sequence of the joined GUIDO text. vostrel writes MuseData's
+common time (T:1/1) as \\meter<"C"> and its alla breve (T:0/0) as \\meter<"C/">; they count as 4/4 and 2/2
+here, as does a movement with no meter at all.
 
 usage: corpus_meter.py --tandrel PATH --vostrel PATH [--corpus DIR] [--tools DIR] [--engine-dir DIR]
                        [--work DIR] [--json]
@@ -30,23 +30,25 @@ import gmnscore
 import meter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WRITTEN_METERS = {(1, 1): (4, 4)}
+WRITTEN_METERS = {"C": (4, 4), "C/": (2, 2)}
 NO_METER = (2, 2)
 
 TOKEN = re.compile(r"""\s*(?:
     (?P<comment>%[^\n]*|\(\*.*?\*\))
   | (?P<tag>\\(?P<name>[A-Za-z]+)(?::\d+)?(?P<args><[^>]*>)?(?P<range>\s*\()?)
-  | (?P<event>(?:empty|_|[a-h][#&]*-?\d*)(?P<dur>\*\d+/\d+|/\d+|\*\d+)?(?P<dots>\.*))
+  | (?P<event>(?:empty|_|(?P<step>[a-h])(?P<acc>[#&]*)(?P<octave>-?\d+)?)(?P<dur>\*\d+/\d+|/\d+|\*\d+)?(?P<dots>\.*))
   | (?P<sym>[\[\]{},|()])
 )""", re.X | re.S)
 
 
-def score_bars(path):
-    """The measures of the first sequence of a GUIDO file written by vostrel, in evaluate.py's form
-    (start, length, meter), and the onsets of its notes (tied ones too)."""
+def read_score(path):
+    """A GUIDO file written by vostrel in the score form of evaluate.py: its notes (tied ones merged,
+    spelled, one voice per sequence), the measures of its first sequence (start, length, meter) and its
+    keys; and the onsets of the first sequence's notes, tied ones too."""
     text = open(path, encoding="latin1").read()
-    pos, in_sequence, t, base = 0, False, Fraction(0), Fraction(1)
-    starts, meters, onsets, chord = [Fraction(0)], [], [], None
+    pos, seq, t, base, octave = 0, -1, Fraction(0), Fraction(1), 1
+    starts, meters, keys, onsets, notes, chord = [Fraction(0)], [], [], [], [], None
+    ties, tied, in_sequence = 0, {}, False
     while pos < len(text):
         m = TOKEN.match(text, pos)
         if not m:
@@ -54,37 +56,51 @@ def score_bars(path):
                 raise RuntimeError(f"{path}: cannot read at offset {pos}: {text[pos:pos + 30]!r}")
             break
         pos = m.end()
-        sym = m.group("sym")
-        if sym == "]":
-            break
-        if sym == "[":
-            in_sequence = True
+        sym, name = m.group("sym"), m.group("name")
+        if sym in ("[", "]"):
+            in_sequence = sym == "["
+            if in_sequence:
+                seq, t, base, octave, ties, tied = seq + 1, Fraction(0), Fraction(1), 1, 0, {}
         elif sym == "{" and in_sequence:
             chord = t
         elif sym == "}" and chord is not None:
             chord = None
-        elif sym == "|":
+        elif sym == "|" and seq == 0:
             starts.append(t)
-        elif m.group("name") == "meter":
-            num, den = re.search(r'"(\d+)/(\d+)"', m.group("args")).groups()
-            meters.append((t, WRITTEN_METERS.get((int(num), int(den)), (int(num), int(den)))))
+        elif name in ("tieBegin", "tieEnd"):
+            ties += 1 if name == "tieBegin" else -1
+            tied = tied if ties else {}
+        elif name == "meter" and seq == 0:
+            written = re.search(r'"([^"]*)"', m.group("args")).group(1)
+            num, _, den = written.partition("/")
+            meters.append((t, WRITTEN_METERS.get(written) or (int(num), int(den))))
+        elif name == "key" and seq == 0:
+            keys.append((t, int(m.group("args").strip("<>"))))
         elif m.group("event"):
             base = gmnscore.duration(m.group("dur")) if m.group("dur") else base
-            dots = len(m.group("dots"))
-            value = base * (2 - Fraction(1, 2 ** dots))
-            if chord is not None:
-                onsets.append(chord)
-                t = max(t, chord + value)
-            else:
-                if not m.group("event").startswith(("_", "empty")):
-                    onsets.append(t)
-                t += value
+            value = base * (2 - Fraction(1, 2 ** len(m.group("dots"))))
+            onset = t if chord is None else chord
+            t = t + value if chord is None else max(t, chord + value)
+            if m.group("step"):
+                octave = int(m.group("octave")) if m.group("octave") else octave
+                step = "cdefgab".index(m.group("step").replace("h", "b"))
+                alter = m.group("acc").count("#") - m.group("acc").count("&")
+                midi = gmnscore.SEMI[step] + alter + 12 * (octave + 4)
+                if seq == 0:
+                    onsets.append(onset)
+                held = tied.get(midi)
+                if ties and held is not None and held["onset"] + held["dur"] == onset:
+                    held["dur"] += value
+                    note = held
+                else:
+                    note = dict(onset=onset, dur=value, midi=midi, step="CDEFGAB"[step], alter=alter,
+                                voice=(0, 1, seq), grace=False)
+                    notes.append(note)
+                if ties:
+                    tied[midi] = note
     starts.append(t)
-    bars = []
-    for start, end in zip(starts, starts[1:]):
-        if end > start:
-            bars.append((start, end - start, meter_at(meters, start)))
-    return bars, onsets
+    bars = [(start, end - start, meter_at(meters, start)) for start, end in zip(starts, starts[1:]) if end > start]
+    return dict(notes=notes, bars=bars, keys=keys, onsets=onsets)
 
 
 def meter_at(meters, t):
@@ -131,7 +147,8 @@ def measure_one(args, name, paths):
                             cwd=args.engine_dir, capture_output=True, text=True)
     if render.returncode != 0:
         raise RuntimeError(f"{name}: gmn2midi failed: {render.stderr.strip()}")
-    bars, onsets = score_bars(score)
+    written = read_score(score)
+    bars, onsets = written["bars"], written["onsets"]
     notes = evaluate.load(rendered)["notes"]
     first_track = min(n["voice"][0] for n in notes)
     first = {n["onset"] for n in notes if n["voice"][0] == first_track}

@@ -314,17 +314,26 @@ void ExportRun::writeFractionFiller(std::int64_t numerator, std::int64_t denomin
                            denominator);
 }
 
+void showWriteError(HWND owner) {
+    MessageBoxA(owner, "Couldn't open file for writing.", "Error", MB_OK | MB_ICONERROR);
+}
+
 } // namespace
 
 void exportDocument(HWND owner, const void* region, const char* path) {
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
-        MessageBoxA(owner, "Couldn't open file for writing.", "Error", MB_OK | MB_ICONERROR);
+        showWriteError(owner);
         return;
     }
     exportOptions.remembered = exportOptions.word;
     ExportRun(file, readRegion(region), exportOptions.word).run();
-    std::fclose(file);
+    // A failed write or close means a file that is not what the export wrote: the user learns it as
+    // for a file that cannot be opened.
+    const bool written = std::ferror(file) == 0;
+    if (std::fclose(file) != 0 || !written) {
+        showWriteError(owner);
+    }
 }
 
 } // namespace kelvane

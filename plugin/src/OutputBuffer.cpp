@@ -30,8 +30,9 @@ std::unique_ptr<char[]> copyText(const char* text, std::size_t length) {
     return copy;
 }
 
+// Once a write to the file has failed, nothing more goes to it; the driver reports the failure.
 void writeToFile(std::FILE* file, const char* text, std::size_t length) {
-    if (length > 0) {
+    if (length > 0 && !std::ferror(file)) {
         std::fwrite(text, 1, length, file);
     }
 }

@@ -31,6 +31,8 @@ struct OutputChunk {
 // whole chain to the file in order, drops every hold, and writes the new text straight after it;
 // a hold that cannot be placed is not placed, and a text that cannot be inserted is left out (the
 // caller learns this from insertAtHold's result).
+//
+// Once a write to a file has failed (its error indicator is set), nothing more is written to it.
 class OutputBuffer {
 public:
     OutputBuffer() = default;

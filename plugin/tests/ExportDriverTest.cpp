@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace kelvane {
 namespace {
@@ -483,6 +486,55 @@ TEST_F(ExportDriverTest, UnopenableFileShowsTheMessageAndNothingElse) {
     EXPECT_FALSE(fileExists(path));
     EXPECT_EQ(exportOptions.remembered, defaultOptions)
         << "the remembered options change only when the file opens";
+}
+
+// Keeps the files of this process below limit bytes, with writes beyond it failing (EFBIG) instead
+// of killing the process, until it is destroyed.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lowered{limit, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = SIG_DFL;
+};
+
+TEST_F(ExportDriverTest, FailedWritesShowTheMessageOfAnUnopenableFile) {
+    struct Case {
+        const char* name;
+        std::string path;
+        rlim_t sizeLimit;
+        std::size_t bytesKept; // what stays in a regular file
+    };
+    const Case cases[] = {
+        {"full disk", "/dev/full", RLIM_INFINITY, 0},
+        {"file size limit", guidoOutputPath("driver-over-the-size-limit").append(".txt"), 100, 100},
+    };
+    addExampleScore(host);
+    for (const Case& c : cases) {
+        const std::size_t boxesBefore = host.callsOf("MessageBoxA").size();
+        {
+            FileSizeLimit limit(c.sizeLimit);
+            exportDocument(owner, regionBytes({}).data(), c.path.c_str());
+        }
+        EXPECT_EQ(host.callsOf("MessageBoxA").size(), boxesBefore + 1) << c.name;
+        EXPECT_EQ(host.calls().back(), "MessageBoxA(owner,Couldn't open file for writing.,Error,0x10)")
+            << c.name << ": the message comes once the walk is done";
+        if (c.path != "/dev/full") {
+            EXPECT_EQ(readFile(c.path), (header() + exampleBody).substr(0, c.bytesKept)) << c.name;
+        }
+    }
 }
 
 TEST_F(ExportDriverTest, OptionsAreRememberedOnceTheFileIsOpen) {

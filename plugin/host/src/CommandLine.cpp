@@ -9,6 +9,7 @@ namespace kelvane::host {
 
 const char usageText[] =
     "Usage: kelvane-host [--plugin FILE] EXPORT [--then EXPORT]...\n"
+    "       kelvane-host --help | --version\n"
     "Loads the Finale plug-in FILE (by default the kelvane.fxt of this build) and runs its export\n"
     "command once for each EXPORT, in one process, as Finale would.\n"
     "\n"
@@ -25,13 +26,24 @@ const char usageText[] =
     "  --cancel                           close the options dialog with Cancel (default: OK)\n"
     "  --show-dialog                      print the options dialog as it opened\n"
     "  -o, --output PATH                  the path typed into the save dialog (default: the\n"
-    "                                     proposed name, in the current folder)\n"
+    "                                     proposed name, beside the score file); a folder gets\n"
+    "                                     the proposed name inside it; - is standard output\n"
     "  --force                            answer yes when asked whether to replace a file\n"
     "  --cancel-save                      cancel the save dialog\n"
     "  --interactive                      show both dialogs in the terminal and ask\n"
     "\n"
-    "Exit status: 0 every export ran, 1 one was cancelled, 2 bad input (command line, score file,\n"
-    "plug-in file, output path), 3 the plug-in broke the host interface; the largest one counts.\n";
+    "\n"
+    "A file is replaced only when its export succeeded; a device or FIFO is written into.\n"
+    "\n"
+    "Examples:\n"
+    "  kelvane-host song.json                     writes song.gmn beside song.json\n"
+    "  kelvane-host song.json --no-comments -o -  the GUIDO text on standard output\n"
+    "  kelvane-host song.json -o out/ --force     writes out/song.gmn, replacing it\n"
+    "  kelvane-host a.json -o a.gmn --then b.json -o b.gmn   two exports, one plug-in session\n"
+    "\n"
+    "Exit status: 0 every export ran, 1 one was cancelled, 2 bad input or failed output (command\n"
+    "line, score file, plug-in file, output path, a file that could not be written), 3 the plug-in\n"
+    "broke the host interface; the largest one counts.\n";
 
 namespace {
 
@@ -70,10 +82,10 @@ public:
     }
 
     CommandLineResult run() {
-        while (next_ < arguments_.size() && result_.error.empty() && !result_.help) {
+        while (next_ < arguments_.size() && result_.error.empty() && !result_.help && !result_.version) {
             take(arguments_[next_++]);
         }
-        if (result_.error.empty() && !result_.help) {
+        if (result_.error.empty() && !result_.help && !result_.version) {
             finish();
         }
         return result_;
@@ -106,6 +118,8 @@ private:
             plugin(value(argument));
         } else if (argument == "--help" || argument == "-h") {
             result_.help = true;
+        } else if (argument == "--version") {
+            result_.version = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             result_.error = "unknown option " + argument;
         } else if (!request.scorePath.empty()) {

@@ -16,6 +16,7 @@ struct HostSettings {
 struct CommandLineResult {
     HostSettings settings;
     bool help = false;
+    bool version = false;
     std::string error; // empty when the command line is usable
 };
 

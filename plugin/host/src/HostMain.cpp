@@ -4,8 +4,10 @@
 #include "CommandLine.h"
 #include "HostSession.h"
 #include "LoadedPlugin.h"
+#include "OutputFile.h"
 #include "RecordStore.h"
-#include "ScoreFile.h"
+#include "SaveDialog.h"
+#include "ScoreInput.h"
 #include "ScoreLayout.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace kelvane::host;
@@ -31,10 +34,13 @@ int badInput(const std::string& message) {
 // Reads and lays out every score before the plug-in runs, so that a bad file leaves nothing written.
 bool openScores(const HostSettings& settings, std::vector<std::unique_ptr<RecordStore>>& stores) {
     for (const ExportRequest& request : settings.exports) {
-        const ScoreFileResult read = readScoreFile(request.scorePath);
+        const ScoreFileResult read = readScore(request.scorePath);
         if (!read.score) {
             badInput(read.error);
             return false;
+        }
+        for (const std::string& warning : read.warnings) {
+            std::cerr << "kelvane-host: " << warning << '\n';
         }
         stores.push_back(std::make_unique<RecordStore>(layOutScore(*read.score)));
         if (!stores.back()->usable()) {
@@ -64,6 +70,10 @@ int main(int argc, char** argv) {
         std::cout << usageText;
         return 0;
     }
+    if (commandLine.version) {
+        std::cout << "kelvane-host " KELVANE_HOST_VERSION "\n";
+        return 0;
+    }
     if (!commandLine.error.empty()) {
         return badInput(commandLine.error + "\nRun kelvane-host --help for the options.");
     }
@@ -73,8 +83,14 @@ int main(int argc, char** argv) {
         return status(ExportOutcome::badInput);
     }
 
-    Terminal terminal{std::cin, std::cout};
-    HostSession session(std::cout, std::cerr, terminal);
+    // With an export to standard output, the host's own texts go to standard error.
+    const bool writesToStandardOutput =
+        std::any_of(settings.exports.begin(), settings.exports.end(), [](const ExportRequest& request) {
+            return request.output && standardStreamOf(*request.output) == STDOUT_FILENO;
+        });
+    std::ostream& notes = writesToStandardOutput ? std::cerr : std::cout;
+    Terminal terminal{std::cin, notes};
+    HostSession session(notes, std::cerr, terminal);
     std::string error;
     std::unique_ptr<LoadedPlugin> plugin = LoadedPlugin::load(settings.pluginPath, error);
     if (!plugin) {
@@ -98,15 +114,16 @@ int main(int argc, char** argv) {
     for (std::size_t index = 0; index < settings.exports.size(); ++index) {
         const ExportRequest& request = settings.exports[index];
         if (request.interactive) {
-            std::cout << "Plug-ins > " << menu << " on " << request.scorePath << '\n';
+            notes << "Plug-ins > " << menu << " on " << request.scorePath << '\n';
         }
         const std::string documentName = std::filesystem::path(request.scorePath).filename().string();
         const ExportOutcome outcome = session.runExport(
             request, *stores[index], documentName,
             [&plugin](HWND owner, const void* region) { plugin->invoke(owner, nullptr, region, region); });
         if (outcome == ExportOutcome::ran) {
-            std::cout << "kelvane-host: exported " << request.scorePath << " to " << session.chosenPath()
-                      << '\n';
+            const std::string& target = session.chosenPath();
+            notes << "kelvane-host: exported " << request.scorePath << " to "
+                  << (target == standardOutputName ? "standard output" : target) << '\n';
         }
         worst = std::max(worst, outcome);
     }

@@ -4,6 +4,7 @@
 #include "LittleEndian.h"
 
 #include <array>
+#include <cstring>
 #include <sstream>
 
 namespace kelvane::host {
@@ -15,6 +16,19 @@ HostSession* theSession = nullptr;
 // The value the host passes in the region's first field and expects back in every HostLoadFrame.
 constexpr std::int16_t documentNumber = 1;
 constexpr std::uint32_t wholeLastMeasure = 0x7FFFFFFF;
+
+// The lines of a message box's text (ended with CR LF or LF) joined by blanks.
+std::string oneLine(const char* text) {
+    std::istringstream lines(text != nullptr ? text : "");
+    std::string joined;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    return joined;
+}
 
 std::string hex(std::uint32_t value) {
     std::ostringstream text;
@@ -61,6 +75,9 @@ ExportOutcome HostSession::runExport(const ExportRequest& request, const RecordS
     saveOutcome_.reset();
     chosenPath_.clear();
     errorShown_ = false;
+    errorBox_.clear();
+    errorBoxCause_ = 0;
+    output_.reset();
     faulted_ = false;
     loadedFrames.clear();
 
@@ -71,16 +88,43 @@ ExportOutcome HostSession::runExport(const ExportRequest& request, const RecordS
         fault(std::to_string(count) + (frame == nullptr ? " null" : "") +
               " frame(s) from HostLoadFrame were not given back with HostReleaseFrame");
     }
+    ExportOutcome outcome =
+        saveOutcome_ == SaveOutcome::chosen ? ExportOutcome::ran : ExportOutcome::cancelled;
+    if (saveOutcome_ == SaveOutcome::refused || errorShown_) {
+        outcome = ExportOutcome::badInput;
+    }
+    if (faulted_) {
+        outcome = ExportOutcome::pluginFault;
+    }
+    outcome = finishOutput(outcome);
     request_ = nullptr;
     records_ = nullptr;
+    return outcome;
+}
 
-    if (faulted_) {
-        return ExportOutcome::pluginFault;
+// Reports the plug-in's error box as the export's failure; puts the written file in place only
+// after an export that ran, otherwise drops it.
+ExportOutcome HostSession::finishOutput(ExportOutcome outcome) {
+    if (errorShown_) {
+        const std::string cause =
+            errorBoxCause_ != 0 ? std::string(": ") + std::strerror(errorBoxCause_) : "";
+        const std::string target = chosenPath_ == standardOutputName ? "standard output" : chosenPath_;
+        reportFailure(chosenPath_.empty() ? errorBox_
+                                          : "cannot write " + target + cause + " (" + errorBox_ + ")");
     }
-    if (saveOutcome_ == SaveOutcome::refused || errorShown_) {
-        return ExportOutcome::badInput;
+    if (output_ != nullptr && outcome == ExportOutcome::ran) {
+        const std::string problem = output_->commit();
+        if (!problem.empty()) {
+            reportFailure(problem);
+            outcome = ExportOutcome::badInput;
+        }
     }
-    return saveOutcome_ == SaveOutcome::chosen ? ExportOutcome::ran : ExportOutcome::cancelled;
+    output_.reset();
+    return outcome;
+}
+
+void HostSession::reportFailure(const std::string& what) {
+    messages_ << "kelvane-host: " << request_->scorePath << ": " << what << '\n';
 }
 
 bool HostSession::acceptCall(const char* function, std::uint32_t version) {
@@ -132,10 +176,18 @@ void HostSession::endDialog(HWND dialog) {
     dialog_->ended = true;
 }
 
-int HostSession::messageBox(HWND, const char* text, const char* caption, UINT type) {
+int HostSession::messageBox(HWND, const char* text, const char* caption, UINT type, int systemError) {
     const bool error = (type & 0xF0) == MB_ICONERROR;
-    errorShown_ = errorShown_ || error;
     Terminal* terminal = interactiveTerminal();
+    if (error && !errorShown_) {
+        errorShown_ = true;
+        errorBoxCause_ = systemError;
+        errorBox_ =
+            std::string("error box \"") + (caption != nullptr ? caption : "") + "\": " + oneLine(text);
+    }
+    if (error && terminal == nullptr) {
+        return IDOK;
+    }
     std::ostream& out = terminal != nullptr ? terminal->out : messages_;
     out << "kelvane-host: " << (error ? "error" : "message") << " box \""
         << (caption != nullptr ? caption : "") << "\":\n";
@@ -169,6 +221,20 @@ BOOL HostSession::saveFileName(OPENFILENAMEA* parameters) {
         return 0;
     }
     chosenPath_ = parameters->lpstrFile;
+    output_ = std::make_unique<OutputFile>(chosenPath_);
+    std::string problem = output_->problem();
+    const std::string& pluginPath = output_->pluginPath();
+    if (problem.empty() && pluginPath.size() >= parameters->nMaxFile) {
+        problem = "the path of the file to write, " + pluginPath + ", is longer than the " +
+                  std::to_string(parameters->nMaxFile - 1) + " characters the plug-in takes";
+    }
+    if (!problem.empty()) {
+        reportFailure(problem);
+        output_.reset();
+        saveOutcome_ = SaveOutcome::refused;
+        return 0;
+    }
+    std::memcpy(parameters->lpstrFile, pluginPath.c_str(), pluginPath.size() + 1);
     return 1;
 }
 

@@ -2,12 +2,14 @@
 
 #include "ExportRequest.h"
 #include "HostWindow.h"
+#include "OutputFile.h"
 #include "RecordStore.h"
 #include "SaveDialog.h"
 #include "Terminal.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,7 +32,8 @@ public:
     HostSession& operator=(const HostSession&) = delete;
 
     // Runs invoke on the whole of records with a document window titled "Finale - [NAME]" and answers
-    // the plug-in's dialogs as request says; tells how the export went.
+    // the plug-in's dialogs as request says; tells how the export went. The chosen output file is
+    // replaced only when the export ran; every failure is one line on messages that names the score.
     ExportOutcome runExport(const ExportRequest& request, const RecordStore& records,
                             const std::string& documentName, const Invoke& invoke);
 
@@ -47,7 +50,7 @@ public:
 
     const RecordStore& records() const { return *records_; }
     std::int16_t regionArgument() const { return regionArgument_; }
-    // The path the last export's save dialog handed back; empty when none.
+    // The path the last export's save dialog handed back ("-": standard output); empty when none.
     const std::string& chosenPath() const { return chosenPath_; }
 
     // Frames handed out and not yet given back (null frames included), with their counts.
@@ -57,13 +60,17 @@ public:
     void runDialog(std::int16_t resourceId, FinaleDialogProc callback, HWND owner);
     // Ends the dialog that is running, as HostEndDialog does.
     void endDialog(HWND dialog);
-    // Shows a message box: on the terminal for an interactive request, otherwise on messages.
-    int messageBox(HWND owner, const char* text, const char* caption, UINT type);
-    // Runs the save dialog, as GetSaveFileNameA does.
+    // Shows a message box: on the terminal for an interactive request, otherwise on messages (an
+    // error box as part of the export's failure line). systemError is errno as the plug-in left it.
+    int messageBox(HWND owner, const char* text, const char* caption, UINT type, int systemError);
+    // Runs the save dialog, as GetSaveFileNameA does, and hands the plug-in the path of the file it
+    // writes (see OutputFile).
     BOOL saveFileName(OPENFILENAMEA* parameters);
 
 private:
     Terminal* interactiveTerminal() const;
+    ExportOutcome finishOutput(ExportOutcome outcome);
+    void reportFailure(const std::string& what);
 
     std::ostream& view_;
     std::ostream& messages_;
@@ -76,6 +83,9 @@ private:
     HostWindow* dialog_ = nullptr;
     std::optional<SaveOutcome> saveOutcome_;
     bool errorShown_ = false;
+    std::string errorBox_;  // the first error box of the export: caption and text on one line
+    int errorBoxCause_ = 0; // errno when it was shown
+    std::unique_ptr<OutputFile> output_;
     bool faulted_ = false;
 };
 

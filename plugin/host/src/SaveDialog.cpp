@@ -1,5 +1,7 @@
 #include "SaveDialog.h"
 
+#include "OutputFile.h"
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,7 +31,7 @@ bool writable(const std::string& path) {
 #endif
 
 struct CheckedPath {
-    std::string path; // absolute, with the default extension when the name had none
+    std::string path; // absolute, with the default extension when the name had none; or "-"
     std::string problem;
 };
 
@@ -37,25 +39,61 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-CheckedPath checkPath(const std::string& typed, const OPENFILENAMEA& parameters) {
+// True when path names an existing file that is not a regular one (a device, a FIFO, a link to
+// one), or standard output or error: such a file is written into, never replaced, and keeps its name
+// as typed.
+bool isWrittenInto(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) ||
+           standardStreamOf(path.string()) >= 0;
+}
+
+bool sameFile(const fs::path& first, const fs::path& second) {
+    std::error_code error;
+    return fs::equivalent(first, second, error);
+}
+
+// Where a relative name lands: the current folder for a path of the command line, otherwise the
+// score's folder, where the dialog opens.
+fs::path dialogFolder(const ExportRequest& request) {
+    std::error_code error;
+    if (request.output) {
+        return fs::current_path(error);
+    }
+    return fs::absolute(request.scorePath, error).parent_path();
+}
+
+CheckedPath checkPath(const std::string& typed, const std::string& proposed, const ExportRequest& request,
+                      const OPENFILENAMEA& parameters) {
+    if (typed == standardOutputName) {
+        return {typed, ""};
+    }
     if (typed.empty()) {
         return {"", "no file name was given"};
     }
-    if (typed.find_first_of("*?") != std::string::npos) {
-        return {"", quoted(typed) + " is a filter, not a file name"};
+    std::error_code error;
+    fs::path path = dialogFolder(request) / typed;
+    if (fs::is_directory(path, error)) {
+        path /= proposed;
     }
-    fs::path path(typed);
-    if (parameters.lpstrDefExt != nullptr && path.filename().string().find('.') == std::string::npos) {
+    if (path.filename().string().find_first_of("*?") != std::string::npos) {
+        return {"", quoted(path.filename().string()) + " is a filter, not a file name"};
+    }
+    if (parameters.lpstrDefExt != nullptr && path.filename().string().find('.') == std::string::npos &&
+        !isWrittenInto(path)) {
         path += std::string(".") + parameters.lpstrDefExt;
     }
-    std::error_code error;
-    path = fs::absolute(path, error).lexically_normal();
+    path = path.lexically_normal();
     const std::string text = path.string();
     if ((parameters.Flags & OFN_PATHMUSTEXIST) != 0 && !fs::is_directory(path.parent_path(), error)) {
         return {text, "the folder " + quoted(path.parent_path().string()) + " does not exist"};
     }
     if (fs::is_directory(path, error)) {
         return {text, quoted(text) + " is a folder"};
+    }
+    if (sameFile(path, request.scorePath)) {
+        return {text, quoted(text) + " is the score file itself"};
     }
     if ((parameters.Flags & OFN_NOREADONLYRETURN) != 0 && fs::exists(path, error) && !writable(text)) {
         return {text, quoted(text) + " is read-only"};
@@ -67,9 +105,11 @@ CheckedPath checkPath(const std::string& typed, const OPENFILENAMEA& parameters)
     return {text, ""};
 }
 
+// Only a regular file is replaced; standard output, a device or a FIFO is written into.
 bool asksBeforeReplacing(const std::string& path, const OPENFILENAMEA& parameters) {
     std::error_code error;
-    return (parameters.Flags & OFN_OVERWRITEPROMPT) != 0 && fs::exists(path, error);
+    return (parameters.Flags & OFN_OVERWRITEPROMPT) != 0 && fs::is_regular_file(path, error) &&
+           !isWrittenInto(path);
 }
 
 // Hands the chosen path back as the Win32 dialog does, with the offsets of its name and extension.
@@ -86,17 +126,19 @@ std::string firstFilterName(const OPENFILENAMEA& parameters) {
 }
 
 SaveOutcome answerFromCommandLine(OPENFILENAMEA& parameters, const ExportRequest& request,
-                                  const std::string& offered, std::ostream& messages) {
+                                  const std::string& offered, const std::string& proposed,
+                                  std::ostream& messages) {
     if (request.cancelSave) {
         return SaveOutcome::cancelled;
     }
-    const CheckedPath checked = checkPath(offered, parameters);
+    const CheckedPath checked = checkPath(offered, proposed, request, parameters);
     if (!checked.problem.empty()) {
-        messages << "kelvane-host: cannot save: " << checked.problem << '\n';
+        messages << "kelvane-host: " << request.scorePath << ": cannot save: " << checked.problem << '\n';
         return SaveOutcome::refused;
     }
     if (asksBeforeReplacing(checked.path, parameters) && !request.force) {
-        messages << "kelvane-host: " << quoted(checked.path) << " already exists; --force replaces it\n";
+        messages << "kelvane-host: " << request.scorePath << ": " << quoted(checked.path)
+                 << " already exists; --force replaces it\n";
         return SaveOutcome::refused;
     }
     store(checked.path, parameters);
@@ -104,7 +146,7 @@ SaveOutcome answerFromCommandLine(OPENFILENAMEA& parameters, const ExportRequest
 }
 
 SaveOutcome askInTerminal(OPENFILENAMEA& parameters, const ExportRequest& request, const std::string& offered,
-                          Terminal& terminal) {
+                          const std::string& proposed, Terminal& terminal) {
     const char* title = parameters.lpstrTitle != nullptr ? parameters.lpstrTitle : "Save As";
     terminal.out << "== " << title << " ==\n";
     for (;;) {
@@ -115,7 +157,7 @@ SaveOutcome askInTerminal(OPENFILENAMEA& parameters, const ExportRequest& reques
             terminal.out << '\n';
             return SaveOutcome::cancelled;
         }
-        const CheckedPath checked = checkPath(typed.empty() ? offered : typed, parameters);
+        const CheckedPath checked = checkPath(typed.empty() ? offered : typed, proposed, request, parameters);
         if (!checked.problem.empty()) {
             terminal.out << "Cannot save: " << checked.problem << ".\n";
             continue;
@@ -144,9 +186,9 @@ SaveOutcome runSaveDialog(OPENFILENAMEA& parameters, const ExportRequest& reques
     const std::string proposed(parameters.lpstrFile, strnlen(parameters.lpstrFile, parameters.nMaxFile));
     const std::string offered = request.output.value_or(proposed);
     if (terminal == nullptr) {
-        return answerFromCommandLine(parameters, request, offered, messages);
+        return answerFromCommandLine(parameters, request, offered, proposed, messages);
     }
-    return askInTerminal(parameters, request, offered, *terminal);
+    return askInTerminal(parameters, request, offered, proposed, *terminal);
 }
 
 } // namespace kelvane::host

@@ -7,6 +7,7 @@
 #include "HostWindow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 
@@ -55,13 +56,15 @@ extern "C" {
 #endif
 
 FINALE_SYMBOL int FINALE_CALL MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
+    // What made the plug-in show an error box, as far as the C library knows.
+    const int systemError = errno;
     HostSession* session = answering("MessageBoxA");
     if (session == nullptr) {
         std::cerr << "kelvane-host: message box \"" << (caption != nullptr ? caption : "")
                   << "\": " << (text != nullptr ? text : "") << '\n';
         return IDOK;
     }
-    return session->messageBox(window, text, caption, type);
+    return session->messageBox(window, text, caption, type, systemError);
 }
 
 FINALE_SYMBOL int FINALE_CALL GetWindowTextA(HWND window, LPSTR text, int capacity) {

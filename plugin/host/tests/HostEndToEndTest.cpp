@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,7 +28,8 @@ namespace fs = std::filesystem;
 const std::string examples = KELVANE_HOST_EXAMPLES;
 
 struct Finished {
-    int status = -1;
+    int status = -1; // the exit status; -1 when a signal ended the process
+    int signal = 0;  // the signal that ended it
     std::string out;
     std::string err;
 };
@@ -75,6 +83,24 @@ protected:
 
     // Runs kelvane-host with arguments in the test's folder, input on its standard input.
     Finished host(const std::vector<std::string>& arguments, const std::string& input = "") {
+        std::vector<std::string> words = {KELVANE_HOST_PROGRAM};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return run(words, input);
+    }
+
+    // Runs kelvane-host with its files kept below blocks blocks (ulimit -f); a write beyond that
+    // fails when the limit signal is ignored, otherwise the signal ends the process.
+    Finished limitedHost(int blocks, bool ignoreSignal, const std::vector<std::string>& arguments) {
+        std::vector<std::string> words = {"/bin/sh", "-c",
+                                          "ulimit -f " + std::to_string(blocks) +
+                                              (ignoreSignal ? "; trap '' XFSZ" : "") + "; exec \"$0\" \"$@\"",
+                                          KELVANE_HOST_PROGRAM};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return run(words);
+    }
+
+    // Runs the program words[0] with the arguments words[1...] in the test's folder.
+    Finished run(std::vector<std::string> words, const std::string& input = "") {
         const fs::path in = folder / "stdin.txt";
         const fs::path out = folder / "stdout.txt";
         const fs::path err = folder / "stderr.txt";
@@ -85,8 +111,6 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        std::vector<std::string> words = {KELVANE_HOST_PROGRAM};
-        words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words) {
             argv.push_back(word.data());
@@ -94,10 +118,11 @@ protected:
         argv.push_back(nullptr);
         pid_t child = 0;
         Finished finished;
-        if (posix_spawn(&child, KELVANE_HOST_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&child, words[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
             int status = 0;
             waitpid(child, &status, 0);
             finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            finished.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         }
         posix_spawn_file_actions_destroy(&actions);
         finished.out = readFile(out);
@@ -132,12 +157,13 @@ TEST_F(HostEndToEnd, ExampleScoreGivesTheExampleFileByteForByte) {
     EXPECT_EQ(written, exampleOutput()) << difference(written, exampleOutput());
 }
 
-TEST_F(HostEndToEnd, WithoutAnOutputPathTheProposedNameIsTakenInTheCurrentFolder) {
-    fs::copy_file(examples + "/example.json", folder / "Song.MUS.json");
-    const Finished run = host({"Song.MUS.json"});
+TEST_F(HostEndToEnd, WithoutAnOutputPathTheProposedNameIsTakenBesideTheScore) {
+    fs::create_directories(folder / "scores");
+    fs::copy_file(examples + "/example.json", folder / "scores" / "Song.MUS.json");
+    const Finished run = host({"scores/Song.MUS.json"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"Song.MUS.gmn", "Song.MUS.json"}));
-    EXPECT_EQ(readFile(folder / "Song.MUS.gmn"), exampleOutput());
+    EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"scores"}));
+    EXPECT_EQ(readFile(folder / "scores" / "Song.MUS.gmn"), exampleOutput());
 }
 
 TEST_F(HostEndToEnd, TwoExportsInOneProcessRememberTheOptionsButNotTheLyricTexts) {
@@ -268,23 +294,221 @@ TEST_F(HostEndToEnd, SaveDialogRefusalsAreBadInput) {
     std::ofstream(folder / "exists.gmn") << "old";
     const Finished missing = host({examples + "/example.json", "-o", path("missing/x.gmn")});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err,
-              "kelvane-host: cannot save: the folder \"" + path("missing") + "\" does not exist\n");
+    EXPECT_EQ(missing.err, "kelvane-host: " + examples + "/example.json: cannot save: the folder \"" +
+                               path("missing") + "\" does not exist\n");
     const Finished existing = host({examples + "/example.json", "-o", path("exists.gmn")});
     EXPECT_EQ(existing.status, 2);
-    EXPECT_EQ(existing.err,
-              "kelvane-host: \"" + path("exists.gmn") + "\" already exists; --force replaces it\n");
+    EXPECT_EQ(existing.err, "kelvane-host: " + examples + "/example.json: \"" + path("exists.gmn") +
+                                "\" already exists; --force replaces it\n");
     EXPECT_EQ(readFile(folder / "exists.gmn"), "old");
     const Finished forced = host({examples + "/example.json", "-o", path("exists.gmn"), "--force"});
     EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(readFile(folder / "exists.gmn"), exampleOutput());
 }
 
-TEST_F(HostEndToEnd, FileThatCannotBeOpenedShowsTheErrorBox) {
-    // Nothing can be created in /proc, not even by root.
-    const Finished run = host({examples + "/example.json", "-o", "/proc/kelvane-end-to-end.gmn"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "kelvane-host: error box \"Error\":\n  Couldn't open file for writing.\n");
+// A score of count measures in 4/4, each with a whole note c1, for outputs of some kilobytes.
+std::string longScore(int count) {
+    std::string measures;
+    std::string notes;
+    for (int measure = 0; measure < count; ++measure) {
+        measures += std::string(measure == 0 ? "" : ", ") + R"({"meter": "4/4"})";
+        notes += std::string(measure == 0 ? "" : ", ") + R"([{"notes": ["c1"], "duration": "1"}])";
+    }
+    return R"({"measures": [)" + measures + R"(], "staves": [{"layers": [[)" + notes + "]]}]}";
+}
+
+// Reads what the host writes into a FIFO, as another program would.
+class FifoReader {
+public:
+    explicit FifoReader(const fs::path& fifo) : reader_([this, fifo] { text_ = readFile(fifo); }) {}
+    std::string text() {
+        reader_.join();
+        return text_;
+    }
+
+private:
+    std::string text_;
+    std::thread reader_;
+};
+
+struct OutputCase {
+    const char* name;
+    std::function<void(const fs::path& folder)> prepare;
+    std::vector<std::string> options; // after the score file
+    int status;
+    std::string err; // with SCORE for the score file's path and FOLDER for the test's folder
+    std::function<void(const fs::path& folder, const Finished& run)> check;
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+TEST_F(HostEndToEnd, OutputTargets) {
+    const std::string box = " (error box \"Error\": Couldn't open file for writing.)\n";
+    const auto oldFileKept = [](const fs::path& in, const Finished&) {
+        EXPECT_EQ(readFile(in / "old.gmn"), "old");
+    };
+    const OutputCase cases[] = {
+        // A device is reached through a link in the test's folder, so that a host that replaced it
+        // would replace only the link.
+        {"full disk",
+         [](const fs::path& in) { fs::create_symlink("/dev/full", in / "full.gmn"); },
+         {"-o", "full.gmn"},
+         2,
+         "kelvane-host: SCORE: cannot write FOLDER/full.gmn: No space left on device" + box,
+         [](const fs::path& in, const Finished&) { EXPECT_TRUE(fs::is_symlink(in / "full.gmn")); }},
+        {"output is the score",
+         nullptr,
+         {"-o", "SCORE", "--force"},
+         2,
+         "kelvane-host: SCORE: cannot save: \"SCORE\" is the score file itself\n",
+         [](const fs::path& in, const Finished&) { EXPECT_EQ(readFile(in / "score.json"), longScore(200)); }},
+        {"link to a regular file",
+         [](const fs::path& in) {
+             std::ofstream(in / "old.gmn") << "old";
+             fs::create_symlink("old.gmn", in / "link.gmn");
+         },
+         {"-o", "link.gmn", "--force"},
+         0,
+         "",
+         [](const fs::path& in, const Finished&) {
+             EXPECT_TRUE(fs::is_symlink(in / "link.gmn")) << "the link stays";
+             EXPECT_EQ(readFile(in / "old.gmn").rfind("(* Created by", 0), 0u) << "its target is replaced";
+         }},
+        // /dev/stdout is reached through a link, so that a host that replaced it would replace only
+        // the link; standard output is a file here, which must not be replaced either.
+        {"link to standard output",
+         [](const fs::path& in) { fs::create_symlink("/dev/stdout", in / "out"); },
+         {"--no-comments", "-o", "out"},
+         0,
+         "",
+         [](const fs::path& in, const Finished& run) {
+             EXPECT_EQ(run.out.rfind("{[ \\beamsOff", 0), 0u) << run.out;
+             EXPECT_TRUE(fs::is_symlink(in / "out"));
+         }},
+        {"standard output",
+         nullptr,
+         {"--no-comments", "-o", "-"},
+         0,
+         "",
+         [](const fs::path&, const Finished& run) {
+             EXPECT_EQ(run.out.rfind("{[ \\beamsOff", 0), 0u) << run.out;
+         }},
+        {"existing folder",
+         [](const fs::path& in) { fs::create_directories(in / "out"); },
+         {"-o", "out"},
+         0,
+         "",
+         [](const fs::path& in, const Finished&) {
+             EXPECT_TRUE(fs::is_regular_file(in / "out" / "score.gmn"));
+         }},
+        {"socket that cannot be opened",
+         [](const fs::path& in) {
+             const int unixSocket = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, (in / "socket").c_str(), sizeof address.sun_path - 1);
+             bind(unixSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+             close(unixSocket);
+         },
+         {"-o", "socket"},
+         2,
+         "kelvane-host: SCORE: cannot write FOLDER/socket: No such device or address" + box,
+         nullptr},
+        {"old file over the size limit",
+         [](const fs::path& in) { std::ofstream(in / "old.gmn") << "old"; },
+         {"-o", "old.gmn", "--force"},
+         2,
+         "kelvane-host: SCORE: cannot write FOLDER/old.gmn: File too large" + box,
+         oldFileKept},
+    };
+    std::ofstream(folder / "score.json") << longScore(200);
+    const std::string score = path("score.json");
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.prepare) {
+            c.prepare(folder);
+        }
+        std::vector<std::string> arguments = {score};
+        for (const std::string& option : c.options) {
+            arguments.push_back(option == "SCORE" ? score : option);
+        }
+        const bool limited = std::string(c.name).find("size limit") != std::string::npos;
+        const Finished run = limited ? limitedHost(1, true, arguments) : host(arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status != 0) {
+            EXPECT_EQ(run.err, replaced(replaced(c.err, "SCORE", score), "FOLDER", folder.string()));
+        }
+        if (c.check) {
+            c.check(folder, run);
+        }
+        for (const auto& file : fs::directory_iterator(folder)) {
+            EXPECT_NE(file.path().filename().string().rfind(".", 0), 0u)
+                << "temporary file left: " << file.path();
+        }
+        for (const auto& file : fs::directory_iterator(folder)) {
+            if (file.path().filename() != "score.json" && file.path().extension() != ".txt") {
+                fs::remove_all(file.path());
+            }
+        }
+    }
+}
+
+TEST_F(HostEndToEnd, StandardOutputCarriesTheGuidoTextAlone) {
+    const Finished run = host({examples + "/example.json", "-o", "-"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, exampleOutput());
+    EXPECT_EQ(run.err, "kelvane-host: exported " + examples + "/example.json to standard output\n");
+    EXPECT_TRUE(writtenFiles().empty());
+}
+
+TEST_F(HostEndToEnd, FifoIsWrittenIntoNotReplaced) {
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    FifoReader reader(folder / "fifo");
+    const Finished run = host({examples + "/example.json", "-o", path("fifo")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(reader.text(), exampleOutput());
+    EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+}
+
+TEST_F(HostEndToEnd, KilledWhileWritingLeavesTheOldFileAndItsTemporaryFileBlocksNothing) {
+    std::ofstream(folder / "score.json") << longScore(400);
+    std::ofstream(folder / "old.gmn") << "old";
+    const std::vector<std::string> arguments = {path("score.json"), "-o", path("old.gmn"), "--force"};
+    // The file size limit ends the host with its signal at the first write that crosses it, after
+    // the writes before it went through.
+    const Finished killed = limitedHost(1, false, arguments);
+    EXPECT_EQ(killed.signal, SIGXFSZ) << killed.err;
+    EXPECT_EQ(readFile(folder / "old.gmn"), "old");
+    std::vector<fs::path> temporaries;
+    for (const auto& file : fs::directory_iterator(folder)) {
+        if (file.path().filename().string().rfind(".old.gmn.", 0) == 0) {
+            temporaries.push_back(file.path());
+        }
+    }
+    ASSERT_EQ(temporaries.size(), 1u) << "the killed host leaves its temporary file";
+    const std::string partial = readFile(temporaries[0]);
+    EXPECT_FALSE(partial.empty());
+
+    const Finished again = host(arguments);
+    EXPECT_EQ(again.status, 0) << again.err;
+    const std::string written = readFile(folder / "old.gmn");
+    EXPECT_GT(written.size(), 4096u);
+    EXPECT_EQ(written.rfind(partial, 0), 0u) << "the stale temporary held the start of the same text";
+}
+
+TEST_F(HostEndToEnd, VersionAndHelp) {
+    const Finished version = host({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("kelvane-host ") + KELVANE_HOST_VERSION + "\n");
+    const Finished help = host({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("\nExamples:\n"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\nExit status:"), std::string::npos) << help.out;
 }
 
 struct BadScore {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -168,12 +169,16 @@ TEST_F(HostSessionTest, LoadTextCopiesTheSyllableIntoTheBuffer) {
     EXPECT_EQ(unknown, "");
 }
 
-TEST_F(HostSessionTest, ErrorBoxMeansTheExportDidNotRun) {
+TEST_F(HostSessionTest, ErrorBoxMeansTheExportDidNotRunAndIsOneLineNamingTheScore) {
+    request.scorePath = "song.json";
     const ExportOutcome outcome = run([](HWND owner, const void*) {
-        MessageBoxA(owner, "Couldn't open file for writing.", "Error", 0x10);
+        errno = ENOSPC;
+        MessageBoxA(owner, "Couldn't open\r\nfile for writing.", "Error", 0x10);
+        MessageBoxA(owner, "a second one", "Error", 0x10);
     });
     EXPECT_EQ(outcome, ExportOutcome::badInput);
-    EXPECT_EQ(messages.str(), "kelvane-host: error box \"Error\":\n  Couldn't open file for writing.\n");
+    EXPECT_EQ(messages.str(),
+              "kelvane-host: song.json: error box \"Error\": Couldn't open file for writing.\n");
 }
 
 TEST_F(HostSessionTest, MessageLinesEndedByCrLfArePrintedOneByOne) {

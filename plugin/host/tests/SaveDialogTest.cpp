@@ -30,6 +30,8 @@ protected:
         parameters.Flags =
             OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_LONGNAMES;
         parameters.lpstrDefExt = "gmn";
+        request.scorePath = (folder / "Song.MUS.json").string();
+        createFile(request.scorePath);
     }
 
     SaveOutcome run(Terminal* terminal = nullptr) {
@@ -63,13 +65,35 @@ TEST_F(SaveDialogTest, NameWithoutExtensionGetsTheDefaultOne) {
     EXPECT_EQ(std::string(path), (folder / "out.txt").string());
 }
 
-TEST_F(SaveDialogTest, WithoutAPathTheProposedNameIsSavedInTheCurrentFolder) {
+TEST_F(SaveDialogTest, WithoutAPathTheProposedNameIsSavedBesideTheScore) {
+    fs::create_directories(folder / "elsewhere");
     const fs::path before = fs::current_path();
-    fs::current_path(folder);
+    fs::current_path(folder / "elsewhere");
+    request.scorePath = "../Song.MUS.json";
     const SaveOutcome outcome = run();
     fs::current_path(before);
     EXPECT_EQ(outcome, SaveOutcome::chosen);
     EXPECT_EQ(std::string(path), (folder / "Song.gmn").string());
+}
+
+TEST_F(SaveDialogTest, PathsThatAreNotANewFileName) {
+    fs::create_directories(folder / "out");
+    struct Case {
+        std::string output;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {(folder / "out").string(), (folder / "out" / "Song.gmn").string()}, // a folder gets the proposal
+        {(folder / "out").string() + "/", (folder / "out" / "Song.gmn").string()},
+        {"-", "-"},                 // standard output: no extension, nothing to replace
+        {"/dev/null", "/dev/null"}, // a device keeps its name and is written into
+    };
+    for (const Case& c : cases) {
+        std::strcpy(path, "Song.gmn");
+        request.output = c.output;
+        EXPECT_EQ(run(), SaveOutcome::chosen) << c.output << ": " << messages.str();
+        EXPECT_EQ(std::string(path), c.chosen);
+    }
 }
 
 struct RefusalCase {
@@ -80,17 +104,24 @@ struct RefusalCase {
 
 TEST_F(SaveDialogTest, RefusesPathsItCannotUse) {
     createFile(folder / "exists.gmn");
-    fs::create_directories(folder / "folder.gmn");
+    fs::create_directories(folder / "folder" / "Song.gmn");
+    fs::create_symlink("Song.MUS.json", folder / "link.json");
     const std::string in = folder.string() + "/";
+    const std::string score = "kelvane-host: " + request.scorePath + ": ";
     const RefusalCase cases[] = {
         {"missing folder", in + "missing/out.gmn",
-         "kelvane-host: cannot save: the folder \"" + in + "missing\" does not exist\n"},
+         score + "cannot save: the folder \"" + in + "missing\" does not exist\n"},
         {"existing file", in + "exists.gmn",
-         "kelvane-host: \"" + in + "exists.gmn\" already exists; --force replaces it\n"},
-        {"folder", in + "folder.gmn", "kelvane-host: cannot save: \"" + in + "folder.gmn\" is a folder\n"},
-        {"wildcard", "", "kelvane-host: cannot save: \"*.gmn\" is a filter, not a file name\n"},
+         score + "\"" + in + "exists.gmn\" already exists; --force replaces it\n"},
+        {"folder", in + "folder", score + "cannot save: \"" + in + "folder/Song.gmn\" is a folder\n"},
+        {"wildcard", "", score + "cannot save: \"*.gmn\" is a filter, not a file name\n"},
+        {"score file", request.scorePath,
+         score + "cannot save: \"" + request.scorePath + "\" is the score file itself\n"},
+        {"link to the score file", in + "link.json",
+         score + "cannot save: \"" + in + "link.json\" is the score file itself\n"},
     };
     for (const RefusalCase& refusal : cases) {
+        request.force = refusal.message.find("--force") == std::string::npos;
         messages.str("");
         std::strcpy(path, refusal.output.empty() ? "*.gmn" : "Song.gmn");
         request.output = refusal.output.empty() ? std::nullopt : std::optional<std::string>(refusal.output);

@@ -1,4 +1,5 @@
 #include "ScoreFile.h"
+#include "ScoreInput.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ bool same(const Fraction& a, std::int64_t numerator, std::int64_t denominator) {
 }
 
 TEST(ScoreFile, ReadsTheExampleScore) {
-    const ScoreFileResult read = readScoreFile(KELVANE_HOST_EXAMPLES "/example.json");
+    const ScoreFileResult read = readScore(KELVANE_HOST_EXAMPLES "/example.json");
     ASSERT_TRUE(read.score) << read.error;
     const Score& score = *read.score;
     ASSERT_EQ(score.measures.size(), 4u);
@@ -231,11 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "t.json: at /staves/0/layers: expected an array"}),
     nameOf);
 
-TEST(ScoreFile, UnreadableFileIsNamed) {
-    for (const std::string path : {"/nonexistent/score.json", KELVANE_HOST_EXAMPLES}) {
-        const ScoreFileResult read = readScoreFile(path);
+TEST(ScoreFile, UnreadableFileIsNamedWithTheReason) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/score.json", "No such file or directory"},
+        {KELVANE_HOST_EXAMPLES, "Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const ScoreFileResult read = readScore(path);
         EXPECT_FALSE(read.score);
-        EXPECT_EQ(read.error, path + ": cannot read the score file");
+        EXPECT_EQ(read.error, path + ": cannot read the score file: " + reason);
     }
 }
 

@@ -1,0 +1,66 @@
+#include "ScoreAssembly.h"
+
+#include <gtest/gtest.h>
+
+namespace vostrel::test {
+namespace {
+
+// Two documents as the library writes them: a part on one staff with two sequences, and a part on
+// two staves.
+const std::string kOneStaff = "{\n"
+                              "\n% subtrack 1 from track 1\n"
+                              "[ \\staff<1> \\stemsUp c1*1/4 { e, g } ],\n"
+                              "\n% subtrack 1 from track 2\n"
+                              "[ \\staff<1> \\stemsDown \\tieBegin:1 c1*1/4 ]\n"
+                              "}\n";
+const std::string kTwoStaves =
+    "{\n"
+    "\n% subtrack 1 from unmarked track\n"
+    "[ \\staff<1> \\clef<\"g2\"> c2*1/2 \\staff<2> \\clef<\"f4\"> c0 \\staff<1> d2 ]\n"
+    "}\n";
+
+TEST(ScoreAssemblyTest, PartsFollowEachOtherWithTheirOwnStavesAndNames) {
+    EXPECT_EQ(assembleScore({{kOneStaff, "Violino 1"}, {kTwoStaves, "Organo"}}, "Sonata I, 1. Grave",
+                            "Corelli, Arcangelo"),
+              "{\n"
+              "\n% subtrack 1 from track 1\n"
+              "[ \\staff<1> \\title<\"Sonata I, 1. Grave\"> \\composer<\"Corelli, Arcangelo\"> "
+              "\\instr<\"Violino 1\"> \\stemsUp c1*1/4 { e, g } ],\n"
+              "\n% subtrack 1 from track 2\n"
+              "[ \\staff<1> \\stemsDown \\tieBegin:1 c1*1/4 ],\n"
+              "\n% subtrack 1 from unmarked track\n"
+              "[ \\staff<2> \\instr<\"Organo\"> \\clef<\"g2\"> c2*1/2 \\staff<3> \\clef<\"f4\"> c0 "
+              "\\staff<2> d2 ]\n"
+              "}\n");
+}
+
+TEST(ScoreAssemblyTest, NamesThatAreMissingAreLeftOutAndQuotesCannotEndThem) {
+    EXPECT_EQ(
+        assembleScore({{kTwoStaves, ""}, {kTwoStaves, "Viola \"da\" gamba"}}, "", "Anon."),
+        "{\n"
+        "\n% subtrack 1 from unmarked track\n"
+        "[ \\staff<1> \\composer<\"Anon.\"> \\clef<\"g2\"> c2*1/2 \\staff<2> \\clef<\"f4\"> c0 \\staff<1> d2 "
+        "],\n"
+        "\n% subtrack 1 from unmarked track\n"
+        "[ \\staff<3> \\instr<\"Viola 'da' gamba\"> \\clef<\"g2\"> c2*1/2 \\staff<4> \\clef<\"f4\"> c0 "
+        "\\staff<3> d2 ]\n"
+        "}\n");
+}
+
+TEST(ScoreAssemblyTest, APartWithoutSequencesTakesNoStaffAndPassesTheTitleOn) {
+    EXPECT_EQ(assembleScore({{"{\n}\n", "Tacet"}, {"{\n[ \\staff<1> c1*1/4 ]\n}\n", "Basso"}}, "T", ""),
+              "{\n[ \\staff<1> \\title<\"T\"> \\instr<\"Basso\"> c1*1/4 ]\n}\n");
+}
+
+TEST(ScoreAssemblyTest, CommentsAndTextsAreNotRead) {
+    const std::string part = "{\n% [ \\staff<1> } in a comment\n"
+                             "[ (* ] \\staff<2> *) \\staff<1> \\text<\"] \\staff<3> }\"> c1*1/4 ]\n}\n";
+    EXPECT_EQ(assembleScore({{part, "A"}, {part, "B"}}, "", ""),
+              "{\n% [ \\staff<1> } in a comment\n"
+              "[ \\instr<\"A\"> (* ] \\staff<2> *) \\staff<1> \\text<\"] \\staff<3> }\"> c1*1/4 ],\n"
+              "% [ \\staff<1> } in a comment\n"
+              "[ \\instr<\"B\"> (* ] \\staff<2> *) \\staff<2> \\text<\"] \\staff<3> }\"> c1*1/4 ]\n}\n");
+}
+
+} // namespace
+} // namespace vostrel::test

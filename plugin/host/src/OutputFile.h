@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace kelvane::host {
+
+// The file the plug-in writes for one export and how it reaches the path chosen in the save dialog.
+// A regular file, or one that does not exist yet, is written as a temporary file in the same folder
+// that replaces it only when the export succeeded, so that a failed or killed export leaves the old
+// file as it was (a killed one leaves its temporary file, which never blocks a later export). An
+// existing device or FIFO, or a link to one, is written directly; "-", and a path that names the file
+// open as standard output or standard error (/dev/stdout), are written to a temporary file that is
+// copied to that stream. A link to a regular file keeps the link and replaces its target.
+// The standard output or standard error that path names ("-" is standard output), or -1.
+int standardStreamOf(const std::string& path);
+
+class OutputFile {
+public:
+    // Prepares the way to target; problem() tells why there is none.
+    explicit OutputFile(const std::string& target);
+    // Removes the temporary file unless commit moved it into place.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Why the target cannot be written, naming it; empty when it can.
+    const std::string& problem() const { return problem_; }
+    // The path the plug-in opens.
+    const std::string& pluginPath() const { return pluginPath_; }
+    // Puts what the plug-in wrote in place; returns why that failed, naming the target, or "".
+    std::string commit();
+
+private:
+    std::string target_;
+    std::string pluginPath_;
+    int stream_;            // the standard stream that the target names, or -1
+    std::string temporary_; // empty when the plug-in writes the target directly
+    std::string problem_;
+};
+
+} // namespace kelvane::host
