@@ -1,5 +1,7 @@
 #include "MultiPartFile.h"
 
+#include <algorithm>
+
 namespace {
 
 // A line without its line end: the line feed and a carriage return right before it.
@@ -57,4 +59,9 @@ std::vector<std::string_view> splitMultiPartFile(std::string_view text) {
     }
     endPart(lines.empty() ? partBegin : lines.back().data() + lines.back().size());
     return parts;
+}
+
+int firstLineOf(std::string_view text, std::string_view part) {
+    const auto begin = text.begin() + (part.data() - text.data());
+    return 1 + static_cast<int>(std::count(text.begin(), begin, '\n'));
 }

@@ -9,3 +9,6 @@
 // end of the text are left out, and so are parts that hold nothing but blanks and line ends. A text
 // without "/eof" is one part. The parts are views into the given text.
 std::vector<std::string_view> splitMultiPartFile(std::string_view text);
+
+// The line number (counted from 1) in the text on which the part, a view into the text, begins.
+int firstLineOf(std::string_view text, std::string_view part);
