@@ -12,6 +12,7 @@
 #include "NoteExtraction.h"
 #include "PitchSpeller.h"
 #include "Quantiser.h"
+#include "RolledChords.h"
 #include "VoiceSeparator.h"
 
 #include <algorithm>
@@ -65,6 +66,9 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     const TimeGrid grid(settings);
     const Units perQuarter = grid.unitsPerQuarter();
     std::vector<PartNotes> parts = makePartNotes(performance);
+    // After this, the notes of a rolled chord start together.
+    for (PartNotes& part : parts)
+        alignRolledChords(part);
     // After this, ornaments played as very short notes are grace notes of the note they lead into.
     if (settings.graceNotes)
         for (PartNotes& part : parts)
@@ -72,7 +76,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     // After this, music played late or early throughout is back on the beat, and every note that is not
     // a grace note has its onset on the grid.
     Quantiser::shift(parts, Quantiser::findOffset(parts));
-    const Quantiser quantiser(grid);
+    const Quantiser quantiser(grid, Quantiser::findSpread(parts, performance.ticksPerQuarter));
     for (PartNotes& part : parts)
         quantiser.quantiseOnsets(part);
     const Articulation articulation = measureArticulation(parts, perQuarter);

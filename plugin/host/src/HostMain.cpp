@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "HostSession.h"
 #include "LoadedPlugin.h"
+#include "OutputFile.h"
 #include "RecordStore.h"
 #include "SaveDialog.h"
 #include "ScoreInput.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace kelvane::host;
@@ -82,7 +84,11 @@ int main(int argc, char** argv) {
     }
 
     // With an export to standard output, the host's own texts go to standard error.
-    std::ostream& notes = writesToStandardOutput(settings) ? std::cerr : std::cout;
+    const bool writesToStandardOutput =
+        std::any_of(settings.exports.begin(), settings.exports.end(), [](const ExportRequest& request) {
+            return request.output && standardStreamOf(*request.output) == STDOUT_FILENO;
+        });
+    std::ostream& notes = writesToStandardOutput ? std::cerr : std::cout;
     Terminal terminal{std::cin, notes};
     HostSession session(notes, std::cerr, terminal);
     std::string error;
