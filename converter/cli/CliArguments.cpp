@@ -126,7 +126,8 @@ Score mode: vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...
   logs go to the log, one after the other. When a part fails, no score is written and the message
   names the part. The conversion options come right after OUT.gmn, spelled exactly as listed
   above. Exits with 0 when the score was written, 1 when not, and 2 on bad usage.
-  While part N is converted, it is held in OUT.gmn.pN.msd.tmp and OUT.gmn.pN.gmn.tmp.
+  A file of one part is read as it is; part N of a multi-part file is held in OUT.gmn.pN.msd.tmp
+  while it is converted. Each part's GUIDO file passes through OUT.gmn.part.gmn.tmp.
 
 Batch mode: vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
   OUTDIR is created when missing. Each INPUT is a MuseData file (any name), or a folder that is

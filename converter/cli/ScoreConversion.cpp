@@ -7,6 +7,7 @@
 #include "TemporaryFile.h"
 #include "TemporaryLog.h"
 
+#include <memory>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -22,18 +23,28 @@ std::string ScoreConversion::run(const std::vector<std::string>& inputs, const f
             return "cannot read " + input + " (no such file)";
         texts.push_back(readWholeFile(input));
     }
+    // Created empty first, so that a file of the user's of that name is never written over; every
+    // part's conversion writes it anew.
+    const TemporaryFile output(scorePath.string() + ".part.gmn.tmp", "");
+    const TemporaryLog log;
+    if (!output.isCreated() || log.path().empty())
+        return "cannot create " + output.path() + " or a temporary log";
     std::vector<ConvertedPart> parts;
     for (std::size_t file = 0; file < inputs.size(); ++file) {
-        for (std::string_view text : splitMultiPartFile(texts[file])) {
+        const std::vector<std::string_view> fileParts = splitMultiPartFile(texts[file]);
+        for (std::string_view text : fileParts) {
             const std::string label = partLabel(parts.size() + 1, text) + " of " + inputs[file];
-            const std::string held = scorePath.string() + ".p" + std::to_string(parts.size() + 1);
-            const TemporaryFile input(held + ".msd.tmp", text);
-            // Created empty first, so that a file of the user's of that name is never written over.
-            const TemporaryFile output(held + ".gmn.tmp", "");
-            const TemporaryLog log;
-            if (!input.isCreated() || !output.isCreated() || log.path().empty())
-                return label + ": cannot create " + held + ".msd.tmp, " + held + ".gmn.tmp or a log";
-            const bool ok = convertWithLibrary(converterOptions_, output.path(), input.path(), log.path());
+            // A file of one part is read as it is, like a single conversion; a part of a multi-part file
+            // is held on its own.
+            std::unique_ptr<TemporaryFile> held;
+            if (fileParts.size() > 1) {
+                held = std::make_unique<TemporaryFile>(
+                    scorePath.string() + ".p" + std::to_string(parts.size() + 1) + ".msd.tmp", text);
+                if (!held->isCreated())
+                    return label + ": cannot create " + held->path();
+            }
+            const bool ok = convertWithLibrary(converterOptions_, output.path(),
+                                               held ? held->path() : inputs[file], log.path());
             std::fprintf(log_, "--- %s\n", label.c_str());
             log.copyTo(log_);
             if (!ok)

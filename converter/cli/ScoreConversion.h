@@ -7,8 +7,8 @@
 
 // Turns the parts of one work into one GUIDO score: every part of the inputs (a multi-part file
 // gives all of its parts, in order) is converted by its own library call, and the GUIDO documents are
-// joined. While a part is converted, its text and GUIDO file are held beside the score as
-// SCORE.pNN.msd.tmp and SCORE.pNN.gmn.tmp.
+// joined. Each part's GUIDO file is held beside the score as SCORE.part.gmn.tmp while it is read, and
+// part N of a multi-part file as SCORE.pN.msd.tmp while it is converted.
 class ScoreConversion {
 public:
     // Every call gets the converter options; each part's log is copied to the log stream (not owned),

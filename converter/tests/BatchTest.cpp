@@ -395,10 +395,9 @@ TEST_F(BatchTest, TwoPartsMakeOneScore) {
         "]\n"
         "}\n");
     // Each part's log follows a line that names it; no file is held back.
-    EXPECT_EQ(result.err.rfind("--- part 1 (Violino) of violin.msd\nreading file: out.gmn.p1.msd.tmp\n", 0),
-              0u)
+    EXPECT_EQ(result.err.rfind("--- part 1 (Violino) of violin.msd\nreading file: violin.msd\n", 0), 0u)
         << result.err;
-    EXPECT_NE(result.err.find("--- part 2 (Organo) of organ.msd\nreading file: out.gmn.p2.msd.tmp\n"),
+    EXPECT_NE(result.err.find("--- part 2 (Organo) of organ.msd\nreading file: organ.msd\n"),
               std::string::npos);
     EXPECT_EQ(namesIn(work_),
               (std::vector<std::string>{"organ.msd", "out.gmn", "stderr.txt", "stdout.txt", "violin.msd"}));
@@ -425,13 +424,19 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of score.msd failed: " + kBadError + notWritten);
 
-    write("out.gmn.p2.gmn.tmp", "the user's");
-    result = run("--log run.log --score out.gmn single.msd single.msd");
+    // Files of the user's at the names the score holds its parts under are left alone.
+    write("out.gmn.p2.msd.tmp", "the user's");
+    result = run("--log run.log --score out.gmn score.msd");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of single.msd: cannot create out.gmn.p2.msd.tmp, "
-                          "out.gmn.p2.gmn.tmp or a log" +
-                              notWritten);
-    EXPECT_EQ(file("out.gmn.p2.gmn.tmp"), "the user's");
+    EXPECT_EQ(result.err,
+              "vostrel: part 2 (header line 9) of score.msd: cannot create out.gmn.p2.msd.tmp" + notWritten);
+    write("out.gmn.part.gmn.tmp", "the user's too");
+    result = run("--log run.log --score out.gmn single.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vostrel: cannot create out.gmn.part.gmn.tmp or a temporary log" + notWritten);
+    EXPECT_EQ(file("out.gmn.p2.msd.tmp"), "the user's");
+    EXPECT_EQ(file("out.gmn.part.gmn.tmp"), "the user's too");
+    fs::remove(path("out.gmn.part.gmn.tmp"));
 
     result = run("--score out.gmn single.msd missing.msd");
     EXPECT_EQ(result.status, 1);
@@ -439,7 +444,7 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
 
     EXPECT_EQ(file("out.gmn"), "from an earlier run");
     EXPECT_EQ(namesIn(work_),
-              (std::vector<std::string>{"out.gmn", "out.gmn.p2.gmn.tmp", "run.log", "score.msd", "single.msd",
+              (std::vector<std::string>{"out.gmn", "out.gmn.p2.msd.tmp", "run.log", "score.msd", "single.msd",
                                         "stderr.txt", "stdout.txt"}));
 }
 
