@@ -12,6 +12,8 @@
 #include "NoteExtraction.h"
 #include "PitchSpeller.h"
 #include "Quantiser.h"
+#include "RolledChords.h"
+#include "StaffSplitter.h"
 #include "VoiceSeparator.h"
 
 #include <algorithm>
@@ -65,6 +67,9 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     const TimeGrid grid(settings);
     const Units perQuarter = grid.unitsPerQuarter();
     std::vector<PartNotes> parts = makePartNotes(performance);
+    // After this, the notes of a rolled chord start together.
+    for (PartNotes& part : parts)
+        alignRolledChords(part);
     // After this, ornaments played as very short notes are grace notes of the note they lead into.
     if (settings.graceNotes)
         for (PartNotes& part : parts)
@@ -72,9 +77,11 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     // After this, music played late or early throughout is back on the beat, and every note that is not
     // a grace note has its onset on the grid.
     Quantiser::shift(parts, Quantiser::findOffset(parts));
-    const Quantiser quantiser(grid);
+    const Quantiser quantiser(grid, Quantiser::findSpread(parts, performance.ticksPerQuarter));
     for (PartNotes& part : parts)
         quantiser.quantiseOnsets(part);
+    // After this, keyboard music that needs both clefs is on two staves, one for each hand.
+    splitKeyboardParts(parts);
     const Articulation articulation = measureArticulation(parts, perQuarter);
     // The meter and keys the events give, or else estimated from the notes.
     const MeterMap meter = performance.timeSignatures.empty()

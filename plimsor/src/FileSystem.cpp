@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -69,6 +70,55 @@ std::FILE* openTemporary(const std::string& path, std::string& temporary) {
 #endif
 }
 
+#if !defined(_WIN32)
+// True when `file` is open as this process's standard output or standard error, as /dev/stdout is.
+bool isStandardStream(const struct stat& file) {
+    for (const int stream : {1, 2}) {
+        struct stat info {};
+        if (fstat(stream, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino)
+            return true;
+    }
+    return false;
+}
+#endif
+
+// The regular file that a write to `path` replaces: `path` itself, or the file a link points to.
+// Empty when `path` exists and is not a regular file, or is a standard stream, which is then
+// written directly.
+std::string replacedFile(const std::string& path) {
+#if defined(_WIN32)
+    return path;
+#else
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return path;
+    if (!S_ISREG(info.st_mode) || isStandardStream(info))
+        return std::string();
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path;
+    const std::string target = resolved;
+    std::free(resolved);
+    return target;
+#endif
+}
+
+bool writeAll(std::FILE* f, const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const bool closed = std::fclose(f) == 0;
+    return written && closed;
+}
+
+// Appends, so that a standard stream that is a file keeps what the program wrote to it before.
+bool writeDirectly(const std::string& path, const std::string& text, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (f == nullptr || !writeAll(f, text)) {
+        error = "cannot write " + path + ": " + systemError();
+        return false;
+    }
+    return true;
+}
+
 bool replaceFile(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -110,17 +160,18 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
     return ReadStatus::Ok;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+bool writeOutputFile(const std::string& requested, const std::string& text, std::string& error) {
+    const std::string path = replacedFile(requested);
+    if (path.empty())
+        return writeDirectly(requested, text, error);
     std::string temporary;
     std::FILE* f = openTemporary(path, temporary);
     if (f == nullptr) {
         error = "cannot create a file beside " + path + ": " + systemError();
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + temporary + ": " + systemError();
+    if (!writeAll(f, text)) {
+        error = "cannot write " + requested + ": " + systemError();
         std::remove(temporary.c_str());
         return false;
     }
@@ -130,6 +181,32 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
         return false;
     }
     return true;
+}
+
+bool isSameFile(const std::string& first, const std::string& second) {
+#if defined(_WIN32)
+    // Windows has no inode numbers in stat; the volume and file index identify a file.
+    const auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        const HANDLE file =
+            CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        const bool known = GetFileInformationByHandle(file, &info) != 0;
+        CloseHandle(file);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION one{};
+    BY_HANDLE_FILE_INFORMATION other{};
+    return identify(first, one) && identify(second, other) &&
+           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+#else
+    struct stat one {};
+    struct stat other {};
+    return stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+#endif
 }
 
 } // namespace plim

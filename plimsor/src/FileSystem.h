@@ -14,7 +14,13 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
 
 // Writes `text` to a new temporary file beside `path` and renames it to `path` once it is complete, so
 // `path` is never left half written; on failure removes the temporary file and says why in `error`.
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error);
+// A link to a regular file stays: the file it points to is replaced. An existing file that is not a
+// regular file (a device such as /dev/null, a FIFO, or a link to one) or that is open as standard
+// output or standard error (/dev/stdout) is written directly, never replaced.
+bool writeOutputFile(const std::string& path, const std::string& text, std::string& error);
+
+// True when both paths name one existing file (the same device and inode), also through links.
+bool isSameFile(const std::string& first, const std::string& second);
 
 } // namespace plim
 

@@ -9,8 +9,16 @@ namespace plim {
 
 namespace {
 
-// Spread of played onsets around their written place, in quarter notes.
-constexpr double timingSpread = 0.05;
+// Spread of played onsets around their written place, in quarter notes, and that of a file whose onsets
+// lie exactly on the grid: such a file's onsets nearer a triplet point than a plain one are triplets.
+constexpr double playedSpread = 0.05;
+constexpr double exactSpread = 0.01;
+// A file is exact when this share of its onsets lie on one offset from the grid of 48ths of a quarter note
+// (sixteenths and sixteenth triplets), give or take a tick, and a 48th holds enough ticks that played
+// onsets would spread over many offsets.
+constexpr double exactShare = 0.8;
+constexpr int exactGrid = 48;
+constexpr double minTicksPerGridStep = 8;
 // Extra cost of dividing a beat in three.
 constexpr double tripletCost = 3.0;
 // Extra cost of starting a note this long (quarter notes) or longer on a point of the beat that
@@ -99,7 +107,30 @@ private:
     std::map<Units, std::vector<std::size_t>> byPosition_;
 };
 
-Quantiser::Quantiser(const TimeGrid& grid) : grid_(grid) {}
+Quantiser::Quantiser(const TimeGrid& grid, double spread) : grid_(grid), spread_(spread) {}
+
+double Quantiser::findSpread(const std::vector<PartNotes>& parts, int ticksPerQuarter) {
+    const double ticksPerStep = static_cast<double>(ticksPerQuarter) / exactGrid;
+    if (ticksPerStep < minTicksPerGridStep)
+        return playedSpread;
+    // Onsets counted by their offset from the grid, in ticks.
+    const auto offsets = static_cast<std::size_t>(std::ceil(ticksPerStep));
+    std::vector<std::size_t> count(offsets, 0);
+    std::size_t total = 0;
+    for (const PartNotes& part : parts)
+        for (const Note& note : part.notes)
+            if (!note.grace) {
+                const double step = note.onQuarters * exactGrid;
+                const auto tick = static_cast<std::size_t>((step - std::floor(step)) * ticksPerStep);
+                ++count[std::min(tick, offsets - 1)];
+                ++total;
+            }
+    std::size_t most = 0;
+    for (std::size_t k = 0; k < offsets; ++k)
+        most = std::max(most, count[(k + offsets - 1) % offsets] + count[k] + count[(k + 1) % offsets]);
+    return total > 0 && static_cast<double>(most) >= exactShare * static_cast<double>(total) ? exactSpread
+                                                                                             : playedSpread;
+}
 
 double Quantiser::findOffset(const std::vector<PartNotes>& parts) {
     auto fit = [&](double offset) {
@@ -157,7 +188,7 @@ Quantiser::Placement Quantiser::place(const Beats& beats, const std::vector<std:
                 }
             }
         }
-        const double z = bestError / timingSpread;
+        const double z = bestError / spread_;
         placement.cost += 0.5 * z * z + std::log(d);
         // Long notes seldom start between the sixteenths (or eighth triplets): played early, more likely.
         const auto k = static_cast<long long>(bestStep);

@@ -10,13 +10,20 @@ namespace plim {
 
 // Puts played onsets on the grid. Each beat (quarter note) gets the division of the allowed ones that
 // explains its onsets best: a division in d costs ln d per note (the chance of a note landing on one of d
-// points) plus the squared distances of the onsets from its points in units of the timing spread;
+// points) plus the squared distances of the onsets from its points in units of the timing spread (the
+// players' spread, or a much smaller one for a file whose onsets lie exactly on a fine grid);
 // triplets cost a little more, being rarer, and so does merging notes played apart into one onset in a
 // part that rarely plays chords. A note led into by grace notes may sit where they begin (notation
 // programs play grace notes on the beat) or where it sounds, whichever fits.
 class Quantiser {
 public:
-    explicit Quantiser(const TimeGrid& grid);
+    // The quantiser for a file of the given timing spread (quarter notes).
+    Quantiser(const TimeGrid& grid, double spread);
+
+    // The timing spread of the file's onsets: small when nearly all of them lie on one offset from the grid
+    // of sixteenths and sixteenth triplets, to within a tick (notation programs, sequencers), and the
+    // players' spread otherwise, or where the file's ticks are too coarse to tell.
+    static double findSpread(const std::vector<PartNotes>& parts, int ticksPerQuarter);
 
     // The shift (in quarter notes, under an eighth) that puts the played onsets of all parts nearest to
     // sixteenths or sixteenth triplets, when it does so clearly better than no shift (a file whose music
@@ -39,6 +46,7 @@ private:
                     double chordCost) const;
 
     const TimeGrid& grid_;
+    double spread_;
 };
 
 } // namespace plim

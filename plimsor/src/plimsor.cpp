@@ -2,6 +2,7 @@
 
 #include "Converter.h"
 #include "FileSystem.h"
+#include "PrintableText.h"
 #include "Settings.h"
 
 #include <iostream>
@@ -12,11 +13,14 @@ namespace {
 constexpr int versionMajor = 1;
 constexpr int versionMinor = 0;
 
-// Every message of the library: one line on standard error, prefixed with the input file's name.
+// Every message of the library: one line on standard error, prefixed with the input file's name, with
+// the bytes that a terminal would not show as text written as escapes.
 class Messages {
 public:
     explicit Messages(std::string input) : input_(std::move(input)) {}
-    void say(const std::string& text) const { std::cerr << input_ << ": " << text << "\n"; }
+    void say(const std::string& text) const {
+        std::cerr << plim::printableText(input_ + ": " + text) << "\n";
+    }
 
 private:
     std::string input_;
@@ -47,6 +51,10 @@ bool loadSettings(const std::string& path, const Messages& messages, plim::Setti
 
 int convert(const char* ini, const char* input, const char* output) {
     const Messages messages(input);
+    if (plim::isSameFile(input, output)) {
+        messages.say(std::string("not converted: the output file ") + output + " is the input file");
+        return 0;
+    }
     plim::Settings settings;
     if (!loadSettings(ini, messages, settings))
         return 0;
@@ -64,7 +72,7 @@ int convert(const char* ini, const char* input, const char* output) {
         messages.say("not converted: " + error);
         return 0;
     }
-    if (!plim::writeFileAtomically(output, *text, error)) {
+    if (!plim::writeOutputFile(output, *text, error)) {
         messages.say("not converted: " + error);
         return 0;
     }

@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace plim {
@@ -25,8 +28,8 @@ const std::string brokenMidi = std::string(SHARED_DATA_DIR) + "/midi/corrupt/05_
 class EntryPoint : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/plimsor-entry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "plimsor-entry-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
 
@@ -37,6 +40,7 @@ protected:
     }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    const std::string& dir() const { return dir_; }
 
     std::vector<std::string> files() const {
         std::vector<std::string> names;
@@ -130,9 +134,111 @@ TEST_F(EntryPoint, RefusesAMalformedSettingsFileNamingItsLine) {
 }
 
 TEST_F(EntryPoint, RefusesASettingsPathThatIsAFolder) {
-    EXPECT_EQ(call("/tmp", validMidi.c_str(), path("out.gmn").c_str()), 0);
-    EXPECT_EQ(messages(), validMidi + ": cannot read settings file /tmp: is a directory\n");
+    mkdir(path("folder.ini").c_str(), 0700);
+    EXPECT_EQ(call(path("folder.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_EQ(messages(),
+              validMidi + ": cannot read settings file " + path("folder.ini") + ": is a directory\n");
+    rmdir(path("folder.ini").c_str());
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(EntryPoint, WritesBytesThatAreNotTextAsEscapes) {
+    write("binary.ini", std::string("\x7F"
+                                    "ELF\x01\x00\x1B[2J\xFF\xC3\xA9\xC2\x85=\n",
+                                    16));
+    EXPECT_EQ(call(path("binary.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
+    EXPECT_EQ(messages(),
+              validMidi + ": " + path("binary.ini") +
+                  ":1: '\\x7FELF\\x01\\x00\\x1B[2J\\xFF\xC3\xA9\\xC2\\x85' comes before any [section]\n");
+}
+
+// Reads what is written into a FIFO, as another program would.
+class FifoReader {
+public:
+    explicit FifoReader(const std::string& fifo) : reader_([this, fifo] { text_ = test::readFile(fifo); }) {}
+    ~FifoReader() {
+        if (reader_.joinable())
+            reader_.join();
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    std::string text() {
+        reader_.join();
+        return std::string(text_.begin(), text_.end());
+    }
+
+private:
+    std::vector<std::uint8_t> text_;
+    std::thread reader_;
+};
+
+struct OutputCase {
+    const char* name;
+    std::function<void()> prepare;
+    const char* output; // in the test's folder
+    bool converted;
+    std::string message; // INPUT stands for the input file, DIR for the test's folder
+};
+
+TEST_F(EntryPoint, OutputTargets) {
+    const auto link = [this](const char* target) {
+        return [this, target] { symlink(target, path("link.gmn").c_str()); };
+    };
+    const std::string defaults = "INPUT: settings file DIR/none.ini not found, using the default settings\n";
+    const OutputCase cases[] = {
+        // Devices are reached through links in the test's folder, so that a library that renames over
+        // them replaces only the link.
+        {"full disk", link("/dev/full"), "link.gmn", false,
+         defaults + "INPUT: not converted: cannot write DIR/link.gmn: No space left on device\n"},
+        {"null device", link("/dev/null"), "link.gmn", true, defaults},
+        {"output is the input", nullptr, "in.mid", false,
+         "INPUT: not converted: the output file DIR/in.mid is the input file\n"},
+        {"link to the input", link("in.mid"), "link.gmn", false,
+         "INPUT: not converted: the output file DIR/link.gmn is the input file\n"},
+    };
+    const std::string input = path("in.mid");
+    const std::vector<std::uint8_t> midi = test::readFile(validMidi);
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(midi.data()), midi.size());
+        if (c.prepare)
+            c.prepare();
+        EXPECT_EQ(call(path("none.ini").c_str(), input.c_str(), path(c.output).c_str()) != 0, c.converted);
+        std::string expected = c.message;
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"INPUT", input}, {"DIR", dir()}})
+            for (std::size_t at = expected.find(from); at != std::string::npos; at = expected.find(from))
+                expected.replace(at, from.size(), to);
+        EXPECT_EQ(messages(), expected);
+        EXPECT_EQ(test::readFile(input), midi) << "the input stays as it was";
+        struct stat info {};
+        if (std::string(c.output) == "link.gmn") {
+            ASSERT_EQ(lstat(path("link.gmn").c_str(), &info), 0);
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+        }
+        for (const std::string& name : files())
+            std::remove(path(name).c_str());
+    }
+}
+
+TEST_F(EntryPoint, LinkToARegularFileStaysALinkAndItsFileIsReplaced) {
+    write("old.gmn", "old");
+    ASSERT_EQ(symlink("old.gmn", path("link.gmn").c_str()), 0);
+    EXPECT_NE(call(path("none.ini").c_str(), validMidi.c_str(), path("link.gmn").c_str()), 0);
+    struct stat info {};
+    ASSERT_EQ(lstat(path("link.gmn").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(read("old.gmn"), expectedGuido(validMidi, Settings{}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"link.gmn", "old.gmn"}));
+}
+
+TEST_F(EntryPoint, FifoIsWrittenIntoNotReplaced) {
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    FifoReader reader(path("fifo"));
+    EXPECT_NE(call(path("none.ini").c_str(), validMidi.c_str(), path("fifo").c_str()), 0);
+    EXPECT_EQ(reader.text(), expectedGuido(validMidi, Settings{}));
+    struct stat info {};
+    ASSERT_EQ(lstat(path("fifo").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(EntryPoint, LeavesNothingBehindForABrokenFile) {

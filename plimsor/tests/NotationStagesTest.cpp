@@ -199,23 +199,58 @@ std::vector<Units> onsets(const PartNotes& part, const TimeGrid& grid) {
     return result;
 }
 
+// The quantiser for the timing spread of the part's own onsets, as in a file of 480 ticks to the quarter.
+Quantiser quantiserFor(const PartNotes& part, const TimeGrid& grid) {
+    return Quantiser(grid, Quantiser::findSpread({part}, 480));
+}
+
+// Sixteenths, a triplet, eighths, all a little early or late.
+PartNotes unevenPlaying() {
+    return played({{0.02, 0.2},
+                   {0.27, 0.2},
+                   {0.48, 0.2},
+                   {0.77, 0.2},
+                   {1.01, 0.3},
+                   {1.34, 0.3},
+                   {1.66, 0.3},
+                   {1.97, 0.4},
+                   {2.53, 0.4},
+                   {2.96, 0.9}});
+}
+
+// Eighths and a turn in sixteenth triplets, all exactly one tick (of 480 to the quarter) late, as a
+// notation program that delays every note by a tick exports them.
+PartNotes exactTurn() {
+    std::vector<std::pair<double, double>> notes;
+    for (double on : {0.0, 0.5, 1.0, 1.0 + 1.0 / 6, 1.0 + 2.0 / 6, 1.5, 2.0})
+        notes.emplace_back(on + 1.0 / 480, 1.0 / 6);
+    return played(notes);
+}
+
 TEST(Quantiser, FindsEachBeatsDivisionInUnevenPlaying) {
     const Settings settings;
     const TimeGrid grid(settings);
-    const Quantiser quantiser(grid);
-    // Sixteenths, a triplet, eighths, all a little early or late (24 units to a quarter note).
-    PartNotes part = played({{0.02, 0.2},
-                             {0.27, 0.2},
-                             {0.48, 0.2},
-                             {0.77, 0.2},
-                             {1.01, 0.3},
-                             {1.34, 0.3},
-                             {1.66, 0.3},
-                             {1.97, 0.4},
-                             {2.53, 0.4},
-                             {2.96, 0.9}});
-    quantiser.quantiseOnsets(part);
+    PartNotes part = unevenPlaying();
+    quantiserFor(part, grid).quantiseOnsets(part);
+    // 24 units to a quarter note.
     EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 6, 12, 18, 24, 32, 40, 48, 60, 72}));
+}
+
+TEST(Quantiser, TellsExactOnsetsFromPlayedOnes) {
+    const double exact = Quantiser::findSpread({exactTurn()}, 480);
+    const double uneven = Quantiser::findSpread({unevenPlaying()}, 480);
+    EXPECT_LT(exact, uneven);
+    // With 96 ticks to the quarter note, played onsets land on few offsets as well: no telling.
+    EXPECT_EQ(Quantiser::findSpread({exactTurn()}, 96), uneven);
+}
+
+TEST(Quantiser, WritesExactOnsetsOnTripletPointsAsTriplets) {
+    const Settings settings;
+    const TimeGrid grid(settings);
+    PartNotes part = exactTurn();
+    quantiserFor(part, grid).quantiseOnsets(part);
+    // The turn was written in thirty-seconds (24, 27, 33) when read with a player's spread.
+    EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 12, 24, 28, 32, 36, 48}));
 }
 
 TEST(Quantiser, WithoutTripletsKeepsToThePlainGrid) {
@@ -224,7 +259,7 @@ TEST(Quantiser, WithoutTripletsKeepsToThePlainGrid) {
     settings.finestDivision = 4;
     const TimeGrid grid(settings);
     PartNotes part = played({{0.0, 0.3}, {0.34, 0.3}, {0.66, 0.3}});
-    Quantiser(grid).quantiseOnsets(part);
+    quantiserFor(part, grid).quantiseOnsets(part);
     EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 6, 18})); // sixteenths
 }
 
@@ -234,7 +269,7 @@ TEST(Quantiser, KeepsNotesPlayedApartApartInAPartWithoutChords) {
     // A run of thirty-seconds played unevenly: two of them come closer than a chord's spread.
     PartNotes part =
         played({{0.0, 0.1}, {0.16, 0.1}, {0.21, 0.1}, {0.375, 0.1}, {0.5, 0.4}, {1.0, 0.9}, {2.0, 0.9}});
-    Quantiser(grid).quantiseOnsets(part);
+    quantiserFor(part, grid).quantiseOnsets(part);
     EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 3, 6, 9, 12, 24, 48}));
 }
 

@@ -3,7 +3,6 @@
 #include "DialogRunner.h"
 #include "DialogTemplate.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace kelvane::host {
@@ -183,11 +182,6 @@ private:
 };
 
 } // namespace
-
-bool writesToStandardOutput(const HostSettings& settings) {
-    return std::any_of(settings.exports.begin(), settings.exports.end(),
-                       [](const ExportRequest& request) { return request.output == std::string("-"); });
-}
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments,
                                    const std::string& defaultPlugin) {

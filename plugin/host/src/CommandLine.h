@@ -28,7 +28,4 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments,
 // The text that --help prints.
 extern const char usageText[];
 
-// True when an export writes to standard output, which then carries nothing else.
-bool writesToStandardOutput(const HostSettings& settings);
-
 } // namespace kelvane::host

@@ -4,9 +4,10 @@
 #include "CommandLine.h"
 #include "HostSession.h"
 #include "LoadedPlugin.h"
+#include "OutputFile.h"
 #include "RecordStore.h"
 #include "SaveDialog.h"
-#include "ScoreFile.h"
+#include "ScoreInput.h"
 #include "ScoreLayout.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace kelvane::host;
@@ -32,10 +34,13 @@ int badInput(const std::string& message) {
 // Reads and lays out every score before the plug-in runs, so that a bad file leaves nothing written.
 bool openScores(const HostSettings& settings, std::vector<std::unique_ptr<RecordStore>>& stores) {
     for (const ExportRequest& request : settings.exports) {
-        const ScoreFileResult read = readScoreFile(request.scorePath);
+        const ScoreFileResult read = readScore(request.scorePath);
         if (!read.score) {
             badInput(read.error);
             return false;
+        }
+        for (const std::string& warning : read.warnings) {
+            std::cerr << "kelvane-host: " << warning << '\n';
         }
         stores.push_back(std::make_unique<RecordStore>(layOutScore(*read.score)));
         if (!stores.back()->usable()) {
@@ -79,7 +84,11 @@ int main(int argc, char** argv) {
     }
 
     // With an export to standard output, the host's own texts go to standard error.
-    std::ostream& notes = writesToStandardOutput(settings) ? std::cerr : std::cout;
+    const bool writesToStandardOutput =
+        std::any_of(settings.exports.begin(), settings.exports.end(), [](const ExportRequest& request) {
+            return request.output && standardStreamOf(*request.output) == STDOUT_FILENO;
+        });
+    std::ostream& notes = writesToStandardOutput ? std::cerr : std::cout;
     Terminal terminal{std::cin, notes};
     HostSession session(notes, std::cerr, terminal);
     std::string error;

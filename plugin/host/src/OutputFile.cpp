@@ -48,42 +48,61 @@ bool writeAll(int file, const std::string& text) {
     return true;
 }
 
-// Copies the file at path to standard output; false with errno set when that fails.
-bool copyToStandardOutput(const std::string& path) {
+// Copies the file at path to the open file stream; false with errno set when that fails.
+bool copyToStream(const std::string& path, int stream) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return false;
     }
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return writeAll(STDOUT_FILENO, text);
+    return writeAll(stream, text);
 }
 
 } // namespace
 
-OutputFile::OutputFile(const std::string& target) : target_(target) {
-    const bool toStandardOutput = target == standardOutputName;
+int standardStreamOf(const std::string& path) {
+    if (path == standardOutputName) {
+        return STDOUT_FILENO;
+    }
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0) {
+        return -1;
+    }
+    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat open {};
+        if (fstat(stream, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+            return stream;
+        }
+    }
+    return -1;
+}
+
+OutputFile::OutputFile(const std::string& target) : target_(target), stream_(standardStreamOf(target)) {
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
-    if (!toStandardOutput && fs::exists(status) && !fs::is_regular_file(status)) {
+    if (stream_ < 0 && fs::exists(status) && !fs::is_regular_file(status)) {
         pluginPath_ = target;
         return;
     }
-    // A link to a regular file is kept: its target is replaced.
-    const fs::path replaced = toStandardOutput ? fs::path() : fs::weakly_canonical(target, error);
-    const fs::path folder = toStandardOutput ? fs::temp_directory_path(error) : replaced.parent_path();
-    const std::string name = toStandardOutput ? "kelvane-host" : replaced.filename().string();
+    // A link to a regular file is kept: its target is replaced. A standard stream is written when the
+    // export succeeded, from a file in the temporary folder.
+    const fs::path replaced = stream_ >= 0 ? fs::path() : fs::weakly_canonical(target, error);
+    const fs::path folder = stream_ >= 0 ? fs::temp_directory_path(error) : replaced.parent_path();
+    const std::string name = stream_ >= 0 ? "kelvane-host" : replaced.filename().string();
     std::string pattern = (folder / ("." + name + ".XXXXXX")).string();
     const int file = mkostemp(pattern.data(), O_CLOEXEC);
     if (file < 0) {
-        problem_ = "cannot write " + (toStandardOutput ? "to standard output" : target) +
-                   ": cannot create a temporary file in " + folder.string() + ": " + reason();
+        problem_ = "cannot write " + target + ": cannot create a temporary file in " + folder.string() +
+                   ": " + reason();
         return;
     }
     fchmod(file, newFileMode(replaced.string()));
     close(file);
     temporary_ = pattern;
     pluginPath_ = pattern;
-    target_ = toStandardOutput ? target : replaced.string();
+    if (stream_ < 0) {
+        target_ = replaced.string();
+    }
 }
 
 OutputFile::~OutputFile() {
@@ -96,8 +115,8 @@ std::string OutputFile::commit() {
     if (temporary_.empty()) {
         return "";
     }
-    if (target_ == standardOutputName) {
-        return copyToStandardOutput(temporary_) ? "" : "cannot write to standard output: " + reason();
+    if (stream_ >= 0) {
+        return copyToStream(temporary_, stream_) ? "" : "cannot write " + target_ + ": " + reason();
     }
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         return "cannot replace " + target_ + ": " + reason();

@@ -8,8 +8,12 @@ namespace kelvane::host {
 // A regular file, or one that does not exist yet, is written as a temporary file in the same folder
 // that replaces it only when the export succeeded, so that a failed or killed export leaves the old
 // file as it was (a killed one leaves its temporary file, which never blocks a later export). An
-// existing device or FIFO, or a link to one, is written directly; "-" is written to a temporary file
-// that is copied to standard output. A link to a regular file keeps the link and replaces its target.
+// existing device or FIFO, or a link to one, is written directly; "-", and a path that names the file
+// open as standard output or standard error (/dev/stdout), are written to a temporary file that is
+// copied to that stream. A link to a regular file keeps the link and replaces its target.
+// The standard output or standard error that path names ("-" is standard output), or -1.
+int standardStreamOf(const std::string& path);
+
 class OutputFile {
 public:
     // Prepares the way to target; problem() tells why there is none.
@@ -29,6 +33,7 @@ public:
 private:
     std::string target_;
     std::string pluginPath_;
+    int stream_;            // the standard stream that the target names, or -1
     std::string temporary_; // empty when the plug-in writes the target directly
     std::string problem_;
 };

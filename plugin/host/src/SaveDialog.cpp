@@ -1,5 +1,7 @@
 #include "SaveDialog.h"
 
+#include "OutputFile.h"
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -22,11 +24,13 @@ std::string quoted(const std::string& text) {
 }
 
 // True when path names an existing file that is not a regular one (a device, a FIFO, a link to
-// one): such a file is written into, never replaced, and keeps its name as typed.
-bool isSpecialFile(const fs::path& path) {
+// one), or standard output or error: such a file is written into, never replaced, and keeps its name
+// as typed.
+bool isWrittenInto(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+    return (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) ||
+           standardStreamOf(path.string()) >= 0;
 }
 
 bool sameFile(const fs::path& first, const fs::path& second) {
@@ -63,7 +67,7 @@ CheckedPath checkPath(const std::string& typed, const std::string& proposed, con
         return {"", quoted(path.filename().string()) + " is a filter, not a file name"};
     }
     if (parameters.lpstrDefExt != nullptr && path.filename().string().find('.') == std::string::npos &&
-        !isSpecialFile(path)) {
+        !isWrittenInto(path)) {
         path += std::string(".") + parameters.lpstrDefExt;
     }
     path = path.lexically_normal();
@@ -91,8 +95,8 @@ CheckedPath checkPath(const std::string& typed, const std::string& proposed, con
 // Only a regular file is replaced; standard output, a device or a FIFO is written into.
 bool asksBeforeReplacing(const std::string& path, const OPENFILENAMEA& parameters) {
     std::error_code error;
-    return (parameters.Flags & OFN_OVERWRITEPROMPT) != 0 && path != standardOutputName &&
-           fs::is_regular_file(path, error);
+    return (parameters.Flags & OFN_OVERWRITEPROMPT) != 0 && fs::is_regular_file(path, error) &&
+           !isWrittenInto(path);
 }
 
 // Hands the chosen path back as the Win32 dialog does, with the offsets of its name and extension.

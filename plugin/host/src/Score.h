@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,26 @@ struct Fraction {
     std::int64_t numerator = 0;
     std::int64_t denominator = 1;
 };
+
+// a + b in lowest terms, or none when the exact sum does not fit into 64 bits.
+std::optional<Fraction> sum(Fraction a, Fraction b);
+
+// a < b.
+bool isBefore(Fraction a, Fraction b);
+
+// What the host records can hold: 16-bit counts of staves, measures and entries, four frames for
+// every measure of every staff, meters of at most 32767 beats, notated durations below 8 whole notes, 12
+// notes to a chord, key numbers 0 to 127, positions within 1024 whole notes of the measure's start.
+constexpr std::size_t mostStaves = 0x7FFF;
+constexpr std::size_t mostMeasures = 0x7FFF;
+constexpr std::size_t mostEntries = 0x7FFF;
+constexpr std::int64_t mostBeats = 0x7FFF;
+constexpr std::size_t mostStaffMeasures = 1 << 18;
+constexpr std::size_t notesPerEntry = 12;
+constexpr std::int64_t unitsPerWhole = 4096;
+constexpr std::int64_t longestNotatedUnits = 0x7FFF;
+constexpr std::int64_t longestMeasureWholes = 1024;
+constexpr int highestKeyNumber = 127;
 
 // A sounding pitch: diatonic step counted from c1 (0 = c1, 7 = c2, -1 = b0) and its accidentals in
 // semitones (sharps positive).

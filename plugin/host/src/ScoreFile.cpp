@@ -5,11 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <numeric>
 #include <sstream>
 #include <string_view>
@@ -21,15 +17,6 @@ namespace {
 using Json = nlohmann::json;
 using Pointer = nlohmann::json::json_pointer;
 
-// Host records count staves, measures and entries in 16 bits.
-constexpr std::size_t most16 = 0x7FFF;
-constexpr std::size_t notesPerEntry = 12;
-// The host keeps four frames for every measure of every staff, so their product is bounded.
-constexpr std::size_t mostStaffMeasures = 1 << 18;
-constexpr std::int64_t unitsPerWhole = 4096;
-constexpr std::int64_t longestNotatedUnits = 0x7FFF;
-// Positions and lengths inside one measure stay within 1024 whole notes.
-constexpr std::int64_t longestMeasureWholes = 1024;
 constexpr std::int64_t largestFractionPart = 1 << 20;
 
 // A fault in the score's content, with the JSON pointer of the value at fault.
@@ -144,15 +131,11 @@ Fraction positiveFractionAt(const Json& value, const Pointer& place, const char*
 }
 
 Fraction add(Fraction a, Fraction b, const Pointer& place) {
-    std::int64_t crossA = 0;
-    std::int64_t crossB = 0;
-    std::int64_t denominator = 0;
-    if (__builtin_mul_overflow(a.numerator, b.denominator, &crossA) ||
-        __builtin_mul_overflow(b.numerator, a.denominator, &crossB) ||
-        __builtin_mul_overflow(a.denominator, b.denominator, &denominator)) {
+    const std::optional<Fraction> total = sum(a, b);
+    if (!total) {
         fail(place, "the lengths of this measure have too many different denominators");
     }
-    return reduced(crossA + crossB, denominator);
+    return *total;
 }
 
 bool exceeds(Fraction a, std::int64_t wholes) {
@@ -187,7 +170,7 @@ Pitch pitchAt(const Json& value, const Pointer& place) {
     const int octaveNumber = static_cast<int>(negative ? -octave : octave);
     const Pitch pitch{step + 7 * (octaveNumber - 1), alteration};
     const int number = keyNumber(pitch.diatonic, pitch.alteration);
-    if (number < 0 || number > 127) {
+    if (number < 0 || number > highestKeyNumber) {
         fail(place, "pitch " + jsonQuoted(text) + " lies outside the key numbers 0 to 127 (c-4 to g6)");
     }
     return pitch;
@@ -290,7 +273,7 @@ Measure measureAt(const Json& value, const Pointer& place, const Measure& previo
                           readNumber(std::string_view(meter).substr(0, slash), beats) &&
                           readNumber(std::string_view(meter).substr(slash + 1), unit);
         const bool powerOfTwo = unit > 0 && unit <= unitsPerWhole && (unit & (unit - 1)) == 0;
-        if (!read || beats == 0 || beats > static_cast<std::int64_t>(most16) || !powerOfTwo) {
+        if (!read || beats == 0 || beats > mostBeats || !powerOfTwo) {
             fail(place / "meter", "bad meter " + jsonQuoted(meter) +
                                       ", expected beats / a power of two up to 4096, such as \"6/8\"");
         }
@@ -322,7 +305,7 @@ Staff staffAt(const Json& value, const Pointer& place, std::size_t measureCount)
         for (std::size_t measureIndex = 0; measureIndex < measures.size(); ++measureIndex) {
             const Pointer measurePlace = layerPlace / measureIndex;
             const Json& entries =
-                arrayAt(measures[measureIndex], measurePlace, most16, "more than 32767 entries");
+                arrayAt(measures[measureIndex], measurePlace, mostEntries, "more than 32767 entries");
             std::vector<Entry>& written = layer.emplace_back();
             Fraction cursor;
             for (std::size_t entryIndex = 0; entryIndex < entries.size(); ++entryIndex) {
@@ -338,12 +321,12 @@ Score scoreAt(const Json& document) {
     checkFields(document, root, {"measures", "staves"}, {});
     Score score;
     const Json& measures =
-        arrayAt(document["measures"], root / "measures", most16, "more than 32767 measures");
+        arrayAt(document["measures"], root / "measures", mostMeasures, "more than 32767 measures");
     for (std::size_t index = 0; index < measures.size(); ++index) {
         const Measure previous = index == 0 ? Measure() : score.measures.back();
         score.measures.push_back(measureAt(measures[index], root / "measures" / index, previous, index == 0));
     }
-    const Json& staves = arrayAt(document["staves"], root / "staves", most16, "more than 32767 staves");
+    const Json& staves = arrayAt(document["staves"], root / "staves", mostStaves, "more than 32767 staves");
     if (staves.size() * measures.size() > mostStaffMeasures) {
         fail(root / "staves", std::to_string(staves.size()) + " staves of " +
                                   std::to_string(measures.size()) + " measures are more than the " +
@@ -374,32 +357,14 @@ ScoreFileResult parseScore(const std::string& text, const std::string& name) {
     try {
         document = Json::parse(text);
     } catch (const nlohmann::json::exception& error) {
-        return {std::nullopt, name + ": not valid JSON: " + syntaxMessage(error)};
+        return {std::nullopt, name + ": not valid JSON: " + syntaxMessage(error), {}};
     }
     try {
-        return {scoreAt(document), std::string()};
+        return {scoreAt(document), std::string(), {}};
     } catch (const ContentError& error) {
         const std::string place = error.place.empty() ? "the top level" : error.place.to_string();
-        return {std::nullopt, name + ": at " + place + ": " + error.message};
+        return {std::nullopt, name + ": at " + place + ": " + error.message, {}};
     }
-}
-
-ScoreFileResult readScoreFile(const std::string& path) {
-    const auto unreadable = [&path] {
-        return ScoreFileResult{std::nullopt, path + ": cannot read the score file: " + std::strerror(errno)};
-    };
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return unreadable();
-    }
-    std::string text;
-    try {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        // A folder opens, but reading it fails.
-        return unreadable();
-    }
-    return parseScore(text, path);
 }
 
 } // namespace kelvane::host

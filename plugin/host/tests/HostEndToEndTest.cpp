@@ -353,12 +353,14 @@ TEST_F(HostEndToEnd, OutputTargets) {
         EXPECT_EQ(readFile(in / "old.gmn"), "old");
     };
     const OutputCase cases[] = {
+        // A device is reached through a link in the test's folder, so that a host that replaced it
+        // would replace only the link.
         {"full disk",
-         nullptr,
-         {"-o", "/dev/full"},
+         [](const fs::path& in) { fs::create_symlink("/dev/full", in / "full.gmn"); },
+         {"-o", "full.gmn"},
          2,
-         "kelvane-host: SCORE: cannot write /dev/full: No space left on device" + box,
-         nullptr},
+         "kelvane-host: SCORE: cannot write FOLDER/full.gmn: No space left on device" + box,
+         [](const fs::path& in, const Finished&) { EXPECT_TRUE(fs::is_symlink(in / "full.gmn")); }},
         {"output is the score",
          nullptr,
          {"-o", "SCORE", "--force"},
@@ -376,6 +378,17 @@ TEST_F(HostEndToEnd, OutputTargets) {
          [](const fs::path& in, const Finished&) {
              EXPECT_TRUE(fs::is_symlink(in / "link.gmn")) << "the link stays";
              EXPECT_EQ(readFile(in / "old.gmn").rfind("(* Created by", 0), 0u) << "its target is replaced";
+         }},
+        // /dev/stdout is reached through a link, so that a host that replaced it would replace only
+        // the link; standard output is a file here, which must not be replaced either.
+        {"link to standard output",
+         [](const fs::path& in) { fs::create_symlink("/dev/stdout", in / "out"); },
+         {"--no-comments", "-o", "out"},
+         0,
+         "",
+         [](const fs::path& in, const Finished& run) {
+             EXPECT_EQ(run.out.rfind("{[ \\beamsOff", 0), 0u) << run.out;
+             EXPECT_TRUE(fs::is_symlink(in / "out"));
          }},
         {"standard output",
          nullptr,

@@ -1,4 +1,5 @@
 #include "ScoreFile.h"
+#include "ScoreInput.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ bool same(const Fraction& a, std::int64_t numerator, std::int64_t denominator) {
 }
 
 TEST(ScoreFile, ReadsTheExampleScore) {
-    const ScoreFileResult read = readScoreFile(KELVANE_HOST_EXAMPLES "/example.json");
+    const ScoreFileResult read = readScore(KELVANE_HOST_EXAMPLES "/example.json");
     ASSERT_TRUE(read.score) << read.error;
     const Score& score = *read.score;
     ASSERT_EQ(score.measures.size(), 4u);
@@ -237,7 +238,7 @@ TEST(ScoreFile, UnreadableFileIsNamedWithTheReason) {
         {KELVANE_HOST_EXAMPLES, "Is a directory"},
     };
     for (const auto& [path, reason] : cases) {
-        const ScoreFileResult read = readScoreFile(path);
+        const ScoreFileResult read = readScore(path);
         EXPECT_FALSE(read.score);
         EXPECT_EQ(read.error, path + ": cannot read the score file: " + reason);
     }

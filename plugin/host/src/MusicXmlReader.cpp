@@ -1,0 +1,765 @@
+#include "MusicXmlReader.h"
+
+#include "HostPitch.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+#include <set>
+#include <string_view>
+#include <utility>
+
+namespace kelvane::host {
+
+namespace {
+
+// Bounds that no real score comes near; a value beyond them is a broken file.
+constexpr std::int64_t mostDivisions = 1 << 24;
+constexpr std::int64_t mostVoiceNumber = 100;
+constexpr int mostKeyAccidentals = 12;
+constexpr int mostAlteration = 9;
+constexpr std::int64_t mostTransposition = 100;
+constexpr std::int64_t graceUnits = 512; // a grace note without a type is an eighth
+constexpr std::int16_t minorKey = 0x100;
+
+// A fault in the document, with the element at fault.
+struct XmlFault {
+    pugi::xml_node node;
+    std::string message;
+};
+
+[[noreturn]] void fail(pugi::xml_node node, const std::string& message) {
+    throw XmlFault{node, message};
+}
+
+// The element's place as a path of names with their positions among same-named siblings, as in
+// "/score-partwise/part[1]/measure[3]/note[2]".
+std::string pathOf(pugi::xml_node node) {
+    std::string path;
+    for (; node.type() == pugi::node_element; node = node.parent()) {
+        std::string step = std::string("/") + node.name();
+        if (node.parent().type() == pugi::node_element) {
+            int position = 1;
+            for (pugi::xml_node before = node.previous_sibling(node.name()); before;
+                 before = before.previous_sibling(node.name())) {
+                ++position;
+            }
+            step += "[" + std::to_string(position) + "]";
+        }
+        path.insert(0, step);
+    }
+    return path;
+}
+
+std::size_t lineAt(const std::string& text, std::ptrdiff_t offset) {
+    const auto end =
+        text.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), end, '\n'));
+}
+
+std::string trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return std::string();
+    }
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::int64_t wholeNumber(pugi::xml_node node, const std::string& text, std::int64_t least, std::int64_t most,
+                         const std::string& what) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) {
+        fail(node, what + " " + quoted(text) + " is not a whole number");
+    }
+    if (value < least || value > most) {
+        fail(node,
+             what + " " + text + " lies outside " + std::to_string(least) + " to " + std::to_string(most));
+    }
+    return value;
+}
+
+// The whole number that element holds, within least to most.
+std::int64_t numberIn(pugi::xml_node element, std::int64_t least, std::int64_t most,
+                      const std::string& what) {
+    return wholeNumber(element, trimmed(element.child_value()), least, most, what);
+}
+
+pugi::xml_node required(pugi::xml_node parent, const char* name) {
+    const pugi::xml_node child = parent.child(name);
+    if (!child) {
+        fail(parent, std::string("missing <") + name + ">");
+    }
+    return child;
+}
+
+Fraction reduced(std::int64_t numerator, std::int64_t denominator) {
+    const std::int64_t divisor = std::gcd(numerator, denominator);
+    return {numerator / divisor, denominator / divisor};
+}
+
+bool isPowerOfTwo(std::int64_t value) {
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+// A transposing part's interval from written to sounding pitch.
+struct Transposition {
+    int diatonic = 0;
+    int chromatic = 0;
+};
+
+// Fifths that the interval adds to a key signature (a major second down, as for a B-flat clarinet,
+// takes two away).
+int fifthsShift(const Transposition& interval) {
+    static constexpr std::array<int, 7> majorSemitones = {0, 2, 4, 5, 7, 9, 11};
+    static constexpr std::array<int, 7> fifthsOfStep = {0, 2, 4, -1, 1, 3, 5};
+    const int step = stepOf(interval.diatonic);
+    const int octaves = (interval.diatonic - step) / 7;
+    const int semitones = interval.chromatic - 12 * octaves;
+    return fifthsOfStep[step] + 7 * (semitones - majorSemitones[step]);
+}
+
+// The notated length in host units of a MusicXML note type, none for an unknown one.
+std::optional<std::int64_t> typeUnits(std::string_view type) {
+    static const std::map<std::string_view, std::int64_t> units = {
+        {"1024th", 4},   {"512th", 8},    {"256th", 16},   {"128th", 32},     {"64th", 64},
+        {"32nd", 128},   {"16th", 256},   {"eighth", 512}, {"quarter", 1024}, {"half", 2048},
+        {"whole", 4096}, {"breve", 8192}, {"long", 16384}, {"maxima", 32768}};
+    const auto found = units.find(type);
+    return found == units.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+}
+
+using VoiceKey = std::pair<int, int>; // staff within the part, voice number
+
+// Where the last entry of a part went, so that the notes of a chord join it.
+struct EntryPlace {
+    VoiceKey voice;
+    std::size_t measure = 0;
+};
+
+// What one part's reading keeps from measure to measure.
+struct PartReading {
+    std::string id;
+    std::int64_t divisions = 0;
+    Transposition transposition;
+    int staffCount = 1;
+    std::set<int> droppedStaves;
+    std::map<VoiceKey, Layer> voices;
+    std::map<VoiceKey, std::string> secondaryBeam; // the second beam level of the voice's last note
+    std::optional<EntryPlace> last;
+    Fraction lastStart;
+};
+
+// Meter and key that the parts give for one measure, and how far its content reaches.
+struct MeasureFacts {
+    std::optional<std::pair<int, int>> meter;
+    std::optional<std::int16_t> keyCode;
+    Fraction reach;
+};
+
+class MusicXmlReader {
+public:
+    Score read(pugi::xml_node root) {
+        std::size_t partCount = 0;
+        for (pugi::xml_node part : root.children("part")) {
+            if (++partCount > mostStaves) {
+                fail(part, "more than " + std::to_string(mostStaves) + " parts");
+            }
+            readPart(part);
+        }
+        if (partCount == 0) {
+            fail(root, "the score has no <part>");
+        }
+        if (staves_.size() * measures_.size() > mostStaffMeasures) {
+            fail(root, std::to_string(staves_.size()) + " staves of " + std::to_string(measures_.size()) +
+                           " measures are more than the " + std::to_string(mostStaffMeasures) +
+                           " staff measures a score may have");
+        }
+        return scoreOf();
+    }
+
+    // The lines to show about what was left out.
+    std::vector<std::string> warnings(const std::string& name) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : voiceWarnings_) {
+            lines.push_back(name + ": " + line);
+        }
+        if (!dropped_.empty()) {
+            std::string line = name + ": left out what the plug-in cannot write (how many):";
+            const char* separator = " ";
+            for (const auto& [what, count] : dropped_) {
+                line += separator + what + " " + std::to_string(count);
+                separator = ", ";
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    void drop(const std::string& what) { ++dropped_[what]; }
+
+    void readPart(pugi::xml_node partNode) {
+        PartReading part;
+        part.id = partNode.attribute("id").value();
+        std::size_t index = 0;
+        for (pugi::xml_node measure : partNode.children("measure")) {
+            if (index == mostMeasures) {
+                fail(measure, "more than " + std::to_string(mostMeasures) + " measures");
+            }
+            if (index == measures_.size()) {
+                measures_.emplace_back();
+            }
+            readMeasure(measure, index++, part);
+        }
+        addStaves(part, partNode);
+    }
+
+    void readMeasure(pugi::xml_node measure, std::size_t index, PartReading& part) {
+        Fraction cursor;
+        Fraction reach;
+        for (pugi::xml_node child : measure.children()) {
+            const std::string_view name = child.name();
+            if (name == "attributes") {
+                readAttributes(child, measures_[index], part);
+            } else if (name == "note") {
+                readNote(child, index, part, cursor);
+            } else if (name == "backup") {
+                const Fraction back = lengthOf(child, part);
+                cursor = moved(cursor, Fraction{-back.numerator, back.denominator}, child);
+                if (cursor.numerator < 0) {
+                    fail(child, "<backup> goes back past the start of the measure");
+                }
+            } else if (name == "forward") {
+                cursor = moved(cursor, lengthOf(child, part), child);
+            } else if (name == "direction") {
+                countDirection(child);
+            } else if (name == "barline") {
+                countBarline(child);
+            } else if (name == "harmony") {
+                drop("chord symbols");
+            } else if (name == "figured-bass") {
+                drop("figured bass");
+            }
+            reach = isBefore(reach, cursor) ? cursor : reach;
+        }
+        if (isBefore(measures_[index].reach, reach)) {
+            measures_[index].reach = reach;
+        }
+    }
+
+    // cursor moved by length; it stays within the measure lengths the host holds.
+    static Fraction moved(Fraction cursor, Fraction length, pugi::xml_node node) {
+        const std::optional<Fraction> to = sum(cursor, length);
+        if (!to) {
+            fail(node, "the lengths of this measure cannot be added exactly");
+        }
+        if (to->numerator > longestMeasureWholes * to->denominator) {
+            fail(node, "reaches more than " + std::to_string(longestMeasureWholes) +
+                           " whole notes into the measure");
+        }
+        return *to;
+    }
+
+    // The <duration> of a note, backup or forward in whole notes.
+    static Fraction lengthOf(pugi::xml_node node, const PartReading& part) {
+        const pugi::xml_node duration = required(node, "duration");
+        if (part.divisions == 0) {
+            fail(duration, "a duration before any <divisions>");
+        }
+        const std::int64_t most = longestMeasureWholes * 4 * part.divisions;
+        return reduced(numberIn(duration, 1, most, "duration"), 4 * part.divisions);
+    }
+
+    void readAttributes(pugi::xml_node attributes, MeasureFacts& facts, PartReading& part) {
+        if (const pugi::xml_node divisions = attributes.child("divisions")) {
+            part.divisions = numberIn(divisions, 1, mostDivisions, "divisions");
+        }
+        if (const pugi::xml_node staves = attributes.child("staves")) {
+            part.staffCount =
+                std::max(part.staffCount, static_cast<int>(numberIn(staves, 1, mostStaves, "staves")));
+        }
+        for (pugi::xml_node clef : attributes.children("clef")) {
+            const std::string sign = trimmed(clef.child_value("sign"));
+            if (sign == "percussion" || sign == "TAB") {
+                part.droppedStaves.insert(clef.attribute("number").as_int(1));
+            }
+        }
+        if (const pugi::xml_node transpose = attributes.child("transpose")) {
+            const auto shift = [&](const char* name) {
+                const pugi::xml_node value = transpose.child(name);
+                return value ? static_cast<int>(numberIn(value, -mostTransposition, mostTransposition, name))
+                             : 0;
+            };
+            const int octaves = shift("octave-change");
+            part.transposition = {
+                shift("diatonic") + 7 * octaves,
+                static_cast<int>(numberIn(required(transpose, "chromatic"), -mostTransposition,
+                                          mostTransposition, "chromatic")) +
+                    12 * octaves};
+        }
+        for (pugi::xml_node key : attributes.children("key")) {
+            if (key.attribute("number").as_int(1) == 1) {
+                readKey(key, facts, part);
+            }
+        }
+        if (const pugi::xml_node time = attributes.child("time")) {
+            readTime(time, facts);
+        }
+    }
+
+    void readKey(pugi::xml_node key, MeasureFacts& facts, const PartReading& part) {
+        const pugi::xml_node fifthsNode = key.child("fifths");
+        if (!fifthsNode) {
+            drop("key signatures of other than sharps or flats");
+            return;
+        }
+        const std::int64_t written = numberIn(fifthsNode, -mostKeyAccidentals, mostKeyAccidentals, "fifths");
+        const int fifths = static_cast<int>(written) + fifthsShift(part.transposition);
+        if (std::abs(fifths) > mostKeyAccidentals) {
+            fail(fifthsNode, "the transposed key has " + std::to_string(std::abs(fifths)) +
+                                 " accidentals, more than the host's 12");
+        }
+        const bool minor = trimmed(key.child_value("mode")) == "minor";
+        const auto code = static_cast<std::int16_t>((fifths & 0xFF) | (minor ? minorKey : 0));
+        if (!facts.keyCode) {
+            facts.keyCode = code;
+        } else if (*facts.keyCode != code) {
+            drop("key signatures that differ from the first part's");
+        }
+    }
+
+    void readTime(pugi::xml_node time, MeasureFacts& facts) {
+        if (time.child("senza-misura")) {
+            return;
+        }
+        // Every beats / beat-type pair adds up: "3+2" over 8 is 5/8, 3/8 with 2/4 is 7/8.
+        Fraction total;
+        std::int64_t unit = 1;
+        for (pugi::xml_node beats = time.child("beats"); beats; beats = beats.next_sibling("beats")) {
+            const pugi::xml_node typeNode = beats.next_sibling("beat-type");
+            if (!typeNode) {
+                fail(beats, "<beats> without <beat-type>");
+            }
+            const std::int64_t type = numberIn(typeNode, 1, unitsPerWhole, "beat-type");
+            if (!isPowerOfTwo(type)) {
+                fail(typeNode, "beat-type " + std::to_string(type) + " is not a power of two");
+            }
+            unit = std::max(unit, type);
+            std::string text = beats.child_value();
+            std::size_t from = 0;
+            while (from <= text.size()) {
+                const std::size_t plus = std::min(text.find('+', from), text.size());
+                total = *sum(total, Fraction{wholeNumber(beats, trimmed(text.substr(from, plus - from)), 0,
+                                                         mostBeats, "beats"),
+                                             type});
+                from = plus + 1;
+            }
+        }
+        if (!time.child("beats")) {
+            fail(time, "a <time> without beats");
+        }
+        if (total.numerator == 0) {
+            // Written by some programs for a meter they could not read: the measures keep their
+            // lengths as their content gives them.
+            drop("time signatures of 0 beats");
+            return;
+        }
+        const std::int64_t beats = total.numerator * (unit / total.denominator);
+        if (beats > mostBeats) {
+            fail(time, "more than " + std::to_string(mostBeats) + " beats");
+        }
+        const std::pair<int, int> meter(static_cast<int>(beats), static_cast<int>(unit));
+        if (!facts.meter) {
+            facts.meter = meter;
+        } else if (*facts.meter != meter) {
+            drop("time signatures that differ from the first part's");
+        }
+    }
+
+    void readNote(pugi::xml_node note, std::size_t measure, PartReading& part, Fraction& cursor) {
+        const bool grace = note.child("grace");
+        const bool chord = note.child("chord") && part.last;
+        const Fraction played = grace ? Fraction{0, 1} : lengthOf(note, part);
+        const Fraction start = chord ? part.lastStart : cursor;
+        if (!note.child("chord")) {
+            part.lastStart = cursor;
+            cursor = moved(cursor, played, note);
+        }
+        countNotations(note);
+        const int staff = staffOf(note, part);
+        const VoiceKey voice(staff, voiceOf(note));
+        const bool unpitched = note.child("unpitched");
+        if (note.child("cue") || unpitched || part.droppedStaves.count(staff) != 0) {
+            drop(note.child("cue") ? "cue notes"
+                 : unpitched       ? "unpitched notes"
+                                   : "notes on percussion or tab staves");
+            part.last.reset();
+            return;
+        }
+        const pugi::xml_node pitch = note.child("pitch");
+        if (!pitch && !note.child("rest")) {
+            fail(note, "a note without <pitch>, <unpitched> or <rest>");
+        }
+        if (chord) {
+            joinChord(note, pitch, part);
+            return;
+        }
+        Entry entry;
+        if (pitch) {
+            entry.notes.push_back(noteOf(note, pitch, part));
+        }
+        entry.played = played;
+        entry.start = start;
+        entry.grace = grace;
+        entry.duration = notatedOf(note, played);
+        entry.lyric = lyricOf(note);
+        readBeams(note, entry, part.secondaryBeam[voice]);
+        Layer& layer = part.voices[voice];
+        if (layer.size() <= measure) {
+            layer.resize(measure + 1);
+        }
+        layer[measure].push_back(std::move(entry));
+        part.last = EntryPlace{voice, measure};
+    }
+
+    void joinChord(pugi::xml_node note, pugi::xml_node pitch, PartReading& part) {
+        Entry& entry = part.voices[part.last->voice][part.last->measure].back();
+        if (!pitch || entry.notes.empty()) {
+            return;
+        }
+        if (entry.notes.size() == notesPerEntry) {
+            drop("chord notes beyond the twelfth");
+            return;
+        }
+        entry.notes.push_back(noteOf(note, pitch, part));
+        if (!entry.lyric) {
+            entry.lyric = lyricOf(note);
+        }
+    }
+
+    static int staffOf(pugi::xml_node note, PartReading& part) {
+        const pugi::xml_node staff = note.child("staff");
+        return staff ? static_cast<int>(numberIn(staff, 1, part.staffCount, "staff")) : 1;
+    }
+
+    static int voiceOf(pugi::xml_node note) {
+        const pugi::xml_node voice = note.child("voice");
+        return voice ? static_cast<int>(numberIn(voice, 1, mostVoiceNumber, "voice")) : 1;
+    }
+
+    Note noteOf(pugi::xml_node note, pugi::xml_node pitch, const PartReading& part) {
+        const std::string stepText = trimmed(pitch.child_value("step"));
+        static constexpr std::string_view letters = "CDEFGAB";
+        const std::size_t step = stepText.size() == 1 ? letters.find(stepText[0]) : std::string_view::npos;
+        if (step == std::string_view::npos) {
+            fail(required(pitch, "step"), "unknown step " + quoted(stepText) + ", expected a letter A-G");
+        }
+        int alteration = 0;
+        if (const pugi::xml_node alter = pitch.child("alter")) {
+            const std::string text = trimmed(alter.child_value());
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(std::abs(value) <= mostAlteration)) {
+                fail(alter, "alter " + quoted(text) + " is not a number of semitones from -9 to 9");
+            }
+            alteration = static_cast<int>(std::lround(value));
+            if (value != alteration) {
+                drop("microtonal alterations");
+            }
+        }
+        const int octave = static_cast<int>(numberIn(required(pitch, "octave"), 0, 9, "octave"));
+        const int written = static_cast<int>(step) + 7 * (octave - 4);
+        const int diatonic = written + part.transposition.diatonic;
+        const int number = keyNumber(written, alteration) + part.transposition.chromatic;
+        if (number < 0 || number > highestKeyNumber) {
+            fail(pitch, "the pitch lies outside the key numbers 0 to 127");
+        }
+        const int sounding = number - keyNumber(diatonic, 0);
+        if (std::abs(sounding) > mostAlteration) {
+            fail(pitch, "the part's transposition gives this note " + std::to_string(sounding) +
+                            " semitones of accidentals");
+        }
+        Note result{Pitch{diatonic, sounding}};
+        readTies(note, result);
+        return result;
+    }
+
+    static void readTies(pugi::xml_node note, Note& result) {
+        const auto mark = [&result](std::string_view type) {
+            result.tieStart = result.tieStart || type == "start" || type == "continue";
+            result.tieEnd = result.tieEnd || type == "stop" || type == "continue";
+        };
+        for (pugi::xml_node tie : note.children("tie")) {
+            mark(tie.attribute("type").value());
+        }
+        for (pugi::xml_node notations : note.children("notations")) {
+            for (pugi::xml_node tied : notations.children("tied")) {
+                mark(tied.attribute("type").value());
+            }
+        }
+    }
+
+    // The notated length: the note's type and dots, or else its length undone by its tuplet ratio.
+    static Fraction notatedOf(pugi::xml_node note, Fraction played) {
+        const pugi::xml_node type = note.child("type");
+        const bool measureRest = std::string_view(note.child("rest").attribute("measure").value()) == "yes";
+        std::int64_t units = 0;
+        if (type && !measureRest) {
+            const std::optional<std::int64_t> base = typeUnits(trimmed(type.child_value()));
+            if (!base) {
+                fail(type, "unknown note type " + quoted(trimmed(type.child_value())));
+            }
+            units = *base;
+            std::int64_t dot = *base;
+            for (pugi::xml_node d = note.child("dot"); d && dot % 2 == 0; d = d.next_sibling("dot")) {
+                dot /= 2;
+                units += dot;
+            }
+        } else if (note.child("grace")) {
+            units = graceUnits;
+        } else {
+            const pugi::xml_node ratio = note.child("time-modification");
+            const std::int64_t actual =
+                ratio ? numberIn(required(ratio, "actual-notes"), 1, 1000, "actual-notes") : 1;
+            const std::int64_t normal =
+                ratio ? numberIn(required(ratio, "normal-notes"), 1, 1000, "normal-notes") : 1;
+            const double exact = static_cast<double>(played.numerator) * unitsPerWhole * actual /
+                                 (static_cast<double>(played.denominator) * normal);
+            units = std::max<std::int64_t>(1, std::llround(exact));
+        }
+        if (units > longestNotatedUnits) {
+            fail(type ? type : note,
+                 "the notated duration is 8 whole notes or longer, more than the host holds");
+        }
+        return reduced(units, unitsPerWhole);
+    }
+
+    // Verse 1 (the lyric numbered 1, or else the first one) with a hyphen after a syllable that a
+    // word goes on from.
+    std::optional<Lyric> lyricOf(pugi::xml_node note) {
+        std::optional<Lyric> lyric;
+        for (pugi::xml_node line : note.children("lyric")) {
+            const std::string number = line.attribute("number").value();
+            if (lyric || (!number.empty() && number != "1")) {
+                drop("lyrics of other verses");
+                continue;
+            }
+            std::string text;
+            std::string syllabic;
+            for (pugi::xml_node part : line.children()) {
+                if (std::string_view(part.name()) == "text") {
+                    text += (text.empty() ? "" : " ") + std::string(part.child_value());
+                } else if (std::string_view(part.name()) == "syllabic") {
+                    syllabic = trimmed(part.child_value());
+                }
+            }
+            // The plug-in writes the syllable between double quotes as it stands.
+            std::replace(text.begin(), text.end(), '"', '\'');
+            if (syllabic == "begin" || syllabic == "middle") {
+                text += "-";
+            }
+            if (!text.empty()) {
+                lyric = Lyric{text};
+            }
+        }
+        return lyric;
+    }
+
+    // Beam level 1 begins a group; a gap in level 2 inside the group is a secondary break.
+    static void readBeams(pugi::xml_node note, Entry& entry, std::string& previousSecondary) {
+        std::string primary;
+        std::string secondary;
+        for (pugi::xml_node beam : note.children("beam")) {
+            const int level = beam.attribute("number").as_int(1);
+            if (level == 1) {
+                primary = trimmed(beam.child_value());
+            } else if (level == 2) {
+                secondary = trimmed(beam.child_value());
+            }
+        }
+        entry.beamStart = primary == "begin";
+        entry.beamBreak = (primary == "continue" || primary == "end") &&
+                          (previousSecondary == "end" || previousSecondary == "backward hook") &&
+                          (secondary == "begin" || secondary == "forward hook");
+        previousSecondary = primary.empty() ? std::string() : secondary;
+    }
+
+    void countNotations(pugi::xml_node note) {
+        static const std::map<std::string_view, const char*> grouped = {{"articulations", "articulations"},
+                                                                        {"ornaments", "ornaments"},
+                                                                        {"technical", "technical marks"},
+                                                                        {"dynamics", "dynamics"}};
+        static const std::map<std::string_view, const char*> single = {{"slur", "slurs"},
+                                                                       {"fermata", "fermatas"},
+                                                                       {"arpeggiate", "arpeggios"},
+                                                                       {"glissando", "glissandos"},
+                                                                       {"slide", "glissandos"}};
+        for (pugi::xml_node notations : note.children("notations")) {
+            for (pugi::xml_node mark : notations.children()) {
+                const std::string_view type = mark.attribute("type").value();
+                if (const auto found = grouped.find(mark.name()); found != grouped.end()) {
+                    for (pugi::xml_node item = mark.first_child(); item; item = item.next_sibling()) {
+                        drop(found->second);
+                    }
+                } else if (const auto one = single.find(mark.name()); one != single.end() && type != "stop") {
+                    drop(one->second);
+                }
+            }
+        }
+    }
+
+    void countDirection(pugi::xml_node direction) {
+        static const std::map<std::string_view, const char*> kinds = {{"dynamics", "dynamics"},
+                                                                      {"words", "text directions"},
+                                                                      {"rehearsal", "text directions"},
+                                                                      {"metronome", "tempo marks"},
+                                                                      {"wedge", "hairpins"},
+                                                                      {"pedal", "pedal marks"},
+                                                                      {"octave-shift", "octave lines"},
+                                                                      {"segno", "repeat signs and endings"},
+                                                                      {"coda", "repeat signs and endings"}};
+        for (pugi::xml_node type : direction.children("direction-type")) {
+            for (pugi::xml_node mark : type.children()) {
+                const auto found = kinds.find(mark.name());
+                const std::string_view kind = mark.attribute("type").value();
+                if (kind == "stop" || kind == "continue") {
+                    continue;
+                }
+                drop(found == kinds.end() ? "other directions" : found->second);
+            }
+        }
+    }
+
+    void countBarline(pugi::xml_node barline) {
+        const bool endingStart =
+            std::string_view(barline.child("ending").attribute("type").value()) == "start";
+        if (barline.child("repeat") || endingStart) {
+            drop("repeat signs and endings");
+        }
+    }
+
+    // The part's staves, each with its voices in the order of their numbers as layers 0 to 3.
+    void addStaves(PartReading& part, pugi::xml_node partNode) {
+        for (int staffNumber = 1; staffNumber <= part.staffCount; ++staffNumber) {
+            if (part.droppedStaves.count(staffNumber) != 0) {
+                drop("percussion or tab staves");
+                continue;
+            }
+            if (staves_.size() == mostStaves) {
+                fail(partNode, "more than " + std::to_string(mostStaves) + " staves");
+            }
+            Staff& staff = staves_.emplace_back();
+            std::size_t layer = 0;
+            std::string extra;
+            for (auto& [key, entries] : part.voices) {
+                if (key.first != staffNumber) {
+                    continue;
+                }
+                if (layer == staff.layers.size()) {
+                    extra += (extra.empty() ? "" : ", ") + std::to_string(key.second);
+                    continue;
+                }
+                orderLayer(entries, partNode);
+                staff.layers[layer++] = std::move(entries);
+            }
+            if (!extra.empty()) {
+                voiceWarnings_.push_back(
+                    "warning: part " + quoted(part.id) + ", staff " + std::to_string(staffNumber) +
+                    " has more than four voices; the host keeps four, voices " + extra + " are left out");
+            }
+        }
+    }
+
+    // Entries of a layer's measure in time order, grace notes before the note they lead to.
+    static void orderLayer(Layer& layer, pugi::xml_node partNode) {
+        for (std::vector<Entry>& entries : layer) {
+            if (entries.size() > mostEntries) {
+                fail(partNode,
+                     "a voice has more than " + std::to_string(mostEntries) + " entries in a measure");
+            }
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const Entry& a, const Entry& b) { return isBefore(a.start, b.start); });
+        }
+    }
+
+    // The measures with meter and key; a measure whose content is shorter than its meter (an upbeat)
+    // gets a meter of its real length.
+    Score scoreOf() {
+        Score score;
+        std::optional<std::pair<int, int>> meter;
+        std::int16_t keyCode = 0;
+        for (const MeasureFacts& facts : measures_) {
+            meter = facts.meter ? facts.meter : meter;
+            keyCode = facts.keyCode.value_or(keyCode);
+            const std::pair<int, int> written = meter.value_or(std::pair<int, int>(4, 4));
+            const std::pair<int, int> real = realMeter(facts.reach, written, !meter);
+            score.measures.push_back(Measure{real.first, real.second, keyCode});
+        }
+        score.staves = std::move(staves_);
+        return score;
+    }
+
+    static std::pair<int, int> realMeter(Fraction reach, std::pair<int, int> written, bool unwritten) {
+        const Fraction length{written.first, written.second};
+        const bool shorter = reach.numerator > 0 && isBefore(reach, length);
+        const std::int64_t unit = std::max<std::int64_t>(reach.denominator, written.second);
+        if (!(shorter || (unwritten && reach.numerator > 0)) || !isPowerOfTwo(reach.denominator) ||
+            unit > unitsPerWhole || reach.numerator * (unit / reach.denominator) > mostBeats) {
+            return written;
+        }
+        return {static_cast<int>(reach.numerator * (unit / reach.denominator)), static_cast<int>(unit)};
+    }
+
+    std::vector<MeasureFacts> measures_;
+    std::vector<Staff> staves_;
+    std::map<std::string, long> dropped_;
+    std::vector<std::string> voiceWarnings_;
+};
+
+} // namespace
+
+ScoreFileResult parseMusicXml(const std::string& text, const std::string& name) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
+    if (!parsed) {
+        return {std::nullopt,
+                name + ": not XML: line " + std::to_string(lineAt(text, parsed.offset)) + ": " +
+                    parsed.description(),
+                {}};
+    }
+    const pugi::xml_node root = document.document_element();
+    const std::string rootName = root.name();
+    if (rootName == "score-timewise") {
+        return {
+            std::nullopt, name + ": a score-timewise MusicXML file; only score-partwise files are read", {}};
+    }
+    if (rootName != "score-partwise") {
+        return {std::nullopt,
+                name + ": not MusicXML: the root element is <" + rootName + ">, expected <score-partwise>",
+                {}};
+    }
+    MusicXmlReader reader;
+    try {
+        Score score = reader.read(root);
+        return {std::move(score), std::string(), reader.warnings(name)};
+    } catch (const XmlFault& fault) {
+        return {std::nullopt,
+                name + ": line " + std::to_string(lineAt(text, fault.node.offset_debug())) + ", " +
+                    pathOf(fault.node) + ": " + fault.message,
+                {}};
+    }
+}
+
+} // namespace kelvane::host

@@ -1,0 +1,103 @@
+#include "MxlContainer.h"
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <memory>
+
+namespace kelvane::host {
+
+namespace {
+
+// Larger entries are not scores; the limit keeps a compressed bomb from filling the memory.
+constexpr zip_uint64_t largestEntry = zip_uint64_t{256} << 20;
+constexpr const char* containerPath = "META-INF/container.xml";
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+// The whole content of the entry at path, or none with why in error.
+std::optional<std::string> entryText(zip_t* archive, const std::string& path, std::string& error) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, path.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+        error = "the container has no entry " + path;
+        return std::nullopt;
+    }
+    if (stat.size > largestEntry) {
+        error = "the entry " + path + " is larger than 256 MiB";
+        return std::nullopt;
+    }
+    const std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen(archive, path.c_str(), 0));
+    std::string text(static_cast<std::size_t>(stat.size), '\0');
+    if (!file || zip_fread(file.get(), text.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) {
+        error = "the entry " + path + " cannot be read: " + zip_strerror(archive);
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A root file path that stays inside the container: relative, no "." or ".." parts, no empty part.
+bool staysInside(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) {
+        return false;
+    }
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', from), path.size());
+        const std::string part = path.substr(from, slash - from);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        from = slash + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+MxlRootFile readMxlRootFile(const std::string& bytes, const std::string& name) {
+    const auto failed = [&name](const std::string& why) {
+        return MxlRootFile{std::nullopt, name + ": " + why};
+    };
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    Archive archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+    if (!archive) {
+        const std::string why = zip_error_strerror(&error);
+        if (source) {
+            zip_source_free(source);
+        }
+        zip_error_fini(&error);
+        return failed("not a compressed MusicXML file (zip): " + why);
+    }
+    zip_error_fini(&error);
+    std::string why;
+    const std::optional<std::string> container = entryText(archive.get(), containerPath, why);
+    if (!container) {
+        return failed(why + "; a compressed MusicXML file names its root file there");
+    }
+    pugi::xml_document document;
+    if (!document.load_buffer(container->data(), container->size())) {
+        return failed(std::string(containerPath) + " is not XML");
+    }
+    const pugi::xml_node rootFile = document.child("container").child("rootfiles").child("rootfile");
+    const std::string path = rootFile.attribute("full-path").value();
+    if (!rootFile || path.empty()) {
+        return failed(std::string(containerPath) + ": no /container/rootfiles/rootfile with a full-path");
+    }
+    if (!staysInside(path)) {
+        return failed(std::string(containerPath) + ": the root file \"" + path +
+                      "\" lies outside the container; refused");
+    }
+    std::optional<std::string> text = entryText(archive.get(), path, why);
+    return text ? MxlRootFile{std::move(text), std::string()} : failed(why);
+}
+
+} // namespace kelvane::host
