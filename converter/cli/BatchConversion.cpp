@@ -1,14 +1,14 @@
 #include "BatchConversion.h"
 
+#include "Conversion.h"
+#include "ConversionLog.h"
+#include "FileAccess.h"
 #include "FileReplacement.h"
-#include "LibraryCall.h"
 #include "MultiPartFile.h"
 #include "ScoreAssembly.h"
 #include "TemporaryFile.h"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -16,10 +16,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // The name of part `number` (counted from 1), numbered like the published single-part files.
-std::string partName(const std::string& name, std::size_t number) {
+fs::path partName(const fs::path& name, std::size_t number) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-p%02d", static_cast<int>(number));
-    return name + suffix;
+    fs::path part = name;
+    part += suffix;
+    return part;
+}
+
+fs::path withExtension(const fs::path& outputDirectory, const fs::path& name, const char* extension) {
+    return outputDirectory / (name.string() + extension);
 }
 
 } // namespace
@@ -27,114 +33,126 @@ std::string partName(const std::string& name, std::size_t number) {
 BatchConversion::BatchConversion(fs::path outputDirectory, std::vector<std::string> converterOptions,
                                  std::FILE* report, BatchReport* page)
     : outputDirectory_(std::move(outputDirectory)), converterOptions_(std::move(converterOptions)),
-      report_(report), page_(page) {}
+      progress_(report), page_(page) {}
 
-int BatchConversion::run(const std::vector<fs::path>& files) {
+int BatchConversion::run(const std::vector<BatchFile>& files) {
     const auto start = std::chrono::steady_clock::now();
-    for (const fs::path& file : files)
-        convertFile(file);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        progress_.startFile(static_cast<int>(i + 1), static_cast<int>(files.size()), files[i].path.string());
+        convertFile(files[i]);
+    }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    std::fprintf(report_, "files: %d, conversions: %d, converted: %d, failed: %d, time: %.2f s\n",
-                 static_cast<int>(files.size()), converted_ + failed_, converted_, failed_, seconds.count());
-    std::fflush(report_);
-    return failed_ == 0 ? 0 : 1;
+    progress_.finish(seconds.count());
+    return progress_.failureCount() == 0 ? 0 : 1;
 }
 
-void BatchConversion::convertFile(const fs::path& file) {
-    const std::string text = readWholeFile(file);
+void BatchConversion::convertFile(const BatchFile& file) {
+    const std::string text = readWholeFile(file.path);
     const std::vector<std::string_view> parts = splitMultiPartFile(text);
-    const std::string name = file.stem().string();
-    source_ = file.string();
     if (parts.size() < 2) {
         // Converted from the file itself, unchanged; a file that cannot be read is left to the
         // library, whose log then says so.
-        convert(file.string(), name);
+        ConversionRequest request;
+        request.source = file.path.string();
+        request.input = request.source;
+        request.inputName = request.source;
+        convert(request, file.outputName, request.source);
         return;
     }
     std::vector<ConvertedPart> converted;
     std::string failure;
     std::string partList;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string part = partName(name, i + 1);
         const std::string label = partLabel(i + 1, parts[i]);
-        source_ = file.string() + ", " + label;
-        const bool ok = convertPart(parts[i], part);
+        const fs::path gmn = partName(file.outputName, i + 1);
+        const bool ok = convertPart(file, text, parts[i], i + 1);
         if (ok)
-            converted.push_back({parts[i], readWholeFile(outputDirectory_ / (part + ".gmn"))});
+            converted.push_back({parts[i], readWholeFile(withExtension(outputDirectory_, gmn, ".gmn"))});
         else if (failure.empty())
             failure = label + " failed";
-        partList += label + ": " + part + ".gmn" + (ok ? "" : " failed") + "\n";
+        partList += label + ": " + gmn.filename().string() + ".gmn" + (ok ? "" : " failed") + "\n";
     }
-    source_ = file.string() + ", score of " + std::to_string(parts.size()) + " parts";
-    writeScore(file, name, failure.empty() ? assembleScore(converted) : std::string(), partList, failure);
+    writeScore(file, parts.size(), failure.empty() ? assembleScore(converted) : std::string(), partList,
+               failure);
 }
 
-void BatchConversion::writeScore(const fs::path& input, const std::string& name, const std::string& score,
+bool BatchConversion::convertPart(const BatchFile& file, std::string_view text, std::string_view part,
+                                  std::size_t number) {
+    const fs::path outputName = partName(file.outputName, number);
+    const std::string source = file.path.string() + ", " + partLabel(number, part);
+    // In the system's folder for temporary files: nothing of a killed run is left in the output folder.
+    const TemporaryFile input(systemTemporaryPrefix(outputName.filename().string() + ".msd"));
+    if (input.path().empty() || !writeWholeFile(input.path(), std::string(part))) {
+        record(false, source, withExtension(outputDirectory_, outputName, ".gmn"),
+               source + ": cannot write a temporary file: " +
+                   (input.path().empty() ? input.problem() : lastErrorText()),
+               {});
+        return false;
+    }
+    ConversionRequest request;
+    request.source = file.path.string();
+    request.input = input.path();
+    request.lineOffset = firstLineOf(text, part) - 1;
+    request.inputName = source + " from line " + std::to_string(request.lineOffset + 1);
+    request.requireMusic = false;
+    return convert(request, outputName, source);
+}
+
+bool BatchConversion::convert(ConversionRequest& request, const fs::path& outputName,
+                              const std::string& source) {
+    const fs::path gmn = withExtension(outputDirectory_, outputName, ".gmn");
+    if (!claimName(outputName, source, gmn))
+        return false;
+    std::error_code error;
+    fs::create_directories(gmn.parent_path(), error);
+    if (error) {
+        record(false, source, gmn,
+               request.source + ": cannot create the folder " + gmn.parent_path().string() + ": " +
+                   error.message(),
+               {});
+        return false;
+    }
+    request.converterOptions = converterOptions_;
+    request.output = gmn.string();
+    request.log = withExtension(outputDirectory_, outputName, ".log").string();
+    const ConversionResult result = convertSafely(request);
+    record(result.ok, source, gmn, result.problem, result.log);
+    return result.ok;
+}
+
+void BatchConversion::writeScore(const BatchFile& file, std::size_t partCount, const std::string& score,
                                  const std::string& partList, std::string problem) {
-    const fs::path gmn = outputDirectory_ / (name + ".gmn");
-    if (!usedNames_.insert(name).second) {
-        reportResult(false, gmn.string(), "an earlier input of this run has the same name");
+    const fs::path gmn = withExtension(outputDirectory_, file.outputName, ".gmn");
+    const std::string source = file.path.string() + ", score of " + std::to_string(partCount) + " parts";
+    if (!claimName(file.outputName, source, gmn))
         return;
-    }
-    std::error_code ignored;
-    if (fs::equivalent(input, gmn, ignored)) {
-        reportResult(false, gmn.string(), "the output would overwrite the input " + input.string());
-        return;
-    }
-    if (fs::is_regular_file(gmn, ignored))
-        fs::remove(gmn, ignored);
+    if (problem.empty() && sameFile(file.path.string(), gmn.string()))
+        problem = "the output file " + gmn.string() + " is the input file";
     if (problem.empty())
         problem = replaceFile(gmn, score);
     const std::string outcome =
         problem.empty() ? "score written: " + gmn.filename().string() : "ERROR:score not written: " + problem;
-    const std::string logProblem = replaceFile(
-        outputDirectory_ / (name + ".log"), "score of " + input.string() + "\n" + partList + outcome + "\n");
-    reportResult(problem.empty() && logProblem.empty(), gmn.string(),
-                 problem.empty() ? logProblem : "score not written: " + problem);
+    const std::string log = "score of " + file.path.string() + "\n" + partList + outcome + "\n";
+    const std::string logProblem = replaceFile(withExtension(outputDirectory_, file.outputName, ".log"), log);
+    record(problem.empty() && logProblem.empty(), source, gmn,
+           problem.empty() ? file.path.string() + ": " + logProblem
+                           : file.path.string() + ": score not written: " + problem,
+           log);
 }
 
-bool BatchConversion::convertPart(std::string_view part, const std::string& name) {
-    // Beside the outputs rather than in the system's temporary folder, so that the log names the same
-    // file on every run.
-    const TemporaryFile input((outputDirectory_ / (name + ".msd.tmp")).string(), part);
-    if (!input.isCreated()) {
-        reportResult(false, (outputDirectory_ / (name + ".gmn")).string(),
-                     "cannot create " + input.path() + " (it exists, or the folder is not writable)");
-        return false;
-    }
-    return convert(input.path(), name);
+bool BatchConversion::claimName(const fs::path& outputName, const std::string& source, const fs::path& gmn) {
+    if (usedNames_.insert(outputName).second)
+        return true;
+    record(false, source, gmn, source + ": an earlier input of this run has the same output name", {});
+    return false;
 }
 
-bool BatchConversion::convert(const std::string& inputPath, const std::string& name) {
-    const fs::path gmn = outputDirectory_ / (name + ".gmn");
-    const fs::path log = outputDirectory_ / (name + ".log");
-    if (!usedNames_.insert(name).second) {
-        reportResult(false, gmn.string(), "an earlier input of this run has the same name");
-        return false;
-    }
-    std::error_code ignored;
-    if (fs::equivalent(inputPath, gmn, ignored) || fs::equivalent(inputPath, log, ignored)) {
-        reportResult(false, gmn.string(), "the output would overwrite the input " + inputPath);
-        return false;
-    }
-    // A failed run must not leave an earlier run's GUIDO file behind as if it were this run's.
-    if (fs::is_regular_file(gmn, ignored))
-        fs::remove(gmn, ignored);
-    const bool ok = convertWithLibrary(converterOptions_, gmn.string(), inputPath, log.string());
-    reportResult(ok, gmn.string(), ok ? std::string() : problemInLog(log));
-    return ok;
-}
-
-void BatchConversion::reportResult(bool ok, const std::string& outputPath, const std::string& problem) {
+void BatchConversion::record(bool ok, const std::string& source, const fs::path& gmn,
+                             const std::string& problem, const std::string& log) {
     if (page_ != nullptr)
-        page_->add({source_, outputPath, fs::path(outputPath).replace_extension(".log"), ok, problem});
-    if (ok) {
-        ++converted_;
-        std::fprintf(report_, "ok      %s\n", outputPath.c_str());
-    } else {
-        ++failed_;
-        std::fprintf(report_, "failed  %s  %s\n", outputPath.c_str(), problem.c_str());
-    }
-    // Out at once: the library points standard output at its log during each call.
-    std::fflush(report_);
+        page_->add({source, gmn, fs::path(gmn).replace_extension(".log"), ok, problem});
+    if (ok)
+        progress_.converted(gmn.string(), warningsIn(log));
+    else
+        progress_.failed(gmn.string(), problem, warningsIn(log));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BatchInputs.h"
+#include "BatchProgress.h"
 #include "BatchReport.h"
 
 #include <cstdio>
@@ -9,40 +11,44 @@
 #include <string_view>
 #include <vector>
 
+struct ConversionRequest;
+
 // Converts many MuseData files into one output folder, one library call per file or per part of a
-// multi-part file, whose parts are also joined into its score; reports each result and a summary.
+// multi-part file, whose parts are also joined into its score; shows each result and a summary.
 class BatchConversion {
 public:
     // Every call gets the converter options, then the output option, then its input. The report
-    // stream (not owned) receives one line per conversion and the summary; the page (not owned, may
-    // be null) gets a row for each.
+    // stream (not owned) receives the progress, the failures and the summary; the page (not owned,
+    // may be null) gets a row for each GUIDO file.
     BatchConversion(std::filesystem::path outputDirectory, std::vector<std::string> converterOptions,
                     std::FILE* report, BatchReport* page = nullptr);
 
     // Converts the files in order into the output folder, which must exist. Returns 0 when every
     // conversion succeeded, 1 otherwise.
-    int run(const std::vector<std::filesystem::path>& files);
+    int run(const std::vector<BatchFile>& files);
 
 private:
-    void convertFile(const std::filesystem::path& file);
-    // Each true when the part's GUIDO file was written.
-    bool convertPart(std::string_view part, const std::string& name);
-    // One library call: input into <name>.gmn with its log <name>.log in the output folder.
-    bool convert(const std::string& inputPath, const std::string& name);
-    // The score of a multi-part input as <name>.gmn, unless a part failed (the problem names it), and
-    // its log <name>.log: the list of its parts, then the outcome.
-    void writeScore(const std::filesystem::path& input, const std::string& name, const std::string& score,
+    void convertFile(const BatchFile& file);
+    // Each true when the GUIDO file was written.
+    bool convertPart(const BatchFile& file, std::string_view text, std::string_view part, std::size_t number);
+    // One library call: the request's input into OUTDIR/<outputName>.gmn with its log beside it;
+    // `source` names what is converted on the page.
+    bool convert(ConversionRequest& request, const std::filesystem::path& outputName,
+                 const std::string& source);
+    // The score of a multi-part input as OUTDIR/<outputName>.gmn, unless a part failed (the problem
+    // names it), and its log: the list of its parts, then the outcome.
+    void writeScore(const BatchFile& file, std::size_t partCount, const std::string& score,
                     const std::string& partList, std::string problem);
-    void reportResult(bool ok, const std::string& outputPath, const std::string& problem);
+    // A name of this run's outputs that no earlier input took; false (reported) otherwise.
+    bool claimName(const std::filesystem::path& outputName, const std::string& source,
+                   const std::filesystem::path& gmn);
+    void record(bool ok, const std::string& source, const std::filesystem::path& gmn,
+                const std::string& problem, const std::string& log);
 
     std::filesystem::path outputDirectory_;
     std::vector<std::string> converterOptions_;
-    std::FILE* report_;
+    BatchProgress progress_;
     BatchReport* page_;
-    // What the conversion under way converts, as the page names it.
-    std::string source_;
     // The output names taken so far in this run; a second input of the same name is refused.
-    std::set<std::string> usedNames_;
-    int converted_ = 0;
-    int failed_ = 0;
+    std::set<std::filesystem::path> usedNames_;
 };

@@ -45,23 +45,23 @@ std::string checkBatchInputs(const std::vector<std::string>& inputs) {
     return {};
 }
 
-std::vector<fs::path> findMuseDataFiles(const std::vector<std::string>& inputs) {
-    std::vector<fs::path> files;
+std::vector<BatchFile> findMuseDataFiles(const std::vector<std::string>& inputs) {
+    std::vector<BatchFile> files;
     std::set<fs::path> seen;
-    const auto add = [&](const fs::path& file) {
+    const auto add = [&](const fs::path& file, const fs::path& outputName) {
         std::error_code error;
         fs::path identity = fs::canonical(file, error);
         if (seen.insert(error ? file : identity).second)
-            files.push_back(file);
+            files.push_back({file, outputName});
     };
     for (const std::string& input : inputs) {
         std::error_code error;
         if (!fs::is_directory(input, error)) {
-            add(input);
+            add(input, fs::path(input).stem());
             continue;
         }
         for (const fs::path& file : museDataFilesUnder(input))
-            add(file);
+            add(file, file.lexically_relative(input).replace_extension());
     }
     return files;
 }

@@ -1,7 +1,8 @@
 #include "BatchReport.h"
 
+#include "ConversionLog.h"
+#include "FileAccess.h"
 #include "FileReplacement.h"
-#include "LibraryCall.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -71,14 +72,10 @@ fs::path pictureOf(const fs::path& gmn) {
 }
 
 // The warnings of a library log counted by their text (the place left out).
-std::map<std::string, int> warningsIn(const fs::path& log) {
+std::map<std::string, int> warningCounts(const fs::path& log) {
     std::map<std::string, int> counts;
-    std::istringstream lines(readWholeFile(log));
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t colon = line.find(':');
-        if (line.rfind("WARNING", 0) == 0 && colon != std::string::npos)
-            ++counts[line.substr(colon + 1)];
-    }
+    for (const std::string& warning : warningsIn(readWholeFile(log)))
+        ++counts[warning];
     return counts;
 }
 
@@ -119,7 +116,7 @@ std::string BatchReport::rowHtml(const Row& row) const {
     if (fs::is_regular_file(row.log, ignored))
         html += "<a href=\"" + relativeUrl(row.log, outputDirectory_) + "\">log</a>";
     html += "</td>\n<td>" + std::string(row.ok ? "ok" : "failed: " + htmlText(row.problem)) + "</td>\n<td>";
-    const std::map<std::string, int> warnings = warningsIn(row.log);
+    const std::map<std::string, int> warnings = warningCounts(row.log);
     if (!warnings.empty()) {
         html += "<ul>";
         for (const auto& [message, count] : warnings)

@@ -3,26 +3,29 @@
 #include "BatchConversion.h"
 #include "BatchInputs.h"
 #include "CliArguments.h"
+#include "Conversion.h"
+#include "FileAccess.h"
+#include "FileReplacement.h"
 #include "ScoreConversion.h"
-#include "TemporaryLog.h"
-
-#include "vostrel/vostrel.h"
 
 #include <cstdio>
 #include <filesystem>
 
 namespace {
 
-// Exit status of batch mode for a command line it cannot run.
-constexpr int kBatchUsageError = 2;
+// Exit statuses.
+constexpr int kConversionFailed = 1;
+constexpr int kUsageError = 2;
 
-int convert(std::vector<char*>& arguments, const char* logPath) {
-    return vostrun(static_cast<int>(arguments.size()), arguments.data(), logPath) == 0 ? 0 : 1;
+int usageError(const std::string& problem) {
+    std::fprintf(stderr, "vostrel: %s (see vostrel --help)\n", problem.c_str());
+    return kUsageError;
 }
 
-int usageError(const std::string& problem, int status) {
-    std::fprintf(stderr, "vostrel: %s (see vostrel --help)\n", problem.c_str());
-    return status;
+// A file that must not be written over; nothing is written.
+int refusal(const std::string& problem) {
+    std::fprintf(stderr, "vostrel: %s; nothing was written\n", problem.c_str());
+    return kConversionFailed;
 }
 
 // The renderer gmn2svg: beside the program (where the build and the installation put it), else on the
@@ -36,13 +39,12 @@ std::string renderer(const char* program) {
 int runBatch(const CliArguments& arguments, const char* program) {
     const std::string problem = checkBatchInputs(arguments.inputs);
     if (!problem.empty())
-        return usageError(problem, kBatchUsageError);
+        return usageError(problem);
     std::error_code error;
     std::filesystem::create_directories(arguments.outputDirectory, error);
     if (!std::filesystem::is_directory(arguments.outputDirectory))
         return usageError("cannot create the output folder \"" + arguments.outputDirectory + "\"" +
-                              (error ? ": " + error.message() : ""),
-                          kBatchUsageError);
+                          (error ? ": " + error.message() : ""));
     BatchReport page(arguments.outputDirectory);
     BatchConversion batch(arguments.outputDirectory, arguments.converterOptions, stdout,
                           arguments.report ? &page : nullptr);
@@ -52,7 +54,7 @@ int runBatch(const CliArguments& arguments, const char* program) {
     const std::string pageProblem = page.write(renderer(program));
     if (!pageProblem.empty()) {
         std::fprintf(stderr, "vostrel: the report is not written: %s\n", pageProblem.c_str());
-        return 1;
+        return kConversionFailed;
     }
     std::printf("report: %s\n",
                 (std::filesystem::path(arguments.outputDirectory) / "index.html").string().c_str());
@@ -61,51 +63,73 @@ int runBatch(const CliArguments& arguments, const char* program) {
 
 // The parts' logs go to the log file, or to standard error.
 int runScore(const CliArguments& arguments) {
-    std::FILE* log = stderr;
     if (arguments.hasLogPath) {
-        log = std::fopen(arguments.logPath.c_str(), "w");
-        if (log == nullptr) {
-            std::fprintf(stderr, "vostrel: cannot write the log file %s\n", arguments.logPath.c_str());
-            return 1;
+        for (const std::string& file : arguments.inputs) {
+            if (sameFile(file, arguments.logPath))
+                return refusal("the log file " + arguments.logPath + " is the input file " + file);
         }
+        if (sameFile(arguments.scorePath, arguments.logPath))
+            return refusal("the log file " + arguments.logPath + " is the score");
     }
-    ScoreConversion score(arguments.converterOptions, log);
+    std::string logs;
+    ScoreConversion score(arguments.converterOptions, logs);
     const std::string problem = score.run(arguments.inputs, arguments.scorePath);
-    const bool logWritten = log == stderr || std::fclose(log) == 0;
+    const std::string logProblem =
+        arguments.hasLogPath ? replaceFile(arguments.logPath, logs) : std::string();
+    if (!arguments.hasLogPath)
+        std::fputs(logs.c_str(), stderr);
     if (!problem.empty()) {
         std::fprintf(stderr, "vostrel: %s; the score %s is not written\n", problem.c_str(),
                      arguments.scorePath.c_str());
-        return 1;
+        return kConversionFailed;
     }
-    if (!logWritten) {
-        std::fprintf(stderr, "vostrel: cannot write the log file %s\n", arguments.logPath.c_str());
-        return 1;
+    if (!logProblem.empty()) {
+        std::fprintf(stderr, "vostrel: %s\n", logProblem.c_str());
+        return kConversionFailed;
     }
     return 0;
+}
+
+int runConversion(const CliArguments& arguments) {
+    ConversionRequest request;
+    request.source = arguments.input;
+    request.input = arguments.input;
+    request.inputName = arguments.input;
+    request.converterOptions = arguments.converterOptions;
+    request.output = arguments.outputPath;
+    if (arguments.hasLogPath)
+        request.log = arguments.logPath;
+    const ConversionResult result = convertSafely(request);
+    if (!arguments.hasLogPath)
+        std::fputs(result.log.c_str(), stderr);
+    if (result.ok)
+        return 0;
+    std::fprintf(stderr, "vostrel: %s\n", result.problem.c_str());
+    return kConversionFailed;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    CliArguments arguments = parseCliArguments(argc, argv);
+    const CliArguments arguments = parseCliArguments(argc, argv);
     if (!arguments.error.empty())
-        return usageError(arguments.error, arguments.batch || arguments.score ? kBatchUsageError : 1);
-    if (arguments.help) {
+        return usageError(arguments.error);
+    switch (arguments.mode) {
+    case CliArguments::Mode::Usage:
+        std::fputs(cliUsageText(), stderr);
+        return kUsageError;
+    case CliArguments::Mode::Help:
         std::fputs(cliHelpText(), stdout);
         return 0;
-    }
-    if (arguments.batch)
+    case CliArguments::Mode::Version:
+        std::printf("vostrel %s\n", VOSTREL_VERSION);
+        return 0;
+    case CliArguments::Mode::Batch:
         return runBatch(arguments, argv[0]);
-    if (arguments.score)
+    case CliArguments::Mode::Score:
         return runScore(arguments);
-    if (arguments.hasLogPath)
-        return convert(arguments.libraryArguments, arguments.logPath.c_str());
-    const TemporaryLog log;
-    if (log.path().empty()) {
-        std::fprintf(stderr, "vostrel: cannot create a temporary log file\n");
-        return 1;
+    case CliArguments::Mode::Convert:
+        break;
     }
-    const int status = convert(arguments.libraryArguments, log.path().c_str());
-    log.copyTo(stderr);
-    return status;
+    return runConversion(arguments);
 }

@@ -15,11 +15,12 @@ LineStatus readLine(std::FILE* input, char* line) {
         if (c == '\n')
             break;
         if (c == '\r') {
+            // A carriage return alone ends a line too (classic Mac OS files); before a line feed, the
+            // two are one line end.
             const int following = std::getc(input);
-            if (following == '\n')
-                break;
-            if (following != EOF)
+            if (following != '\n' && following != EOF)
                 std::ungetc(following, input);
+            break;
         }
         if (count < kLineColumns)
             line[count++] = static_cast<char>(c);

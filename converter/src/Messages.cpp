@@ -14,7 +14,7 @@ struct Message {
     const char* text;
 };
 
-constexpr int kMessageCount = 36;
+constexpr int kMessageCount = 37;
 
 constexpr Severity E = Severity::Error;
 constexpr Severity W = Severity::Warning;
@@ -59,6 +59,7 @@ const Message kCatalogue[kMessageCount + 1] = {
     {E, Form::Line, "divisions per quarter not defined"},
     {E, Form::Line, "internal error: couldn't create record-object"},
     {E, Form::Plain, "couldn't open output file"},
+    {E, Form::Plain, "couldn't write output file"},
 };
 
 Severity severities[kMessageCount + 1];

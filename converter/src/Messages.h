@@ -40,6 +40,7 @@ enum class MessageId : int {
     DivisionsUndefined = 34,
     CannotCreateRecord = 35,
     CannotOpenOutputFile = 36,
+    CannotWriteOutputFile = 37,
 };
 
 // Error means: the operation that met the problem stops and the run ends with -1.

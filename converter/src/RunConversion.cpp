@@ -63,7 +63,15 @@ int runConversion(int argc, char* const argv[]) {
     if (!output)
         return -1;
     // The output holds every subtrack as one GUIDO sequence; after a failure, the text written so far.
-    return converter.writeDocument(output.get());
+    const int result = converter.writeDocument(output.get());
+    // A full disk or a file size limit shows as the stream's error flag, which every failed write
+    // sets, or as a failed close, which writes what was still buffered.
+    const bool writeFailed = std::ferror(output.get()) != 0;
+    if (std::fclose(output.release()) != 0 || writeFailed) {
+        report(MessageId::CannotWriteOutputFile);
+        return -1;
+    }
+    return result;
 }
 
 } // namespace vostrel

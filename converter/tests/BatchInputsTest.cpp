@@ -23,8 +23,14 @@ protected:
 
     static std::vector<std::string> found(const std::vector<std::string>& inputs) {
         std::vector<std::string> names;
-        for (const fs::path& file : findMuseDataFiles(inputs))
-            names.push_back(file.generic_string());
+        for (const BatchFile& file : findMuseDataFiles(inputs))
+            names.push_back(file.path.generic_string());
+        return names;
+    }
+    static std::vector<std::string> outputNames(const std::vector<std::string>& inputs) {
+        std::vector<std::string> names;
+        for (const BatchFile& file : findMuseDataFiles(inputs))
+            names.push_back(file.outputName.generic_string());
         return names;
     }
 
@@ -35,6 +41,13 @@ protected:
 TEST_F(BatchInputsTest, AFolderGivesItsMsdFilesWithSubfoldersInSortedOrder) {
     EXPECT_EQ(found({"in"}), (std::vector<std::string>{"in/.hidden/h.msd", "in/a/Up.MSD", "in/a/deep/k.msd",
                                                        "in/b/m.msd", "in/z.msd"}));
+}
+
+TEST_F(BatchInputsTest, FilesInAFolderKeepTheirSubfoldersNamedFilesOnlyTheirName) {
+    EXPECT_EQ(outputNames({"in", "single.md", "in/b/m.msd", "./in/a/"}),
+              (std::vector<std::string>{".hidden/h", "a/Up", "a/deep/k", "b/m", "z", "single"}));
+    EXPECT_EQ(outputNames({"in/a/deep/k.msd", "./in/a/", "in/b/"}),
+              (std::vector<std::string>{"k", "Up", "m"}));
 }
 
 TEST_F(BatchInputsTest, InputsKeepTheirOrderAndNamedFilesCountWhateverTheirName) {

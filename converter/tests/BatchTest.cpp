@@ -2,10 +2,16 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vostrel::test {
 namespace {
@@ -42,30 +48,50 @@ const std::string kSingle = museFile({"$  K:0   Q:4", "E4     4        q     u"}
 const std::string kOtherSingle = museFile({"$  K:0   Q:4", "G4     4        q     u"});
 // A blank line after the first attributes line reads as a note without a pitch.
 const std::string kBad = museFile({"$  K:0   Q:4", "", "C4     4        q     u"});
-const std::string kBadError = "ERROR near line 13 column 2:while parsing pitch information";
+const std::string kBadLog = "ERROR near line 13 column 2:while parsing pitch information";
 // How a score names the part kBad; the fixtures' ninth header line stands for the instrument.
 const std::string kBadPart = "part 2 (header line 9)";
+// How the program names the problem of kBad in the file, or in a part of a file that starts after
+// `linesBefore` lines.
+std::string badError(const std::string& file, int linesBefore = 0) {
+    return file + ":" + std::to_string(13 + linesBefore) + ":2: while parsing pitch information";
+}
 // Published like the real scores: parts ending with "/END", separated by "/eof", "//" at the end.
 const std::vector<std::string> kScoreParts = {part("C4     4        q     u"), crlf(kBad),
                                               part("D4     8        h     d")};
 const std::string kScore =
     kScoreParts[0] + "/eof\r\n" + kScoreParts[1] + "/eof\r\n" + kScoreParts[2] + "/eof\r\n//\r\n";
+// The second part of kScore starts on line 16.
+constexpr int kSecondPartLine = 16;
 
-// What the program reported: one line per conversion, and the summary without its time.
+// What the program reported: one line per conversion, the summary's list of failures and counts of
+// warnings, and its last line without the time.
 struct Report {
     std::vector<std::string> lines;
+    std::vector<std::string> failures;
+    std::vector<std::string> warnings;
     std::string summary;
 };
 
 Report reportOf(const std::string& output) {
     Report report;
+    std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
-        report.lines.push_back(line);
-    if (report.lines.empty())
+        lines.push_back(line);
+    if (lines.empty())
         return report;
-    const std::string last = report.lines.back();
-    report.lines.pop_back();
+    const std::string last = lines.back();
+    lines.pop_back();
+    std::vector<std::string>* section = &report.lines;
+    for (const std::string& line : lines) {
+        if (line == "failed conversions:")
+            section = &report.failures;
+        else if (line == "warnings by message:")
+            section = &report.warnings;
+        else
+            section->push_back(line);
+    }
     const std::size_t time = last.rfind(", time: ");
     EXPECT_TRUE(std::regex_match(last.substr(time == std::string::npos ? 0 : time),
                                  std::regex(R"(, time: \d+\.\d\d s)")))
@@ -74,11 +100,13 @@ Report reportOf(const std::string& output) {
     return report;
 }
 
-// Every file in the folder with its bytes.
+// Every file in the folder and its subfolders, by its path below the folder, with its bytes.
 std::map<std::string, std::string> filesIn(const fs::path& folder) {
     std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path().string());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).generic_string()] = readFile(entry.path().string());
+    }
     return files;
 }
 
@@ -105,9 +133,10 @@ protected:
         fs::create_directories(work_);
     }
 
-    Run run(const std::string& arguments) {
-        const std::string command =
-            "cd '" + work_.string() + "' && '" + VOSTREL_CLI + "' " + arguments + " >stdout.txt 2>stderr.txt";
+    // Runs the program with the arguments; `around` may wrap the command line, which it calls vostrel_run.
+    Run run(const std::string& arguments, const std::string& around = "vostrel_run >stdout.txt") {
+        const std::string command = "cd '" + work_.string() + "' && vostrel_run() { '" + VOSTREL_CLI + "' " +
+                                    arguments + "; } && exec 2>stderr.txt && " + around;
         const int status = std::system(command.c_str());
         Run result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file("stdout.txt"), file("stderr.txt")};
         listWritten(result.out);
@@ -152,6 +181,7 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
     write("in/Upper.MSD", kOtherSingle);
     write("in/bad.msd", kBad);
     write("in/sub/score.msd", kScore);
+    write("in/sub/warned.msd", museFile({"$  K:0   Q:4", "#1", "E4     4        q     u", "#2"}));
     write("in/README.md", "# not MuseData\n");
     write("in/sub/notes.txt", "not MuseData either\n");
 
@@ -159,33 +189,46 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
     const Report report = reportOf(result.out);
+    const std::string scoreError = badError("in/sub/score.msd", kSecondPartLine - 1);
+    const std::string scoreNotWritten = "in/sub/score.msd: score not written: " + kBadPart + " failed";
     EXPECT_EQ(report.lines, (std::vector<std::string>{
                                 "ok      out/Upper.gmn",
                                 "ok      out/a.gmn",
-                                "failed  out/bad.gmn  " + kBadError,
-                                "ok      out/score-p01.gmn",
-                                "failed  out/score-p02.gmn  " + kBadError,
-                                "ok      out/score-p03.gmn",
-                                "failed  out/score.gmn  score not written: " + kBadPart + " failed",
+                                "failed  out/bad.gmn  " + badError("in/bad.msd"),
+                                "ok      out/sub/score-p01.gmn",
+                                "failed  out/sub/score-p02.gmn  " + scoreError,
+                                "ok      out/sub/score-p03.gmn",
+                                "failed  out/sub/score.gmn  " + scoreNotWritten,
+                                "ok      out/sub/warned.gmn",
                             }));
-    EXPECT_EQ(report.summary, "files: 4, conversions: 7, converted: 4, failed: 3");
-    // No temporary part file is left, after a success or a failure.
-    EXPECT_EQ(namesIn(path("out")),
-              (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log",
-                                        "score-p01.gmn", "score-p01.log", "score-p02.log", "score-p03.gmn",
-                                        "score-p03.log", "score.log"}));
+    EXPECT_EQ(report.failures, (std::vector<std::string>{"  out/bad.gmn  " + badError("in/bad.msd"),
+                                                         "  out/sub/score-p02.gmn  " + scoreError,
+                                                         "  out/sub/score.gmn  " + scoreNotWritten}));
+    EXPECT_EQ(report.warnings, std::vector<std::string>{"  2  unknown record type (in 1 conversion)"});
+    EXPECT_EQ(report.summary, "files: 5, conversions: 8, converted: 5, failed: 3");
+    // The subfolders of the input folder are kept; no temporary file is left, after a success or a
+    // failure.
+    EXPECT_EQ(
+        namesIn(path("out")),
+        (std::vector<std::string>{"Upper.gmn", "Upper.log", "a.gmn", "a.log", "bad.log", "sub/score-p01.gmn",
+                                  "sub/score-p01.log", "sub/score-p02.log", "sub/score-p03.gmn",
+                                  "sub/score-p03.log", "sub/score.log", "sub/warned.gmn", "sub/warned.log"}));
 
     EXPECT_EQ(file("out/a.gmn"), convertedAlone(kSingle, {"pt-"}));
     EXPECT_EQ(file("out/Upper.gmn"), convertedAlone(kOtherSingle, {"pt-"}));
     for (const std::size_t i : {0u, 2u}) {
-        const std::string name = "out/score-p0" + std::to_string(i + 1) + ".gmn";
+        const std::string name = "out/sub/score-p0" + std::to_string(i + 1) + ".gmn";
         EXPECT_EQ(file(name), convertedAlone(kScoreParts[i], {"pt-"})) << name;
         EXPECT_NE(file(name), convertedAlone(kScoreParts[i], {"pt+"}))
             << "the option pt- did not reach " << name;
     }
-    EXPECT_EQ(file("out/score-p02.log"), "reading file: out/score-p02.msd.tmp\n" + kBadError +
-                                             "\nINFORMATION:parsing of input file abborted\n");
-    EXPECT_EQ(file("out/score-p03.log").rfind("reading file: out/score-p03.msd.tmp\n", 0), 0u);
+    // The log of a part names the file and where the part begins; its line numbers count in the part.
+    EXPECT_EQ(file("out/sub/score-p02.log"), "reading file: in/sub/score.msd, " + kBadPart +
+                                                 " from line 16\n" + kBadLog +
+                                                 "\nINFORMATION:parsing of input file abborted\n");
+    EXPECT_EQ(file("out/sub/score-p03.log")
+                  .rfind("reading file: in/sub/score.msd, part 3 (header line 9) from line 31\n", 0),
+              0u);
 }
 
 TEST_F(BatchTest, ARunRepeatedWritesTheSameBytes) {
@@ -222,7 +265,7 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
         {"one failure makes the status 1",
          "--batch out2 in/bad.msd in/a.msd",
          1,
-         {"failed  out2/bad.gmn  " + kBadError, "ok      out2/a.gmn"},
+         {"failed  out2/bad.gmn  " + badError("in/bad.msd"), "ok      out2/a.gmn"},
          "files: 2, conversions: 2, converted: 1, failed: 1"},
         {"a file named twice is converted once",
          "--batch out3 in/a.msd ./in/a.msd ./in/../in/a.msd",
@@ -232,14 +275,27 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
         {"a second input of the same name does not overwrite the first's output",
          "--batch out4 in/a.msd again",
          1,
-         {"ok      out4/a.gmn", "failed  out4/a.gmn  an earlier input of this run has the same name"},
+         {"ok      out4/a.gmn",
+          "failed  out4/a.gmn  again/a.msd: an earlier input of this run has the same output name"},
          "files: 2, conversions: 2, converted: 1, failed: 1"},
         {"an OUTDIR with a trailing slash",
          "--batch out5/ bn score.msd",
          1,
-         {"ok      out5/score-p01.gmn", "failed  out5/score-p02.gmn  " + kBadError,
-          "ok      out5/score-p03.gmn", "failed  out5/score.gmn  score not written: " + kBadPart + " failed"},
+         {"ok      out5/score-p01.gmn",
+          "failed  out5/score-p02.gmn  " + badError("score.msd", kSecondPartLine - 1),
+          "ok      out5/score-p03.gmn",
+          "failed  out5/score.gmn  score.msd: score not written: " + kBadPart + " failed"},
          "files: 1, conversions: 4, converted: 2, failed: 2"},
+        {"a file found in a folder keeps the subfolders below that folder; one named before is not found "
+         "again",
+         "--batch out7 in/a.msd . in/bad.msd",
+         1,
+         {"ok      out7/a.gmn", "ok      out7/again/a.gmn",
+          "failed  out7/in/bad.gmn  " + badError("./in/bad.msd"), "ok      out7/score-p01.gmn",
+          "failed  out7/score-p02.gmn  " + badError("./score.msd", kSecondPartLine - 1),
+          "ok      out7/score-p03.gmn",
+          "failed  out7/score.gmn  ./score.msd: score not written: " + kBadPart + " failed"},
+         "files: 4, conversions: 7, converted: 4, failed: 3"},
         {"a folder without MuseData files",
          "--batch out6 empty",
          0,
@@ -269,44 +325,53 @@ TEST_F(BatchTest, AnOutputIsWrittenOnceAndNeverOverAnInput) {
 
     result = run("--batch in in/x.gmn");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(reportOf(result.out).lines,
-              (std::vector<std::string>{"failed  in/x.gmn  the output would overwrite the input in/x.gmn"}));
+    EXPECT_EQ(
+        reportOf(result.out).lines,
+        (std::vector<std::string>{
+            "failed  in/x.gmn  in/x.gmn: the output file in/x.gmn is the input file; nothing was written"}));
     EXPECT_EQ(file("in/x.gmn"), kSingle);
 }
 
-TEST_F(BatchTest, AFileInTheWayOfAPartIsLeftAlone) {
+// Earlier versions held the parts of a score in OUTDIR/NAME-pNN.msd.tmp; such a file, left by a
+// killed run or the user's, neither blocks a part nor is touched.
+TEST_F(BatchTest, AFileAtAnOldTemporaryNameIsLeftAlone) {
     write("score.msd", kScore);
     write("out/score-p01.msd.tmp", "the user's");
     const Run result = run("--batch out score.msd");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(
-        reportOf(result.out).lines,
-        (std::vector<std::string>{
-            "failed  out/score-p01.gmn  cannot create out/score-p01.msd.tmp (it exists, or the folder is "
-            "not writable)",
-            "failed  out/score-p02.gmn  " + kBadError, "ok      out/score-p03.gmn",
-            "failed  out/score.gmn  score not written: part 1 (header line 9) failed"}));
+    EXPECT_EQ(reportOf(result.out).lines,
+              (std::vector<std::string>{
+                  "ok      out/score-p01.gmn",
+                  "failed  out/score-p02.gmn  " + badError("score.msd", kSecondPartLine - 1),
+                  "ok      out/score-p03.gmn",
+                  "failed  out/score.gmn  score.msd: score not written: " + kBadPart + " failed"}));
     EXPECT_EQ(file("out/score-p01.msd.tmp"), "the user's");
-    EXPECT_FALSE(fs::exists(path("out/score-p01.gmn")));
 }
 
-TEST_F(BatchTest, AFailedRunLeavesNoEarlierOutputAndNamesTheProblem) {
+TEST_F(BatchTest, AFailedConversionKeepsTheEarlierOutputAndNamesTheProblem) {
     write("in/a.msd", kSingle);
     write("in/bad.msd", kBad);
     write("in/nodivisions.msd", museFile({"$  K:0", "C4     4        q     u"}));
+    write("in/empty.msd", "");
     write("out/bad.gmn", "from an earlier run");
+    write("out/nodivisions.gmn", "from an earlier run");
     fs::create_directories(path("out/a.log"));
     const Run result = run("--batch out in");
     EXPECT_EQ(result.status, 1);
-    // The writer's error is the log's last line; the reader's is followed by a closing line.
+    EXPECT_EQ(reportOf(result.out).lines,
+              (std::vector<std::string>{
+                  "failed  out/a.gmn  in/a.msd: cannot write out/a.log: it is a folder",
+                  "failed  out/bad.gmn  " + badError("in/bad.msd"),
+                  "failed  out/empty.gmn  in/empty.msd: no MuseData music found",
+                  "failed  out/nodivisions.gmn  in/nodivisions.msd:13: divisions per quarter not defined"}));
+    EXPECT_FALSE(fs::exists(path("out/a.gmn")));
+    EXPECT_FALSE(fs::exists(path("out/empty.gmn")));
+    EXPECT_EQ(file("out/bad.gmn"), "from an earlier run");
+    // Unlike a library call, the program never leaves a partial GUIDO file.
+    EXPECT_EQ(file("out/nodivisions.gmn"), "from an earlier run");
     EXPECT_EQ(
-        reportOf(result.out).lines,
-        (std::vector<std::string>{
-            "failed  out/a.gmn  no log could be written to out/a.log", "failed  out/bad.gmn  " + kBadError,
-            "failed  out/nodivisions.gmn  ERROR near line 13:divisions per quarter not defined"}));
-    EXPECT_FALSE(fs::exists(path("out/bad.gmn")));
-    // The writer's partial output stays, as in a single conversion.
-    EXPECT_TRUE(fs::exists(path("out/nodivisions.gmn")));
+        file("out/nodivisions.log").substr(file("out/nodivisions.log").rfind("generating")),
+        "generating gmn-file out/nodivisions.gmn\nERROR near line 13:divisions per quarter not defined\n");
 }
 
 struct UsageCase {
@@ -350,11 +415,85 @@ TEST_F(BatchTest, HelpDescribesBatchMode) {
     const Run result = run("--help");
     EXPECT_EQ(result.status, 0);
     for (const char* text :
-         {"usage: vostrel [--log FILE] [OPTION...] INPUT",
-          "vostrel --batch OUTDIR [--report] [OPTION...] INPUT...", "OUTDIR/NAME.gmn", "OUTDIR/NAME-pNN.gmn",
-          "\"/eof\"", "option o is refused",
+         {"usage: vostrel [-o OUTPUT] [--log FILE] [OPTION...] INPUT",
+          "vostrel --batch OUTDIR [--report] [OPTION...] INPUT...", "OUTDIR/NAME.gmn", "OUTDIR/SUB/NAME.gmn",
+          "NAME-pNN.gmn", "\"/eof\"", "option o is refused", "On a terminal", "summary",
           "Exits with 0 when every file converted, 1 when any failed, and 2", "vostrel --batch out scores/"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
+}
+
+// The program's output on a pseudo-terminal, with the terminal's CR LF line ends made LF again.
+std::string outputOnATerminal(const fs::path& folder, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(VOSTREL_CLI)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int terminal = -1;
+    std::fflush(stdout);
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        if (chdir(folder.c_str()) == 0)
+            execv(VOSTREL_CLI, argv.data());
+        _exit(127);
+    }
+    EXPECT_GT(child, 0) << std::strerror(errno);
+    std::string output;
+    char buffer[4096];
+    // Reading ends with an error once the program has ended and closed the terminal.
+    for (ssize_t count; (count = read(terminal, buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(count));
+    close(terminal);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    return std::regex_replace(output, std::regex("\r\n"), "\n");
+}
+
+TEST_F(BatchTest, ProgressOnATerminalPlainLinesOnAPipe) {
+    const std::string longName = std::string(90, 'x');
+    write("in/a.msd", kSingle);
+    write("in/bad.msd", kBad);
+    write("in/sub/c.msd", kOtherSingle);
+    write("in/" + longName + ".msd", kSingle);
+    const std::string failure = "out/bad.gmn  " + badError("in/bad.msd");
+    const std::string clear = "\r\x1b[K";
+    // Each file's progress line replaces the one before; a failure stays on the screen.
+    std::string shown = outputOnATerminal(work_, {"--batch", "out", "in"});
+    const std::size_t time = shown.rfind(", time: ");
+    ASSERT_NE(time, std::string::npos) << shown;
+    shown.erase(time);
+    EXPECT_EQ(shown, clear + "[1/4] in/a.msd" + clear + "[2/4] in/bad.msd" + clear + "failed  " + failure +
+                         "\n" + clear + "[3/4] in/sub/c.msd" + clear +
+                         ("[4/4] in/" + longName).substr(0, 76) + "..." + clear + "failed conversions:\n  " +
+                         failure + "\nfiles: 4, conversions: 4, converted: 3, failed: 1");
+
+    const Run piped = run("--batch out in", "vostrel_run | cat >stdout.txt");
+    EXPECT_EQ(piped.status, 0) << "the status of cat";
+    const Report report = reportOf(piped.out);
+    EXPECT_EQ(report.lines,
+              (std::vector<std::string>{"ok      out/a.gmn", "failed  " + failure, "ok      out/sub/c.gmn",
+                                        "ok      out/" + longName + ".gmn"}));
+    EXPECT_EQ(report.failures, std::vector<std::string>{"  " + failure});
+    EXPECT_EQ(report.summary, "files: 4, conversions: 4, converted: 3, failed: 1");
+}
+
+// A file size limit whose signal is not ignored kills the program between two writes of a GUIDO file.
+TEST_F(BatchTest, AKilledRunKeepsTheOldFilesAndDoesNotBlockTheNext) {
+    std::vector<std::string> lines{"$  K:0   Q:4"};
+    for (int i = 0; i < 2000; ++i) {
+        lines.push_back("C4     4        q     u");
+        lines.push_back("D5     2        e     d");
+    }
+    write("in/long.msd", museFile(lines));
+    write("in/score.msd", kScore);
+    write("out/long.gmn", "from an earlier run");
+    const Run killed = run("--batch out in", "(ulimit -f 8; vostrel_run >stdout.txt)");
+    EXPECT_EQ(killed.status, 128 + SIGXFSZ) << killed.out << killed.err;
+    EXPECT_EQ(file("out/long.gmn"), "from an earlier run");
+    const Run again = run("--batch out in");
+    EXPECT_EQ(again.status, 1) << again.out;
+    EXPECT_EQ(reportOf(again.out).summary, "files: 2, conversions: 5, converted: 3, failed: 2");
+    EXPECT_EQ(file("out/long.gmn"), convertedAlone(museFile(lines), {}));
 }
 
 // A part with its eleven header lines: the work in line 7, the movement in line 8, the instrument in
@@ -395,11 +534,15 @@ TEST_F(BatchTest, TwoPartsMakeOneScore) {
         "]\n"
         "}\n");
     // Each part's log follows a line that names it; no file is held back.
-    EXPECT_EQ(result.err.rfind("--- part 1 (Violino) of violin.msd\nreading file: out.gmn.p1.msd.tmp\n", 0),
+    EXPECT_EQ(result.err.rfind("--- part 1 (Violino) of violin.msd\nreading file: part 1 (Violino) of "
+                               "violin.msd from line 1\n",
+                               0),
               0u)
         << result.err;
-    EXPECT_NE(result.err.find("--- part 2 (Organo) of organ.msd\nreading file: out.gmn.p2.msd.tmp\n"),
-              std::string::npos);
+    EXPECT_NE(
+        result.err.find("--- part 2 (Organo) of organ.msd\nreading file: part 2 (Organo) of organ.msd from "
+                        "line 1\n"),
+        std::string::npos);
     EXPECT_EQ(namesIn(work_),
               (std::vector<std::string>{"organ.msd", "out.gmn", "stderr.txt", "stdout.txt", "violin.msd"}));
     listWritten(kOk + "out.gmn\n");
@@ -411,8 +554,11 @@ TEST_F(BatchTest, TwoPartsMakeOneScore) {
     EXPECT_EQ(joined.err, "");
     EXPECT_EQ(file("both.gmn"), file("out.gmn"));
     EXPECT_EQ(
-        file("run.log").rfind("--- part 1 (Violino) of both.msd\nreading file: both.gmn.p1.msd.tmp\n", 0),
+        file("run.log").rfind(
+            "--- part 1 (Violino) of both.msd\nreading file: part 1 (Violino) of both.msd from line 1\n", 0),
         0u);
+    EXPECT_NE(file("run.log").find("reading file: part 2 (Organo) of both.msd from line 21\n"),
+              std::string::npos);
 }
 
 TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
@@ -423,21 +569,27 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
 
     Run result = run("--log run.log --score out.gmn score.msd");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of score.msd failed: " + kBadError + notWritten);
-
-    write("out.gmn.p2.gmn.tmp", "the user's");
-    result = run("--log run.log --score out.gmn single.msd single.msd");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of single.msd: cannot create out.gmn.p2.msd.tmp, "
-                          "out.gmn.p2.gmn.tmp or a log" +
-                              notWritten);
-    EXPECT_EQ(file("out.gmn.p2.gmn.tmp"), "the user's");
+    EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of score.msd failed: " +
+                              badError("score.msd", kSecondPartLine - 1) + notWritten);
 
     result = run("--score out.gmn single.msd missing.msd");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "vostrel: cannot read missing.msd (no such file)" + notWritten);
 
+    result = run("--score score.msd single.msd score.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "vostrel: the score score.msd is the input file score.msd; the score score.msd is not "
+              "written\n");
+    EXPECT_EQ(file("score.msd"), kScore);
     EXPECT_EQ(file("out.gmn"), "from an earlier run");
+
+    // Earlier versions held the parts in OUT.gmn.pN.gmn.tmp; a file of that name neither blocks a part
+    // nor is touched.
+    write("out.gmn.p2.gmn.tmp", "the user's");
+    result = run("--log run.log --score out.gmn single.msd single.msd");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(file("out.gmn.p2.gmn.tmp"), "the user's");
     EXPECT_EQ(namesIn(work_),
               (std::vector<std::string>{"out.gmn", "out.gmn.p2.gmn.tmp", "run.log", "score.msd", "single.msd",
                                         "stderr.txt", "stdout.txt"}));
@@ -510,8 +662,8 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
                       "unknown "
                       "record type</li></ul></td><td>" +
                       picture("a") + "</td>",
-                  "failed<td>in/bad.msd</td><td><a href=\"bad.log\">log</a></td><td>failed: " + kBadError +
-                      "</td><td></td><td></td>",
+                  "failed<td>in/bad.msd</td><td><a href=\"bad.log\">log</a></td><td>failed: " +
+                      badError("in/bad.msd") + "</td><td></td><td></td>",
                   "ok<td>in/broken score.msd, part 1 (header line 9)</td><td><a href=\"" + broken +
                       "-p01.gmn\">broken score-p01.gmn</a> <a href=\"" + broken +
                       "-p01.log\">log</a></td><td>ok</td>"
@@ -520,7 +672,8 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
                                          broken + "-p01-1") +
                       "</td>",
                   "failed<td>in/broken score.msd, part 2 (header line 9)</td><td><a href=\"" + broken +
-                      "-p02.log\">log</a></td><td>failed: " + kBadError + "</td><td></td><td></td>",
+                      "-p02.log\">log</a></td><td>failed: " +
+                      badError("in/broken score.msd", kSecondPartLine - 1) + "</td><td></td><td></td>",
                   "ok<td>in/broken score.msd, part 3 (header line 9)</td><td><a href=\"" + broken +
                       "-p03.gmn\">broken score-p03.gmn</a> <a href=\"" + broken +
                       "-p03.log\">log</a></td><td>ok</td>"
@@ -529,7 +682,7 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
                                          broken + "-p03-1") +
                       "</td>",
                   "failed<td>in/broken score.msd, score of 3 parts</td><td><a href=\"" + broken +
-                      ".log\">log</a></td><td>failed: score not written: " + kBadPart +
+                      ".log\">log</a></td><td>failed: in/broken score.msd: score not written: " + kBadPart +
                       " failed</td><td></td><td></td>",
                   "ok<td>in/sonata.msd, part 1 (Violino)</td><td>" + links("sonata-p01") +
                       "</td><td>ok</td><td></td><td>" + picture("sonata-p01") + "</td>",
@@ -605,16 +758,26 @@ TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
     }
 }
 
+// The fifth part of each Corelli score only assigns MIDI channels: it holds no note. As a file of its
+// own it is no music; as a part of its score it is converted like the others.
+const std::set<std::string> kPartsWithoutMusic = {"corelli-op1n01-01-p05", "corelli-op2n09-01-p05"};
+
 TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
     Run result = run("--batch scores '" + kScores.string() + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<std::string> expected;
+    std::vector<std::string> expectedForParts;
     std::string partFiles;
     for (const auto& [score, parts] : kPublishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             expected.push_back(kOk + "scores/" + score + "-p0" + std::to_string(i + 1) + ".gmn");
-            partFiles += " '" + (kParts / (parts[i] + ".msd")).string() + "'";
+            const std::string part = (kParts / (parts[i] + ".msd")).string();
+            partFiles += " '" + part + "'";
+            expectedForParts.push_back(kPartsWithoutMusic.count(parts[i]) == 0
+                                           ? kOk + "parts/" + parts[i] + ".gmn"
+                                           : "failed  parts/" + parts[i] + ".gmn  " + part +
+                                                 ": no MuseData music found");
         }
         expected.push_back(kOk + "scores/" + score + ".gmn");
     }
@@ -635,15 +798,20 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
     }
 
     result = run("--batch parts" + partFiles);
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(reportOf(result.out).summary, "files: 16, conversions: 16, converted: 16, failed: 0");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    report = reportOf(result.out);
+    EXPECT_EQ(report.lines, expectedForParts);
+    EXPECT_EQ(report.summary, "files: 16, conversions: 16, converted: 14, failed: 2");
     for (const auto& [score, parts] : kPublishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::string ours = "scores/" + score + "-p0" + std::to_string(i + 1);
             const std::string theirs = "parts/" + parts[i];
-            EXPECT_TRUE(file(ours + ".gmn") == file(theirs + ".gmn"))
-                << ours << "\n"
-                << lineDiff(file(theirs + ".gmn"), file(ours + ".gmn"));
+            if (kPartsWithoutMusic.count(parts[i]) == 0)
+                EXPECT_TRUE(file(ours + ".gmn") == file(theirs + ".gmn"))
+                    << ours << "\n"
+                    << lineDiff(file(theirs + ".gmn"), file(ours + ".gmn"));
+            else
+                EXPECT_FALSE(fs::exists(path(theirs + ".gmn"))) << theirs;
             // The logs agree apart from the file names; the published Beethoven parts add a warning
             // for each of their own "/eof" and "//" lines.
             std::vector<std::string> expectedLog = linesOf(file(ours + ".log"));

@@ -1,62 +1,292 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <regex>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace vostrel::test {
 namespace {
 
-// Runs the vostrel program through the shell; standard output and standard error go to files.
+namespace fs = std::filesystem;
+
+// Runs the vostrel program through the shell in a folder of its own, with its temporary files in
+// that folder's tmp/; standard output and standard error go to files.
 class CliTest : public VostrelTest {
 protected:
     void SetUp() override {
         VostrelTest::SetUp();
-        writeFile(dir_.file("in.md"), museFile({"$  K:0   Q:4", "C4     4        q     u"}));
+        fs::create_directories(dir_.file("tmp"));
+        const std::string in = museFile({"$  K:0   Q:4", "C4     4        q     u", "measure 2"});
+        writeFile(dir_.file("in.md"), in);
+        std::string mac = in;
+        for (char& c : mac)
+            c = c == '\n' ? '\r' : c;
+        writeFile(dir_.file("mac.md"), mac);
+        writeFile(dir_.file("bad.md"), museFile({"$  K:0   Q:4", "", "C4     4        q     u"}));
+        writeFile(dir_.file("empty.md"), "");
+        // The start of an executable.
+        const char binary[] = {'\x7f', 'E',  'L',    'F',  '\x02', '\x01', '\x01',
+                               '\0',   '\0', '\x03', '\0', '>',    '\n'};
+        writeFile(dir_.file("binary.md"), std::string(binary, sizeof binary));
+        // Long enough that a file size limit of a few KiB cuts its GUIDO text; its log stays short.
+        std::vector<std::string> lines{"$  K:0   Q:4"};
+        for (int i = 0; i < 2000; ++i) {
+            lines.push_back("C4     4        q     u");
+            lines.push_back("D5     2        e     d");
+        }
+        writeFile(dir_.file("long.md"), museFile(lines));
+        gmn_ = convertedAlone("in.md");
+        longGmn_ = convertedAlone("long.md");
     }
 
-    int run(const std::string& arguments) {
-        const std::string command = std::string("cd '") + dir_.path().string() + "' && '" + VOSTREL_CLI +
-                                    "' " + arguments + " >stdout.txt 2>stderr.txt";
-        const int status = std::system(command.c_str());
+    // The GUIDO text the library writes for the input in the folder.
+    std::string convertedAlone(const std::string& input) const {
+        TempDir other;
+        const int result = runVostrun({"o" + other.file("out.gmn"), dir_.file(input)}, other.file("run.log"));
+        EXPECT_EQ(result, 0) << input;
+        return readFile(other.file("out.gmn"));
+    }
+
+    // Runs a shell command in the folder; $V is the program.
+    int run(const std::string& command) {
+        // The shell's own messages (such as the signal that ended a program) go to the files too.
+        const std::string line = "cd '" + dir_.path().string() +
+                                 "' || exit 99; export TMPDIR=\"$PWD/tmp\" V='" + VOSTREL_CLI +
+                                 "'; exec >stdout.txt 2>stderr.txt; " + (command.empty() ? ":" : command);
+        const int status = std::system(line.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string file(const std::string& name) const { return readFile(dir_.file(name)); }
+    // The last line of standard error.
+    std::string lastError() const {
+        std::string text = file("stderr.txt");
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text.substr(text.rfind('\n') + 1);
+    }
+    // Every file name in the folder and in tmp/ that the test did not make itself.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".gmn.") != std::string::npos || name.rfind("vostrel-", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    }
 
     TempDir dir_;
+    std::string gmn_;
+    std::string longGmn_;
 };
 
 const std::string kLog =
     "reading file: in.md\nINFORMATION:parsing of input file completed\ncalculating times:\n"
     "marking chords:\nsplittig subtracks:\nconverting subtracks\ngenerating gmn-file ";
 
-TEST_F(CliTest, HelpExplainsTheOptionGrammar) {
-    EXPECT_EQ(run("--help"), 0);
-    const std::string help = file("stdout.txt");
-    for (const char* text :
-         {"usage: vostrel [--log FILE] [OPTION...] INPUT", "oFILE", "bm", "pt-", "s+", "Examples:"})
-        EXPECT_NE(help.find(text), std::string::npos) << text;
-    EXPECT_FALSE(std::filesystem::exists(dir_.file("a.out.gmn")));
-}
-
-TEST_F(CliTest, TheLogGoesToStandardErrorByDefault) {
-    EXPECT_EQ(run("oout.gmn in.md"), 0);
-    EXPECT_EQ(file("stderr.txt"), kLog + "out.gmn\n");
-    EXPECT_EQ(file("stdout.txt"), "");
-    EXPECT_TRUE(std::filesystem::exists(dir_.file("out.gmn")));
-}
-
-TEST_F(CliTest, TheLogOptionNamesTheLogFile) {
-    EXPECT_EQ(run("--log run.log bm in.md"), 0);
-    EXPECT_EQ(file("run.log"), kLog + "a.out.gmn");
+TEST_F(CliTest, TheOutputOptionsAndStandardOutput) {
+    struct Case {
+        std::string command;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"$V -o out.gmn in.md", "out.gmn"},       {"$V in.md --output out.gmn", "out.gmn"},
+        {"$V --output=out.gmn in.md", "out.gmn"}, {"$V -oout.gmn in.md", "out.gmn"},
+        {"$V oout.gmn in.md", "out.gmn"},         {"$V in.md", "a.out.gmn"},
+        {"$V -o out.gmn -- in.md", "out.gmn"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir_.file(c.output));
+        EXPECT_EQ(run(c.command), 0) << c.command;
+        EXPECT_EQ(file(c.output), gmn_) << c.command;
+        EXPECT_EQ(file("stderr.txt"), kLog + c.output + "\n") << c.command;
+        EXPECT_EQ(file("stdout.txt"), "") << c.command;
+    }
+    EXPECT_EQ(run("$V -o - in.md"), 0);
+    EXPECT_EQ(file("stdout.txt"), gmn_);
+    EXPECT_EQ(file("stderr.txt"), kLog + "-\n");
+    EXPECT_EQ(run("$V --log run.log -o - in.md"), 0);
+    EXPECT_EQ(file("stdout.txt"), gmn_);
+    EXPECT_EQ(file("run.log"), kLog + "-\n");
     EXPECT_EQ(file("stderr.txt"), "");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
-TEST_F(CliTest, AFailedConversionExitsWithOne) {
-    EXPECT_EQ(run("missing.md"), 1);
-    EXPECT_EQ(file("stderr.txt"), "reading file: missing.md\nERROR:couldn't open input file\n");
-    EXPECT_EQ(run(""), 1);
-    EXPECT_EQ(file("stderr.txt"), "ERROR:no input file specified\n");
-    EXPECT_EQ(run("--log"), 1);
-    EXPECT_NE(file("stderr.txt").find("--log needs a file name"), std::string::npos);
+// What a run leaves: its exit status, the last line of standard error, and the files that matter.
+struct FileCase {
+    const char* what;
+    std::string setup;
+    std::string command;
+    int status;
+    std::string lastError;
+    // Files and their expected bytes: "GMN" and "LONG" stand for the GUIDO text of in.md and long.md.
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+TEST_F(CliTest, OutputFilesSurviveEveryFailure) {
+    const std::string noSpace = "vostrel: in.md: cannot write /dev/full: No space left on device";
+    const std::string tooLarge = "vostrel: long.md: couldn't write output file";
+    const std::string noMusic = ": no MuseData music found";
+    const FileCase cases[] = {
+        {"a full device", "", "$V -o /dev/full in.md", 1, noSpace, {}},
+        {"a full device as standard output",
+         "",
+         "$V -o - in.md >/dev/full",
+         1,
+         "vostrel: in.md: cannot write standard output: No space left on device",
+         {}},
+        {"a file size limit makes a write fail",
+         "echo old >old.gmn",
+         "ulimit -f 8; trap '' XFSZ; $V -o old.gmn long.md",
+         1,
+         tooLarge,
+         {{"old.gmn", "old\n"}}},
+        {"a failed conversion",
+         "echo old >old.gmn",
+         "$V -o old.gmn bad.md",
+         1,
+         "vostrel: bad.md:13:2: while parsing pitch information",
+         {{"old.gmn", "old\n"}}},
+        {"the output is the input",
+         "",
+         "$V -o in.md in.md",
+         1,
+         "vostrel: in.md: the output file in.md is the input file; nothing was written",
+         {}},
+        {"the output is the input through option o",
+         "",
+         "$V o./in.md in.md",
+         1,
+         "vostrel: in.md: the output file ./in.md is the input file; nothing was written",
+         {}},
+        {"the log is the input",
+         "",
+         "$V --log in.md oz.gmn in.md",
+         1,
+         "vostrel: in.md: the log file in.md is the input file; nothing was written",
+         {{"oz.gmn", ""}}},
+        {"the log is the output",
+         "",
+         "$V --log out.gmn -o out.gmn in.md",
+         1,
+         "vostrel: in.md: the log file out.gmn is the output file; nothing was written",
+         {{"out.gmn", ""}}},
+        {"a FIFO is written, not replaced",
+         "mkfifo fifo",
+         "timeout 20 cat fifo >got.gmn & $V -o fifo in.md; s=$?; wait; test -p fifo && exit $s",
+         0,
+         "",
+         {{"got.gmn", "GMN"}}},
+        {"a link to a FIFO is written, not replaced",
+         "mkfifo fifo2; ln -s fifo2 fifolink",
+         "timeout 20 cat fifo2 >got2.gmn & $V -o fifolink in.md; s=$?; wait; test -p fifo2 -a -h fifolink && "
+         "exit $s",
+         0,
+         "",
+         {{"got2.gmn", "GMN"}}},
+        {"a link to a regular file keeps the link",
+         "echo old >real.gmn; ln -s real.gmn link.gmn",
+         "$V -o link.gmn in.md && test -h link.gmn",
+         0,
+         "",
+         {{"real.gmn", "GMN"}}},
+        {"/dev/stdout leads to a file that is written through",
+         "",
+         "echo before; $V -o /dev/stdout in.md",
+         0,
+         "",
+         {{"stdout.txt", "before\nGMN"}}},
+        {"lines ended by carriage returns alone", "", "$V -o mac.gmn mac.md", 0, "", {{"mac.gmn", "GMN"}}},
+        {"an empty input", "", "$V empty.md", 1, "vostrel: empty.md" + noMusic, {{"a.out.gmn", ""}}},
+        {"a binary input", "", "$V binary.md", 1, "vostrel: binary.md" + noMusic, {{"a.out.gmn", ""}}},
+    };
+    for (const FileCase& c : cases) {
+        ASSERT_EQ(run(c.setup), 0) << c.what;
+        EXPECT_EQ(run(c.command), c.status) << c.what << "\n" << file("stderr.txt");
+        if (!c.lastError.empty()) {
+            EXPECT_EQ(lastError(), c.lastError) << c.what;
+        }
+        for (const auto& [name, bytes] : c.files) {
+            const std::string expected = std::regex_replace(bytes, std::regex("GMN"), gmn_);
+            if (bytes.empty())
+                EXPECT_FALSE(fs::exists(dir_.file(name))) << c.what << ": " << name;
+            else
+                EXPECT_EQ(file(name), expected) << c.what << ": " << name;
+        }
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << c.what;
+    }
+    EXPECT_EQ(file("in.md"), museFile({"$  K:0   Q:4", "C4     4        q     u", "measure 2"}));
+}
+
+// A file size limit whose signal is not ignored kills the program between two writes of its GUIDO
+// text, every time at the same place.
+TEST_F(CliTest, AKilledRunLeavesTheOldFileAndDoesNotBlockTheNext) {
+    writeFile(dir_.file("old.gmn"), "old\n");
+    EXPECT_EQ(run("(ulimit -f 8; exec $V -o old.gmn long.md)"), 128 + SIGXFSZ);
+    EXPECT_EQ(file("old.gmn"), "old\n");
+    const std::vector<std::string> stale = leftovers();
+    ASSERT_EQ(stale.size(), 2u) << "the killed run's temporary GUIDO file and log";
+    EXPECT_EQ(run("$V -o old.gmn long.md"), 0) << file("stderr.txt");
+    EXPECT_EQ(file("old.gmn"), longGmn_);
+    EXPECT_EQ(leftovers(), stale);
+}
+
+TEST_F(CliTest, PermissionsOfAReplacedFileStay) {
+    writeFile(dir_.file("out.gmn"), "old\n");
+    fs::permissions(dir_.file("out.gmn"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(run("$V -o out.gmn in.md"), 0);
+    EXPECT_EQ(fs::status(dir_.file("out.gmn")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(run("umask 027; $V -o new.gmn in.md"), 0);
+    EXPECT_EQ(fs::status(dir_.file("new.gmn")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(CliTest, AFailureIsOneLineOnStandardErrorAlsoWithALogFile) {
+    EXPECT_EQ(run("$V --log run.log bad.md"), 1);
+    EXPECT_EQ(file("stderr.txt"), "vostrel: bad.md:13:2: while parsing pitch information\n");
+    EXPECT_EQ(file("run.log"), "reading file: bad.md\nERROR near line 13 column 2:while parsing pitch "
+                               "information\nINFORMATION:parsing of input file abborted\n");
+    EXPECT_EQ(run("$V missing.md"), 1);
+    EXPECT_EQ(file("stderr.txt"), "reading file: missing.md\nERROR:couldn't open input file\n"
+                                  "vostrel: missing.md: couldn't open input file\n");
+    EXPECT_FALSE(fs::exists(dir_.file("a.out.gmn")));
+}
+
+TEST_F(CliTest, HelpVersionAndUsage) {
+    EXPECT_EQ(run("$V --help"), 0);
+    const std::string help = file("stdout.txt");
+    for (const char* text : {"usage: vostrel [-o OUTPUT] [--log FILE] [OPTION...] INPUT", "--output",
+                             "--version", "oFILE", "bm", "pt-", "s+", "Exit status", "Examples:", "-o -"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    EXPECT_EQ(run("$V --version"), 0);
+    EXPECT_TRUE(std::regex_match(file("stdout.txt"), std::regex("vostrel \\d+\\.\\d+\\.\\d+\n")))
+        << file("stdout.txt");
+    EXPECT_EQ(run("$V"), 2);
+    EXPECT_EQ(file("stderr.txt").rfind("usage: vostrel [-o OUTPUT]", 0), 0u) << file("stderr.txt");
+    EXPECT_EQ(file("stdout.txt"), "");
+    EXPECT_FALSE(fs::exists(dir_.file("a.out.gmn")));
+}
+
+TEST_F(CliTest, BadUsageExitsWithTwo) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"--log", "--log needs a value"},
+        {"-o", "-o needs a value"},
+        {"--output", "--output needs a value"},
+        {"-x in.md", "unknown option -x"},
+        {"--log run.log", "no INPUT file given"},
+        {"-o a.gmn ob.gmn in.md", "the output file is named twice, with -o and with option o"},
+        {"o in.md", "the output file name is empty"},
+    };
+    for (const auto& [arguments, complaint] : cases) {
+        EXPECT_EQ(run("$V " + arguments), 2) << arguments;
+        EXPECT_EQ(file("stderr.txt"), "vostrel: " + complaint + " (see vostrel --help)\n") << arguments;
+    }
+    EXPECT_FALSE(fs::exists(dir_.file("a.out.gmn")));
+    EXPECT_FALSE(fs::exists(dir_.file("run.log")));
 }
 
 } // namespace

@@ -38,8 +38,11 @@ TEST_F(LineReaderTest, LineEnds) {
         {"mixed", "ab\r\ncd\nef\r\n", {"ab", "cd", "ef"}},
         {"last line without an end", "ab\r\ncd", {"ab", "cd"}},
         {"empty lines", "\n\r\n\n", {"", "", ""}},
-        {"a lone carriage return belongs to the line", "a\rb\n", {"a\rb"}},
-        {"a carriage return at the end of the file", "ab\r", {"ab\r"}},
+        {"carriage returns alone (classic Mac OS)", "ab\rcd\r", {"ab", "cd"}},
+        {"a lone carriage return ends a line", "a\rb\n", {"a", "b"}},
+        {"empty lines between carriage returns", "a\r\r\rb", {"a", "", "", "b"}},
+        {"carriage return, then carriage return and line feed", "a\r\r\nb\n", {"a", "", "b"}},
+        {"a carriage return at the end of the file", "ab\r", {"ab"}},
         {"a zero character ends the text", std::string("ab\0cd\n", 6), {"ab"}},
         {"empty file", "", {}},
     };

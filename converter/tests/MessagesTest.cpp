@@ -23,6 +23,7 @@ TEST_F(MessagesTest, EachFormPrintsItsOwnPartsOnOneLine) {
         {MessageId::CannotCreateRecord, Severity::Error,
          "ERROR near line 12:internal error: couldn't create record-object\n"},
         {MessageId::CannotOpenOutputFile, Severity::Error, "ERROR:couldn't open output file\n"},
+        {MessageId::CannotWriteOutputFile, Severity::Error, "ERROR:couldn't write output file\n"},
     };
     for (const Case& c : cases) {
         Severity severity = Severity::Information;
@@ -33,7 +34,7 @@ TEST_F(MessagesTest, EachFormPrintsItsOwnPartsOnOneLine) {
 }
 
 TEST_F(MessagesTest, CatalogueSeveritiesDecideWhatStops) {
-    const int errors[] = {1, 2, 3, 8, 9, 11, 12, 14, 15, 17, 18, 19, 22, 26, 27, 34, 35, 36};
+    const int errors[] = {1, 2, 3, 8, 9, 11, 12, 14, 15, 17, 18, 19, 22, 26, 27, 34, 35, 36, 37};
     const int warnings[] = {6, 7, 10, 13, 16, 20, 21, 23, 24, 25, 28, 29, 30, 31, 32, 33};
     const int informations[] = {4, 5};
     const auto severityOf = [](int id) {

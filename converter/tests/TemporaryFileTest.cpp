@@ -1,39 +1,52 @@
 #include "TemporaryFile.h"
 #include "TestSupport.h"
 
+#include <set>
+
 namespace vostrel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(TemporaryFileTest, HoldsTheBytesAndIsRemovedAtTheEnd) {
+TEST(TemporaryFileTest, ANewEmptyFileOfItsOwnRemovedAtTheEnd) {
     TempDir dir;
-    const std::string path = dir.file("part.msd.tmp");
-    const std::string bytes = std::string("a\r\nb\0c\n", 7);
+    const std::string prefix = dir.file("out.gmn");
+    writeFile(prefix, "the user's");
+    std::set<std::string> paths;
     {
-        const TemporaryFile file(path, bytes);
-        ASSERT_TRUE(file.isCreated());
-        EXPECT_EQ(file.path(), path);
-        EXPECT_EQ(readFile(path), bytes);
+        const TemporaryFile first(prefix);
+        const TemporaryFile second(prefix);
+        for (const TemporaryFile* file : {&first, &second}) {
+            ASSERT_FALSE(file->path().empty()) << file->problem();
+            EXPECT_EQ(file->path().rfind(prefix + ".", 0), 0u) << file->path();
+            EXPECT_EQ(file->path().size(), prefix.size() + 7) << file->path();
+            EXPECT_EQ(readFile(file->path()), "");
+            paths.insert(file->path());
+        }
     }
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(paths.size(), 2u);
+    for (const std::string& path : paths)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_EQ(readFile(prefix), "the user's");
 }
 
-TEST(TemporaryFileTest, AnExistingFileIsNeitherOverwrittenNorRemoved) {
+TEST(TemporaryFileTest, AReleasedFileStays) {
     TempDir dir;
-    const std::string path = dir.file("part.msd.tmp");
-    writeFile(path, "the user's");
+    std::string path;
     {
-        const TemporaryFile file(path, "new");
-        EXPECT_FALSE(file.isCreated());
+        TemporaryFile file(dir.file("x"));
+        path = file.path();
+        file.release();
+        EXPECT_EQ(file.path(), "");
     }
-    EXPECT_EQ(readFile(path), "the user's");
+    EXPECT_TRUE(fs::exists(path));
 }
 
 TEST(TemporaryFileTest, AFolderThatDoesNotExistGivesNoFile) {
     TempDir dir;
-    const TemporaryFile file(dir.file("missing/part.msd.tmp"), "text");
-    EXPECT_FALSE(file.isCreated());
+    const TemporaryFile file(dir.file("missing/part.msd"));
+    EXPECT_EQ(file.path(), "");
+    EXPECT_EQ(file.problem(), "No such file or directory");
     EXPECT_FALSE(fs::exists(dir.file("missing")));
 }
 

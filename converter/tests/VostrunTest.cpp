@@ -3,7 +3,10 @@
 
 #include "vostrel/vostrel.h"
 
+#include <csignal>
+
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -79,6 +82,49 @@ TEST_F(VostrunTest, AnOutputFileThatCannotBeOpenedIsReported) {
     EXPECT_EQ(log(), "reading file: in.md\n" + kPhases +
                          "generating gmn-file nowhere/out.gmn\nERROR:couldn't open output file\n");
 }
+
+TEST_F(VostrunTest, CarriageReturnsAloneEndLines) {
+    std::string mac = readFile("in.md");
+    for (char& c : mac)
+        c = c == '\n' ? '\r' : c;
+    writeFile("mac.md", mac);
+    EXPECT_EQ(run({"omac.gmn", "mac.md"}), 0);
+    EXPECT_EQ(run({"oin.gmn", "in.md"}), 0);
+    EXPECT_EQ(readFile("mac.gmn"), readFile("in.gmn"));
+    EXPECT_NE(readFile("mac.gmn").find("c1*1/4 |"), std::string::npos);
+}
+
+#ifndef _WIN32
+const std::string kWriteFailed = "ERROR:couldn't write output file\n";
+
+TEST_F(VostrunTest, AFullDiskIsAFailure) {
+    EXPECT_EQ(run({"o/dev/full", "in.md"}), -1);
+    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file /dev/full\n" + kWriteFailed);
+}
+
+// A file size limit makes the writes of a regular file fail as a full disk would, in a child process,
+// with the limit's signal ignored so that the write reports the failure.
+TEST_F(VostrunTest, AFileSizeLimitIsAFailureAndThePartialFileStays) {
+    std::vector<std::string> lines{"$  K:0   Q:4"};
+    lines.insert(lines.end(), 2000, "C4     4        q     u");
+    writeFile("long.md", museFile(lines));
+    constexpr rlim_t kLimit = 4000;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{kLimit, kLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        _exit(run({"olong.gmn", "long.md"}) == -1 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(log(), "reading file: long.md\n" + kPhases + "generating gmn-file long.gmn\n" + kWriteFailed);
+    EXPECT_EQ(std::filesystem::file_size("long.gmn"), kLimit);
+}
+#endif
 
 TEST_F(VostrunTest, ALogThatCannotBeOpenedEndsTheRunAtOnce) {
     EXPECT_EQ(runVostrun({"in.md"}, "nowhere/run.log"), -1);

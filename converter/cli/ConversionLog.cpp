@@ -1,0 +1,86 @@
+#include "ConversionLog.h"
+
+#include <sstream>
+
+namespace {
+
+struct Message {
+    bool found = false;
+    std::string severity;
+    int line = 0;
+    int column = 0;
+    std::string text;
+};
+
+// Reads "SEVERITY[ near line N[ column M]]:text"; found is false for any other line.
+Message parseMessage(const std::string& line) {
+    Message message;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return message;
+    std::istringstream head(line.substr(0, colon));
+    head >> message.severity;
+    if (message.severity != "ERROR" && message.severity != "WARNING" && message.severity != "INFORMATION")
+        return message;
+    std::string word;
+    while (head >> word) {
+        if (word == "line")
+            head >> message.line;
+        else if (word == "column")
+            head >> message.column;
+    }
+    message.text = line.substr(colon + 1);
+    message.found = true;
+    return message;
+}
+
+std::vector<std::string> linesOf(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string renameInLog(const std::string& log, const std::string& prefix, const std::string& from,
+                        const std::string& to) {
+    const std::string line = prefix + from;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+        const std::size_t end = at + line.size();
+        const bool wholeLine = (at == 0 || log[at - 1] == '\n') && (end == log.size() || log[end] == '\n');
+        if (wholeLine)
+            return log.substr(0, at) + prefix + to + log.substr(end);
+    }
+    return log;
+}
+
+std::string lastErrorIn(const std::string& log, const std::string& file, int lineOffset) {
+    std::string problem;
+    for (const std::string& line : linesOf(log)) {
+        const Message message = parseMessage(line);
+        if (!message.found || message.severity != "ERROR")
+            continue;
+        problem = file;
+        if (message.line > 0)
+            problem += ":" + std::to_string(message.line + lineOffset);
+        if (message.column > 0)
+            problem += ":" + std::to_string(message.column);
+        problem += ": " + message.text;
+    }
+    return problem;
+}
+
+std::vector<std::string> warningsIn(const std::string& log) {
+    std::vector<std::string> warnings;
+    for (const std::string& line : linesOf(log)) {
+        const Message message = parseMessage(line);
+        if (message.found && message.severity == "WARNING")
+            warnings.push_back(message.text);
+    }
+    return warnings;
+}
