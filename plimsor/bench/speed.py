@@ -11,6 +11,7 @@ import os
 import subprocess
 import tempfile
 import time
+import shared_data
 
 
 def convert(tandrel, settings, midi, gmn, report):
@@ -27,7 +28,7 @@ def convert(tandrel, settings, midi, gmn, report):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--tandrel", required=True)
-    p.add_argument("--data", default="/work/shared/midi/real")
+    p.add_argument("--data", default=shared_data.shared("midi", "real"))
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--work", default=None)
     args = p.parse_args()
