@@ -27,7 +27,7 @@ Renders each GUIDO file to SVG pages, FILE-1.svg, FILE-2.svg, ..., with the GUID
 Exit status: 0 every file rendered, 1 a file was rejected or could not be read or written, 2 bad usage.
 `;
 
-// Exit statuses of the process that renders one file; any other status means the engine aborted.
+// Exit statuses of the process that renders one file; any other status means the process died.
 const RENDERED = 0;
 const REJECTED = 3;
 
@@ -96,17 +96,20 @@ async function renderOne(file, directory) {
         fail(`${file}:${error.line}:${error.col}: the GUIDO engine rejects the file: ${error.msg}`);
         process.exit(REJECTED);
     }
-    const gr = engine.ar2gr(ar);
-    if (!gr) {
-        fail(`${file}: the GUIDO engine could not lay out the music`);
+    const pages = [];
+    try {
+        const gr = engine.ar2gr(ar);
+        if (!gr) throw new Error("no layout");
+        const style = fontStyle();
+        for (let page = 1; page <= engine.getPageCount(gr); page++)
+            pages.push(withFont(engine.gr2SVG(gr, page, false, 0), style));
+        engine.freeGR(gr);
+        engine.freeAR(ar);
+    } catch (e) {
+        // The engine's own assertions abort it with a RuntimeError; its state is lost then.
+        fail(`${file}: the GUIDO engine failed while laying out the music (${String(e.message).split("\n")[0]})`);
         process.exit(REJECTED);
     }
-    const style = fontStyle();
-    const pages = [];
-    for (let page = 1; page <= engine.getPageCount(gr); page++)
-        pages.push(withFont(engine.gr2SVG(gr, page, false, 0), style));
-    engine.freeGR(gr);
-    engine.freeAR(ar);
     const stem = basename(file).replace(/\.gmn$/i, "");
     try {
         for (const path of writePages(pages, directory, stem)) console.log(path);

@@ -1,16 +1,20 @@
 #include "MultiPartFile.h"
 
-#include <algorithm>
-
 namespace {
 
-// A line without its line end: the line feed and a carriage return right before it.
+// The length of the line that starts the text, with its line end: LF, CR LF, or a CR alone, as the
+// converter reads them.
+std::size_t lineLength(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos)
+        return text.size();
+    const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    return end + (crLf ? 2 : 1);
+}
+
+// A line without its line end.
 std::string_view lineText(std::string_view line) {
-    if (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
+    return line.substr(0, line.find_first_of("\r\n"));
 }
 
 // MuseData lines are read as 80 blank-padded columns, so blanks after a marker do not change it.
@@ -28,8 +32,7 @@ bool isBlank(std::string_view part) {
 std::vector<std::string_view> linesOf(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        const std::size_t length = lineLength(text);
         lines.push_back(text.substr(0, length));
         text.remove_prefix(length);
     }
@@ -62,6 +65,9 @@ std::vector<std::string_view> splitMultiPartFile(std::string_view text) {
 }
 
 int firstLineOf(std::string_view text, std::string_view part) {
-    const auto begin = text.begin() + (part.data() - text.data());
-    return 1 + static_cast<int>(std::count(text.begin(), begin, '\n'));
+    text = text.substr(0, static_cast<std::size_t>(part.data() - text.data()));
+    int line = 1;
+    for (; !text.empty(); ++line)
+        text.remove_prefix(lineLength(text));
+    return line;
 }

@@ -5,8 +5,8 @@
 
 // Cuts the text of a MuseData file into its parts, the way multi-part files are published: parts are
 // separated by lines "/eof", and lines "//" end the file. Each part is the text between two "/eof"
-// lines, byte for byte with its line ends (LF or CR LF); the "/eof" lines and the "//" lines at the
-// end of the text are left out, and so are parts that hold nothing but blanks and line ends. A text
+// lines, byte for byte with its line ends (LF, CR LF or a CR alone); the "/eof" lines and the "//" lines at
+// the end of the text are left out, and so are parts that hold nothing but blanks and line ends. A text
 // without "/eof" is one part. The parts are views into the given text.
 std::vector<std::string_view> splitMultiPartFile(std::string_view text);
 

@@ -2,11 +2,16 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vostrel::test {
 namespace {
@@ -128,9 +133,10 @@ protected:
         fs::create_directories(work_);
     }
 
-    Run run(const std::string& arguments) {
-        const std::string command =
-            "cd '" + work_.string() + "' && '" + VOSTREL_CLI + "' " + arguments + " >stdout.txt 2>stderr.txt";
+    // Runs the program with the arguments; `around` may wrap the command line, which it calls vostrel_run.
+    Run run(const std::string& arguments, const std::string& around = "vostrel_run >stdout.txt") {
+        const std::string command = "cd '" + work_.string() + "' && vostrel_run() { '" + VOSTREL_CLI + "' " +
+                                    arguments + "; } && exec 2>stderr.txt && " + around;
         const int status = std::system(command.c_str());
         Run result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file("stdout.txt"), file("stderr.txt")};
         listWritten(result.out);
@@ -416,6 +422,80 @@ TEST_F(BatchTest, HelpDescribesBatchMode) {
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
 
+// The program's output on a pseudo-terminal, with the terminal's CR LF line ends made LF again.
+std::string outputOnATerminal(const fs::path& folder, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(VOSTREL_CLI)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int terminal = -1;
+    std::fflush(stdout);
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        if (chdir(folder.c_str()) == 0)
+            execv(VOSTREL_CLI, argv.data());
+        _exit(127);
+    }
+    EXPECT_GT(child, 0) << std::strerror(errno);
+    std::string output;
+    char buffer[4096];
+    // Reading ends with an error once the program has ended and closed the terminal.
+    for (ssize_t count; (count = read(terminal, buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(count));
+    close(terminal);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    return std::regex_replace(output, std::regex("\r\n"), "\n");
+}
+
+TEST_F(BatchTest, ProgressOnATerminalPlainLinesOnAPipe) {
+    const std::string longName = std::string(90, 'x');
+    write("in/a.msd", kSingle);
+    write("in/bad.msd", kBad);
+    write("in/sub/c.msd", kOtherSingle);
+    write("in/" + longName + ".msd", kSingle);
+    const std::string failure = "out/bad.gmn  " + badError("in/bad.msd");
+    const std::string clear = "\r\x1b[K";
+    // Each file's progress line replaces the one before; a failure stays on the screen.
+    std::string shown = outputOnATerminal(work_, {"--batch", "out", "in"});
+    const std::size_t time = shown.rfind(", time: ");
+    ASSERT_NE(time, std::string::npos) << shown;
+    shown.erase(time);
+    EXPECT_EQ(shown, clear + "[1/4] in/a.msd" + clear + "[2/4] in/bad.msd" + clear + "failed  " + failure +
+                         "\n" + clear + "[3/4] in/sub/c.msd" + clear +
+                         ("[4/4] in/" + longName).substr(0, 76) + "..." + clear + "failed conversions:\n  " +
+                         failure + "\nfiles: 4, conversions: 4, converted: 3, failed: 1");
+
+    const Run piped = run("--batch out in", "vostrel_run | cat >stdout.txt");
+    EXPECT_EQ(piped.status, 0) << "the status of cat";
+    const Report report = reportOf(piped.out);
+    EXPECT_EQ(report.lines,
+              (std::vector<std::string>{"ok      out/a.gmn", "failed  " + failure, "ok      out/sub/c.gmn",
+                                        "ok      out/" + longName + ".gmn"}));
+    EXPECT_EQ(report.failures, std::vector<std::string>{"  " + failure});
+    EXPECT_EQ(report.summary, "files: 4, conversions: 4, converted: 3, failed: 1");
+}
+
+// A file size limit whose signal is not ignored kills the program between two writes of a GUIDO file.
+TEST_F(BatchTest, AKilledRunKeepsTheOldFilesAndDoesNotBlockTheNext) {
+    std::vector<std::string> lines{"$  K:0   Q:4"};
+    for (int i = 0; i < 2000; ++i) {
+        lines.push_back("C4     4        q     u");
+        lines.push_back("D5     2        e     d");
+    }
+    write("in/long.msd", museFile(lines));
+    write("in/score.msd", kScore);
+    write("out/long.gmn", "from an earlier run");
+    const Run killed = run("--batch out in", "(ulimit -f 8; vostrel_run >stdout.txt)");
+    EXPECT_EQ(killed.status, 128 + SIGXFSZ) << killed.out << killed.err;
+    EXPECT_EQ(file("out/long.gmn"), "from an earlier run");
+    const Run again = run("--batch out in");
+    EXPECT_EQ(again.status, 1) << again.out;
+    EXPECT_EQ(reportOf(again.out).summary, "files: 2, conversions: 5, converted: 3, failed: 2");
+    EXPECT_EQ(file("out/long.gmn"), convertedAlone(museFile(lines), {}));
+}
+
 // A part with its eleven header lines: the work in line 7, the movement in line 8, the instrument in
 // line 9.
 std::string scorePart(const std::string& instrument, const std::vector<std::string>& records) {
@@ -501,6 +581,10 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
     EXPECT_EQ(result.err,
               "vostrel: the score score.msd is the input file score.msd; the score score.msd is not "
               "written\n");
+    result = run("--log score.msd --score out.gmn single.msd score.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "vostrel: the log file score.msd is the input file score.msd; nothing was written\n");
     EXPECT_EQ(file("score.msd"), kScore);
     EXPECT_EQ(file("out.gmn"), "from an earlier run");
 

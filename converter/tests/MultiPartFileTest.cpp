@@ -33,7 +33,8 @@ const SplitCase kSplitCases[] = {
     {"only a line /eof separates",
      "a\n /eof\n/eofx\n/EOF\n/eof/\nb\n",
      {"a\n /eof\n/eofx\n/EOF\n/eof/\nb\n"}},
-    {"a carriage return inside a line is part of the line", "a\rb\n/eof\nc\n", {"a\rb\n", "c\n"}},
+    {"a carriage return alone ends a line", "a\rb\n/eof\nc\n", {"a\rb\n", "c\n"}},
+    {"CR line ends (classic Mac OS)", "a\r/END\r/eof\rb\r/eof\r//\r", {"a\r/END\r", "b\r"}},
     {"an empty text has no parts", "", {}},
     {"a text of // lines has no parts", "//\r\n//\r\n", {}},
 };
@@ -43,6 +44,15 @@ TEST(MultiPartFileTest, SplitsAtEofLinesByteForByte) {
         const std::vector<std::string_view> parts = splitMultiPartFile(test.text);
         EXPECT_EQ(std::vector<std::string>(parts.begin(), parts.end()), test.parts) << test.what;
     }
+}
+
+TEST(MultiPartFileTest, FirstLineOfAPart) {
+    const std::string text = "a\r\n/eof\r\nb\rc\n/eof\nd\n";
+    const std::vector<std::string_view> parts = splitMultiPartFile(text);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(firstLineOf(text, parts[0]), 1);
+    EXPECT_EQ(firstLineOf(text, parts[1]), 3);
+    EXPECT_EQ(firstLineOf(text, parts[2]), 6);
 }
 
 TEST(MultiPartFileTest, PartsAreViewsIntoTheText) {

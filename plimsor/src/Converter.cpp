@@ -13,6 +13,7 @@
 #include "PitchSpeller.h"
 #include "Quantiser.h"
 #include "RolledChords.h"
+#include "StaffSplitter.h"
 #include "VoiceSeparator.h"
 
 #include <algorithm>
@@ -79,6 +80,8 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     const Quantiser quantiser(grid, Quantiser::findSpread(parts, performance.ticksPerQuarter));
     for (PartNotes& part : parts)
         quantiser.quantiseOnsets(part);
+    // After this, keyboard music that needs both clefs is on two staves, one for each hand.
+    splitKeyboardParts(parts);
     const Articulation articulation = measureArticulation(parts, perQuarter);
     // The meter and keys the events give, or else estimated from the notes.
     const MeterMap meter = performance.timeSignatures.empty()

@@ -12,6 +12,11 @@ namespace plim {
 namespace {
 
 constexpr int drumChannel = 9;
+// General MIDI programs 0 to 7 are pianos, harpsichord and clavinet; a channel without a program change
+// plays the first of them.
+constexpr int lastKeyboardProgram = 7;
+constexpr int programChange = 0xC0;
+constexpr int channels = 16;
 
 struct SourceKey {
     int track;
@@ -56,7 +61,7 @@ private:
             return; // silent: nothing to notate
         const bool drums = channel == drumChannel;
         const SourceKey key{track_, byChannel_ || drums ? channel : -1, drums};
-        out[key].push_back({0, pitch, onTick, tick});
+        out[key].push_back({0, channel, pitch, onTick, tick});
     }
 
     int track_;
@@ -84,6 +89,22 @@ void cutOverlaps(std::vector<PerformedNote>& notes) {
     notes = std::move(kept);
 }
 
+// Whether each channel plays a keyboard instrument: by its first program change in any track.
+std::vector<bool> keyboardChannels(const MidiFile& file) {
+    std::vector<int> programs(channels, -1);
+    for (const MidiTrack& track : file.tracks)
+        for (const MidiEvent& event : track.events)
+            if (event.kind == MidiEventKind::Channel && event.command() == programChange) {
+                int& program = programs[static_cast<std::size_t>(event.channel())];
+                if (program < 0)
+                    program = event.data1;
+            }
+    std::vector<bool> keyboard;
+    for (int program : programs)
+        keyboard.push_back(program <= lastKeyboardProgram);
+    return keyboard;
+}
+
 } // namespace
 
 void extractNotes(const MidiFile& file, Performance& performance) {
@@ -92,6 +113,7 @@ void extractNotes(const MidiFile& file, Performance& performance) {
         TrackNotes(static_cast<int>(t), file.format == 0).read(file.tracks[t], sources);
 
     performance.ticksPerQuarter = file.ticksPerQuarter;
+    const std::vector<bool> keyboard = keyboardChannels(file);
     for (auto& [key, notes] : sources) {
         if (notes.empty())
             continue;
@@ -99,6 +121,9 @@ void extractNotes(const MidiFile& file, Performance& performance) {
         Part info;
         info.track = key.track;
         info.drums = key.drums;
+        info.keyboard = !key.drums && std::all_of(notes.begin(), notes.end(), [&](const PerformedNote& note) {
+            return keyboard[static_cast<std::size_t>(note.channel)];
+        });
         info.name =
             file.format == 0 ? std::string() : trackName(file.tracks[static_cast<std::size_t>(key.track)]);
         performance.parts.push_back(info);

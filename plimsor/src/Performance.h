@@ -10,6 +10,7 @@ namespace plim {
 // A note as it was played: pitch and exact times in ticks, before any notation decision.
 struct PerformedNote {
     int part = 0;
+    int channel = 0;
     int pitch = 0;
     std::int64_t onTick = 0;
     std::int64_t offTick = 0;
@@ -20,6 +21,7 @@ struct Part {
     std::string name;
     int track = 0;
     bool drums = false;
+    bool keyboard = false; // played on pianos, harpsichords or clavinets (by its channels' programs)
 };
 
 struct TempoEvent {

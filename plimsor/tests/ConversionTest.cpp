@@ -289,7 +289,44 @@ INSTANTIATE_TEST_SUITE_P(
 ]
 }
 )"},
-        Golden{"twoVoices", midiFile({commonTime, R"(00 90 30 50 ; C3 held for a whole note
+        Golden{"pianoInOneTrack", midiFile({commonTime, R"(00 90 30 50 ; both hands in one track (a piano):
+00 90 37 50 ; the left hand's C3 and G3 with the right hand's E4 and C5
+00 90 40 50
+00 90 48 50
+83 60 80 40 40 ; a quarter note later the right hand plays on, down to B3 and A3
+00 80 48 40
+00 90 3E 50 ; D4
+83 60 80 3E 40
+00 90 3B 50 ; B3
+83 60 80 3B 40
+00 90 39 50 ; A3, while the left hand still holds its fifth
+83 60 80 39 40
+00 80 30 40
+00 80 37 40
+00 90 24 50 ; C2 and C3 in the left hand, a chord of E4, G4 and C5 in the right
+00 90 30 50
+00 90 40 50
+00 90 43 50
+00 90 48 50
+8F 00 80 24 40
+00 80 30 40
+00 80 40 40
+00 80 43 40
+00 80 48 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> {e1/4, c2/4} d1/4 b0/4 a0/4 |
+  {e1/1, g1/1, c2/1} |
+],
+[ \staff<2> \clef<"f4">
+  \key<0> \meter<"4/4", autoBarlines="off"> {c0/1, g0/1} |
+  {c-1/1, c0/1} |
+]
+}
+)"},
+        Golden{"twoVoices", midiFile({commonTime, R"(00 C0 18 ; a guitar (program 25), on one staff
+00 90 30 50 ; C3 held for a whole note
 00 90 48 50 ; under C5, D5, E5, F5 quarters
 83 60 80 48 40
 00 90 4A 50

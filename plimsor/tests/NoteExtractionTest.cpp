@@ -91,6 +91,21 @@ TEST(NoteExtraction, GivesEachTrackAPartAndDrumsTheirOwn) {
     EXPECT_EQ(notesOf(p), (std::vector<NoteTuple>{{0, 64, 0, 96}, {0, 67, 0, 96}, {1, 36, 0, 96}}));
 }
 
+TEST(NoteExtraction, TellsKeyboardPartsByTheirChannelsPrograms) {
+    const Performance p =
+        extract(midiFile({"00 C1 28 ; channel 2 plays a violin (program 40), set in this track",
+                          "00 90 3C 40 ; channel 1: no program change, a piano\n60 80 3C 40",
+                          "00 C2 06 ; channel 3: a harpsichord\n00 92 3C 40\n60 82 3C 40",
+                          "00 91 3C 40 ; the violin\n60 81 3C 40",
+                          "00 90 3C 40 ; piano and violin in one track\n00 91 40 40\n"
+                          "60 80 3C 40\n00 81 40 40"}));
+    ASSERT_EQ(p.parts.size(), 4u);
+    EXPECT_TRUE(p.parts[0].keyboard);
+    EXPECT_TRUE(p.parts[1].keyboard);
+    EXPECT_FALSE(p.parts[2].keyboard);
+    EXPECT_FALSE(p.parts[3].keyboard);
+}
+
 TEST(NoteExtraction, SplitsAFormat0FileByChannel) {
     const Performance p = extract(
         midiFile({"00 FF 03 03 54 75 6E ; Tun\n00 90 48 40\n00 91 30 40\n60 80 48 40\n00 81 30 40"}, 0));

@@ -63,6 +63,24 @@ test("a rejected file is named with its line and column, writes nothing, and the
     assert.deepEqual(readdirSync(out), ["good-1.svg"]);
 });
 
+test("a file the engine accepts but fails to lay out is named, and the next file still renders", () => {
+    // Cut down from a viola part on which the engine's layout fails (an assertion or a memory fault
+    // that ends its WebAssembly instance).
+    const failing = fixture("layout.gmn",
+        "[ { c0*1/4 \\tieEnd:15 ,c1 \\tieEnd:16 } { \\tieBegin:17 \\stemsDown c*1/2 \\tieBegin:18 ,e } |\n" +
+        "{ c*1/4 \\tieEnd:17 ,e \\tieEnd:18 } { \\tieBegin:19 c*1/2 \\tieBegin:20 ,g } |\n" +
+        "{ \\beamBegin c0 ,c1 } { c0 ,c1 } { c0 ,c1 } { c0 ,c1 } { c0 ,c1 } { c0 \\beamEnd ,c1 } |\n" +
+        "\\slurBegin:107 f0*1/4. \\beamBegin g*1/16 f \\beamEnd \\slurEnd:107 \\beamBegin e*1/8 f \\beamEnd |\n" +
+        "c*1/4 _ _ |\n" +
+        "\\slurBegin:108 f*1/4. \\beamBegin g*1/16 f \\beamEnd \\slurEnd:108 \\beamBegin e*1/8 f \\beamEnd ]");
+    const good = fixture("after.gmn", "[ c d e f ]");
+    const out = join(work, "layout");
+    const run = gmn2svg(failing, good, "-o", out);
+    assert.equal(run.status, 1);
+    assert.match(run.stderr, new RegExp(`^gmn2svg: ${failing}: the GUIDO engine failed while laying out the music \\(.+\\)\\n$`));
+    assert.deepEqual(readdirSync(out), ["after-1.svg"]);
+});
+
 test("a file that cannot be read is an error of its own", () => {
     const run = gmn2svg(join(work, "missing.gmn"), "-o", join(work, "none"));
     assert.equal(run.status, 1);

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <numeric>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -34,7 +33,7 @@ struct XmlFault {
     std::string message;
 };
 
-[[noreturn]] void fail(pugi::xml_node node, const std::string& message) {
+[[noreturn]] void refuse(pugi::xml_node node, const std::string& message) {
     throw XmlFault{node, message};
 }
 
@@ -71,7 +70,7 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
 }
 
-std::string quoted(const std::string& text) {
+std::string inQuotes(const std::string& text) {
     return "\"" + text + "\"";
 }
 
@@ -81,11 +80,11 @@ std::int64_t wholeNumber(pugi::xml_node node, const std::string& text, std::int6
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end) {
-        fail(node, what + " " + quoted(text) + " is not a whole number");
+        refuse(node, what + " " + inQuotes(text) + " is not a whole number");
     }
     if (value < least || value > most) {
-        fail(node,
-             what + " " + text + " lies outside " + std::to_string(least) + " to " + std::to_string(most));
+        refuse(node,
+               what + " " + text + " lies outside " + std::to_string(least) + " to " + std::to_string(most));
     }
     return value;
 }
@@ -96,17 +95,12 @@ std::int64_t numberIn(pugi::xml_node element, std::int64_t least, std::int64_t m
     return wholeNumber(element, trimmed(element.child_value()), least, most, what);
 }
 
-pugi::xml_node required(pugi::xml_node parent, const char* name) {
+pugi::xml_node requiredChild(pugi::xml_node parent, const char* name) {
     const pugi::xml_node child = parent.child(name);
     if (!child) {
-        fail(parent, std::string("missing <") + name + ">");
+        refuse(parent, std::string("missing <") + name + ">");
     }
     return child;
-}
-
-Fraction reduced(std::int64_t numerator, std::int64_t denominator) {
-    const std::int64_t divisor = std::gcd(numerator, denominator);
-    return {numerator / divisor, denominator / divisor};
 }
 
 bool isPowerOfTwo(std::int64_t value) {
@@ -174,17 +168,17 @@ public:
         std::size_t partCount = 0;
         for (pugi::xml_node part : root.children("part")) {
             if (++partCount > mostStaves) {
-                fail(part, "more than " + std::to_string(mostStaves) + " parts");
+                refuse(part, "more than " + std::to_string(mostStaves) + " parts");
             }
             readPart(part);
         }
         if (partCount == 0) {
-            fail(root, "the score has no <part>");
+            refuse(root, "the score has no <part>");
         }
         if (staves_.size() * measures_.size() > mostStaffMeasures) {
-            fail(root, std::to_string(staves_.size()) + " staves of " + std::to_string(measures_.size()) +
-                           " measures are more than the " + std::to_string(mostStaffMeasures) +
-                           " staff measures a score may have");
+            refuse(root, std::to_string(staves_.size()) + " staves of " + std::to_string(measures_.size()) +
+                             " measures are more than the " + std::to_string(mostStaffMeasures) +
+                             " staff measures a score may have");
         }
         return scoreOf();
     }
@@ -216,7 +210,7 @@ private:
         std::size_t index = 0;
         for (pugi::xml_node measure : partNode.children("measure")) {
             if (index == mostMeasures) {
-                fail(measure, "more than " + std::to_string(mostMeasures) + " measures");
+                refuse(measure, "more than " + std::to_string(mostMeasures) + " measures");
             }
             if (index == measures_.size()) {
                 measures_.emplace_back();
@@ -229,6 +223,7 @@ private:
     void readMeasure(pugi::xml_node measure, std::size_t index, PartReading& part) {
         Fraction cursor;
         Fraction reach;
+        part.last.reset(); // a chord does not reach back into the measure before
         for (pugi::xml_node child : measure.children()) {
             const std::string_view name = child.name();
             if (name == "attributes") {
@@ -239,7 +234,7 @@ private:
                 const Fraction back = lengthOf(child, part);
                 cursor = moved(cursor, Fraction{-back.numerator, back.denominator}, child);
                 if (cursor.numerator < 0) {
-                    fail(child, "<backup> goes back past the start of the measure");
+                    refuse(child, "<backup> goes back past the start of the measure");
                 }
             } else if (name == "forward") {
                 cursor = moved(cursor, lengthOf(child, part), child);
@@ -263,20 +258,20 @@ private:
     static Fraction moved(Fraction cursor, Fraction length, pugi::xml_node node) {
         const std::optional<Fraction> to = sum(cursor, length);
         if (!to) {
-            fail(node, "the lengths of this measure cannot be added exactly");
+            refuse(node, "the lengths of this measure cannot be added exactly");
         }
         if (to->numerator > longestMeasureWholes * to->denominator) {
-            fail(node, "reaches more than " + std::to_string(longestMeasureWholes) +
-                           " whole notes into the measure");
+            refuse(node, "reaches more than " + std::to_string(longestMeasureWholes) +
+                             " whole notes into the measure");
         }
         return *to;
     }
 
     // The <duration> of a note, backup or forward in whole notes.
     static Fraction lengthOf(pugi::xml_node node, const PartReading& part) {
-        const pugi::xml_node duration = required(node, "duration");
+        const pugi::xml_node duration = requiredChild(node, "duration");
         if (part.divisions == 0) {
-            fail(duration, "a duration before any <divisions>");
+            refuse(duration, "a duration before any <divisions>");
         }
         const std::int64_t most = longestMeasureWholes * 4 * part.divisions;
         return reduced(numberIn(duration, 1, most, "duration"), 4 * part.divisions);
@@ -305,7 +300,7 @@ private:
             const int octaves = shift("octave-change");
             part.transposition = {
                 shift("diatonic") + 7 * octaves,
-                static_cast<int>(numberIn(required(transpose, "chromatic"), -mostTransposition,
+                static_cast<int>(numberIn(requiredChild(transpose, "chromatic"), -mostTransposition,
                                           mostTransposition, "chromatic")) +
                     12 * octaves};
         }
@@ -328,8 +323,8 @@ private:
         const std::int64_t written = numberIn(fifthsNode, -mostKeyAccidentals, mostKeyAccidentals, "fifths");
         const int fifths = static_cast<int>(written) + fifthsShift(part.transposition);
         if (std::abs(fifths) > mostKeyAccidentals) {
-            fail(fifthsNode, "the transposed key has " + std::to_string(std::abs(fifths)) +
-                                 " accidentals, more than the host's 12");
+            refuse(fifthsNode, "the transposed key has " + std::to_string(std::abs(fifths)) +
+                                   " accidentals, more than the host's 12");
         }
         const bool minor = trimmed(key.child_value("mode")) == "minor";
         const auto code = static_cast<std::int16_t>((fifths & 0xFF) | (minor ? minorKey : 0));
@@ -350,11 +345,11 @@ private:
         for (pugi::xml_node beats = time.child("beats"); beats; beats = beats.next_sibling("beats")) {
             const pugi::xml_node typeNode = beats.next_sibling("beat-type");
             if (!typeNode) {
-                fail(beats, "<beats> without <beat-type>");
+                refuse(beats, "<beats> without <beat-type>");
             }
             const std::int64_t type = numberIn(typeNode, 1, unitsPerWhole, "beat-type");
             if (!isPowerOfTwo(type)) {
-                fail(typeNode, "beat-type " + std::to_string(type) + " is not a power of two");
+                refuse(typeNode, "beat-type " + std::to_string(type) + " is not a power of two");
             }
             unit = std::max(unit, type);
             std::string text = beats.child_value();
@@ -368,7 +363,7 @@ private:
             }
         }
         if (!time.child("beats")) {
-            fail(time, "a <time> without beats");
+            refuse(time, "a <time> without beats");
         }
         if (total.numerator == 0) {
             // Written by some programs for a meter they could not read: the measures keep their
@@ -378,7 +373,7 @@ private:
         }
         const std::int64_t beats = total.numerator * (unit / total.denominator);
         if (beats > mostBeats) {
-            fail(time, "more than " + std::to_string(mostBeats) + " beats");
+            refuse(time, "more than " + std::to_string(mostBeats) + " beats");
         }
         const std::pair<int, int> meter(static_cast<int>(beats), static_cast<int>(unit));
         if (!facts.meter) {
@@ -410,7 +405,7 @@ private:
         }
         const pugi::xml_node pitch = note.child("pitch");
         if (!pitch && !note.child("rest")) {
-            fail(note, "a note without <pitch>, <unpitched> or <rest>");
+            refuse(note, "a note without <pitch>, <unpitched> or <rest>");
         }
         if (chord) {
             joinChord(note, pitch, part);
@@ -464,7 +459,8 @@ private:
         static constexpr std::string_view letters = "CDEFGAB";
         const std::size_t step = stepText.size() == 1 ? letters.find(stepText[0]) : std::string_view::npos;
         if (step == std::string_view::npos) {
-            fail(required(pitch, "step"), "unknown step " + quoted(stepText) + ", expected a letter A-G");
+            refuse(requiredChild(pitch, "step"),
+                   "unknown step " + inQuotes(stepText) + ", expected a letter A-G");
         }
         int alteration = 0;
         if (const pugi::xml_node alter = pitch.child("alter")) {
@@ -472,24 +468,24 @@ private:
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' || !(std::abs(value) <= mostAlteration)) {
-                fail(alter, "alter " + quoted(text) + " is not a number of semitones from -9 to 9");
+                refuse(alter, "alter " + inQuotes(text) + " is not a number of semitones from -9 to 9");
             }
             alteration = static_cast<int>(std::lround(value));
             if (value != alteration) {
                 drop("microtonal alterations");
             }
         }
-        const int octave = static_cast<int>(numberIn(required(pitch, "octave"), 0, 9, "octave"));
+        const int octave = static_cast<int>(numberIn(requiredChild(pitch, "octave"), 0, 9, "octave"));
         const int written = static_cast<int>(step) + 7 * (octave - 4);
         const int diatonic = written + part.transposition.diatonic;
         const int number = keyNumber(written, alteration) + part.transposition.chromatic;
         if (number < 0 || number > highestKeyNumber) {
-            fail(pitch, "the pitch lies outside the key numbers 0 to 127");
+            refuse(pitch, "the pitch lies outside the key numbers 0 to 127");
         }
         const int sounding = number - keyNumber(diatonic, 0);
         if (std::abs(sounding) > mostAlteration) {
-            fail(pitch, "the part's transposition gives this note " + std::to_string(sounding) +
-                            " semitones of accidentals");
+            refuse(pitch, "the part's transposition gives this note " + std::to_string(sounding) +
+                              " semitones of accidentals");
         }
         Note result{Pitch{diatonic, sounding}};
         readTies(note, result);
@@ -519,7 +515,7 @@ private:
         if (type && !measureRest) {
             const std::optional<std::int64_t> base = typeUnits(trimmed(type.child_value()));
             if (!base) {
-                fail(type, "unknown note type " + quoted(trimmed(type.child_value())));
+                refuse(type, "unknown note type " + inQuotes(trimmed(type.child_value())));
             }
             units = *base;
             std::int64_t dot = *base;
@@ -532,16 +528,16 @@ private:
         } else {
             const pugi::xml_node ratio = note.child("time-modification");
             const std::int64_t actual =
-                ratio ? numberIn(required(ratio, "actual-notes"), 1, 1000, "actual-notes") : 1;
+                ratio ? numberIn(requiredChild(ratio, "actual-notes"), 1, 1000, "actual-notes") : 1;
             const std::int64_t normal =
-                ratio ? numberIn(required(ratio, "normal-notes"), 1, 1000, "normal-notes") : 1;
+                ratio ? numberIn(requiredChild(ratio, "normal-notes"), 1, 1000, "normal-notes") : 1;
             const double exact = static_cast<double>(played.numerator) * unitsPerWhole * actual /
                                  (static_cast<double>(played.denominator) * normal);
             units = std::max<std::int64_t>(1, std::llround(exact));
         }
         if (units > longestNotatedUnits) {
-            fail(type ? type : note,
-                 "the notated duration is 8 whole notes or longer, more than the host holds");
+            refuse(type ? type : note,
+                   "the notated duration is 8 whole notes or longer, more than the host holds");
         }
         return reduced(units, unitsPerWhole);
     }
@@ -658,7 +654,7 @@ private:
                 continue;
             }
             if (staves_.size() == mostStaves) {
-                fail(partNode, "more than " + std::to_string(mostStaves) + " staves");
+                refuse(partNode, "more than " + std::to_string(mostStaves) + " staves");
             }
             Staff& staff = staves_.emplace_back();
             std::size_t layer = 0;
@@ -676,7 +672,7 @@ private:
             }
             if (!extra.empty()) {
                 voiceWarnings_.push_back(
-                    "warning: part " + quoted(part.id) + ", staff " + std::to_string(staffNumber) +
+                    "warning: part " + inQuotes(part.id) + ", staff " + std::to_string(staffNumber) +
                     " has more than four voices; the host keeps four, voices " + extra + " are left out");
             }
         }
@@ -686,8 +682,8 @@ private:
     static void orderLayer(Layer& layer, pugi::xml_node partNode) {
         for (std::vector<Entry>& entries : layer) {
             if (entries.size() > mostEntries) {
-                fail(partNode,
-                     "a voice has more than " + std::to_string(mostEntries) + " entries in a measure");
+                refuse(partNode,
+                       "a voice has more than " + std::to_string(mostEntries) + " entries in a measure");
             }
             std::stable_sort(entries.begin(), entries.end(),
                              [](const Entry& a, const Entry& b) { return isBefore(a.start, b.start); });

@@ -4,6 +4,11 @@
 
 namespace kelvane::host {
 
+Fraction reduced(std::int64_t numerator, std::int64_t denominator) {
+    const std::int64_t divisor = std::gcd(numerator, denominator);
+    return {numerator / divisor, denominator / divisor};
+}
+
 std::optional<Fraction> sum(Fraction a, Fraction b) {
     std::int64_t crossA = 0;
     std::int64_t crossB = 0;
@@ -15,8 +20,7 @@ std::optional<Fraction> sum(Fraction a, Fraction b) {
         __builtin_add_overflow(crossA, crossB, &numerator)) {
         return std::nullopt;
     }
-    const std::int64_t divisor = std::gcd(numerator, denominator);
-    return Fraction{numerator / divisor, denominator / divisor};
+    return reduced(numerator, denominator);
 }
 
 namespace {

@@ -15,6 +15,9 @@ struct Fraction {
     std::int64_t denominator = 1;
 };
 
+// numerator / denominator in lowest terms (denominator above 0).
+Fraction reduced(std::int64_t numerator, std::int64_t denominator);
+
 // a + b in lowest terms, or none when the exact sum does not fit into 64 bits.
 std::optional<Fraction> sum(Fraction a, Fraction b);
 

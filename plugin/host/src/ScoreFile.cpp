@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <numeric>
 #include <sstream>
 #include <string_view>
 
@@ -92,11 +91,6 @@ bool readNumber(std::string_view text, std::int64_t& number) {
         number = number * 10 + (digit - '0');
     }
     return number <= largestFractionPart;
-}
-
-Fraction reduced(std::int64_t numerator, std::int64_t denominator) {
-    const std::int64_t divisor = std::gcd(numerator, denominator);
-    return {numerator / divisor, denominator / divisor};
 }
 
 // A non-negative fraction of a whole note written "n/d" or "n", as in "3/8" or "2".

@@ -84,6 +84,14 @@ TEST(MusicXmlReader, BackupForwardAndChangingDivisionsPlaceTheEntries) {
     EXPECT_EQ(second[0].notes.size(), 2u) << "the chord note joins the note before";
 }
 
+TEST(MusicXmlReader, AChordNoteAtAMeasureStartIsANoteOfItsOwn) {
+    const std::string second = R"(<measure number="2">)" + note("E4", 8, "<chord/>") + "</measure>";
+    const Score score = read(partOf(firstMeasure(note("C4", 8)) + second));
+    ASSERT_EQ(score.staves[0].layers[0].size(), 2u);
+    EXPECT_EQ(score.staves[0].layers[0][0][0].notes.size(), 1u);
+    EXPECT_EQ(score.staves[0].layers[0][1].size(), 1u);
+}
+
 TEST(MusicXmlReader, TransposingPartsAreReadInConcertPitch) {
     // A B-flat clarinet: written D major and e1 sound C major and d1.
     const std::string text =

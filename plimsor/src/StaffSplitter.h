@@ -1,0 +1,20 @@
+#ifndef PLIMSOR_STAFFSPLITTER_H
+#define PLIMSOR_STAFFSPLITTER_H
+
+#include "PartNotes.h"
+
+#include <vector>
+
+namespace plim {
+
+// Splits each keyboard part whose music needs both clefs (a tenth of its notes or more below G3 and as
+// many above F4) into an upper and a lower staff, the lower one right after it and without a name.
+// The split follows the hands: each chord (notes with one onset on the grid) goes to the staves whose
+// hands lie nearest, a hand's notes within its reach, and each hand follows the notes it plays, so
+// that a line that wanders across middle C stays on its staff. A grace note goes with its note. The
+// parts' onsets must be on the grid; they must not have voices yet.
+void splitKeyboardParts(std::vector<PartNotes>& parts);
+
+} // namespace plim
+
+#endif
