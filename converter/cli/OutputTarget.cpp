@@ -27,10 +27,11 @@ std::string OutputTarget::displayName() const {
 
 std::string OutputTarget::prepare() {
     std::error_code error;
-    const fs::file_status status = fs::status(path_, error);
+    const bool toStandardOutput = path_ == kStandardStreamName;
+    const fs::file_status status = toStandardOutput ? fs::file_status() : fs::status(path_, error);
     if (fs::is_directory(status))
         return "cannot write " + path_ + ": it is a folder";
-    const bool replaceable = path_ != kStandardStreamName && !standsForADescriptor(path_) &&
+    const bool replaceable = !toStandardOutput && !standsForADescriptor(path_) &&
                              (!fs::exists(status) || fs::is_regular_file(status));
     std::string prefix = systemTemporaryPrefix("output");
     if (replaceable) {

@@ -90,7 +90,7 @@ int runScore(const CliArguments& arguments) {
     return 0;
 }
 
-int runConversion(const CliArguments& arguments) {
+int runSingle(const CliArguments& arguments) {
     ConversionRequest request;
     request.source = arguments.input;
     request.input = arguments.input;
@@ -131,5 +131,5 @@ int main(int argc, char* argv[]) {
     case CliArguments::Mode::Convert:
         break;
     }
-    return runConversion(arguments);
+    return runSingle(arguments);
 }

@@ -581,6 +581,10 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
     EXPECT_EQ(result.err,
               "vostrel: the score score.msd is the input file score.msd; the score score.msd is not "
               "written\n");
+    result = run("--log score.msd --score out.gmn single.msd score.msd");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "vostrel: the log file score.msd is the input file score.msd; nothing was written\n");
     EXPECT_EQ(file("score.msd"), kScore);
     EXPECT_EQ(file("out.gmn"), "from an earlier run");
 
