@@ -110,6 +110,26 @@ TEST_F(RecordListTest, AppendingDuringAWalkDoesNotMoveTheCursor) {
     EXPECT_EQ(list.current()->lineNumber(), 2);
 }
 
+TEST_F(RecordListTest, NodesFreedByRemovalAreReusedWithoutMixingUpTheOrder) {
+    RecordList list;
+    std::vector<int> expected;
+    for (int id = 0; id < 100; ++id)
+        add(list, id);
+    for (list.rewind(); !list.atEnd();) {
+        if (list.current()->lineNumber() % 3 == 0) {
+            list.removeCurrent()->release();
+        } else {
+            expected.push_back(list.current()->lineNumber());
+            list.next();
+        }
+    }
+    for (int id = 100; id < 150; ++id) {
+        add(list, id);
+        expected.push_back(id);
+    }
+    EXPECT_EQ(ids(list), expected);
+}
+
 TEST_F(RecordListTest, ScanTracksMarksTracksOfNotesOnly) {
     Converter converter;
     readRecords(converter, {"$  Q:4", "measure 1", museLine({{1, "C4"}, {6, "  4"}, {15, "3"}}),
