@@ -18,7 +18,6 @@ public:
     // Takes the list over and puts it at the end; returns 0.
     int append(std::unique_ptr<RecordList> list);
     int count() const { return count_; }
-    int capacity() const { return capacity_; }
     RecordList& at(int index) const { return *entries_[index]; }
 
 private:

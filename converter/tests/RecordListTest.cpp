@@ -211,17 +211,19 @@ TEST_F(RecordListTest, EveryListReleasesItsOwnReference) {
     EXPECT_EQ(Record::liveCount(), 0);
 }
 
-TEST_F(RecordListTest, SubtrackTableGrowsByFourAndKeepsItsOrder) {
+TEST_F(RecordListTest, SubtrackTableKeepsItsListsInTheOrderOfAppending) {
+    // Thirteen lists: the table has to grow three times.
     SubtrackTable table;
-    EXPECT_EQ(table.capacity(), 4);
-    for (int subtrack = 1; subtrack <= 9; ++subtrack) {
+    std::vector<const RecordList*> appended;
+    for (int subtrack = 1; subtrack <= 13; ++subtrack) {
         auto list = std::make_unique<RecordList>();
         list->setNumbers(2, subtrack);
-        table.append(std::move(list));
-        EXPECT_EQ(table.capacity(), subtrack <= 4 ? 4 : subtrack <= 8 ? 8 : 12);
+        appended.push_back(list.get());
+        EXPECT_EQ(table.append(std::move(list)), 0);
+        EXPECT_EQ(table.count(), subtrack);
     }
-    ASSERT_EQ(table.count(), 9);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(&table.at(i), appended[static_cast<std::size_t>(i)]) << i;
         EXPECT_EQ(table.at(i).subtrackNumber(), i + 1);
         EXPECT_EQ(table.at(i).trackNumber(), 2);
     }
