@@ -11,7 +11,7 @@ class RecordListTest : public VostrelTest {
 protected:
     // Appends a plain record that carries its id as line number and the given start time.
     static Record* add(RecordList& list, int id, int time = 0) {
-        Record* record = new Record;
+        Record* record = new PlainRecord;
         record->setLineNumber(id);
         record->setTime(time);
         list.append(record);
@@ -190,7 +190,7 @@ TEST_F(RecordListTest, SortByTimeIsAStableSortByStartTime) {
 
 TEST_F(RecordListTest, ReferencesAreCountedAndTheLastReleaseDestroys) {
     const int before = Record::liveCount();
-    Record* record = new Record;
+    Record* record = new PlainRecord;
     record->addRef();
     EXPECT_EQ(record->refCount(), 2);
     record->release();
