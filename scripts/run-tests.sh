@@ -14,7 +14,7 @@ for variant in release sanitize; do
         sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DGUIDOCONV_SANITIZE=ON) ;;
     esac
     echo "== $variant build"
-    cmake -S . -B "build/$variant" "${flags[@]}" >/dev/null
+    cmake -S . -B "build/$variant" -DGUIDOCONV_DEVELOPER=ON "${flags[@]}" >/dev/null
     cmake --build "build/$variant" -j "$jobs"
     echo "== $variant tests"
     ctest --test-dir "build/$variant" --output-on-failure -j "$jobs"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -23,8 +24,8 @@ std::string slurp(const std::string& path) {
 }
 
 std::string temporaryFile() {
-    char pattern[] = "/tmp/tandrel-run-XXXXXX";
-    const int fd = mkstemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tandrel-run-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
     close(fd);
     return pattern;
 }

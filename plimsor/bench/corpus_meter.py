@@ -28,6 +28,7 @@ from fractions import Fraction
 
 import gmnscore
 import meter
+import shared_data
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WRITTEN_METERS = {"C": (4, 4), "C/": (2, 2)}
@@ -181,8 +182,8 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--tandrel", required=True)
     p.add_argument("--vostrel", required=True)
-    p.add_argument("--corpus", default="/work/shared/corpus/musedata/parts")
-    p.add_argument("--tools", default="/work/shared/tools")
+    p.add_argument("--corpus", default=shared_data.shared("corpus", "musedata", "parts"))
+    p.add_argument("--tools", default=shared_data.shared("tools"))
     p.add_argument("--engine-dir", default=os.path.normpath(os.path.join(HERE, "..", "..")))
     p.add_argument("--work", default=None)
     p.add_argument("--json", action="store_true")

@@ -25,6 +25,7 @@ import mido
 import corpus_meter
 import gmnscore
 import meter
+import shared_data
 
 VERSIONS = [("exported", "as exported"), ("nometa", "no meter/key events"), ("human", "humanised")]
 COLUMNS = ["note_f1", "dur_acc", "bar_f1", "meter_acc", "key_acc", "spell_acc", "voice_f1", "seconds"]
@@ -142,8 +143,8 @@ def main():
     p.add_argument("--tandrel", required=True)
     p.add_argument("--vostrel", required=True)
     p.add_argument("--musescore", default=None)
-    p.add_argument("--corpus", default="/work/shared/corpus/musedata/parts")
-    p.add_argument("--tools", default="/work/shared/tools")
+    p.add_argument("--corpus", default=shared_data.shared("corpus", "musedata", "parts"))
+    p.add_argument("--tools", default=shared_data.shared("tools"))
     p.add_argument("--engine-dir", default=os.path.normpath(os.path.join(corpus_meter.HERE, "..", "..")))
     p.add_argument("--work", default=None)
     p.add_argument("--every", type=int, default=1, help="every Nth movement only (a quick subset)")

@@ -11,6 +11,7 @@ Usage: gmnscore.py GT OUT.gmn [--snap-gt] [--show-differences]
 import re
 import sys
 from fractions import Fraction as F
+import shared_data
 
 STEPS = "cdefgab"
 SEMI = [0, 2, 4, 5, 7, 9, 11]
@@ -121,7 +122,7 @@ def bar_list(starts, meters):
 
 
 if __name__ == "__main__":
-    sys.path.insert(0, "/work/shared/tools/midi-eval")
+    sys.path.insert(0, shared_data.shared("tools", "midi-eval"))
     import evaluate
     original = evaluate.load
     evaluate.load = lambda p, snap=False: parse(p) if p.endswith(".gmn") else original(p, snap)

@@ -29,6 +29,7 @@ import tempfile
 from fractions import Fraction
 
 import mido
+import shared_data
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VERSIONS = [("nometa", "no meter/key events"), ("human", "jittered")]
@@ -156,8 +157,8 @@ def measure_all(args, measure, names, more, print_results):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--tandrel", required=True)
-    p.add_argument("--data", default="/work/shared/midi")
-    p.add_argument("--tools", default="/work/shared/tools")
+    p.add_argument("--data", default=shared_data.shared("midi"))
+    p.add_argument("--tools", default=shared_data.shared("tools"))
     p.add_argument("--work", default=None)
     p.add_argument("--json", action="store_true")
     args = p.parse_args()

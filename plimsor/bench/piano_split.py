@@ -21,6 +21,7 @@ import mido
 
 import gmnscore
 import meter
+import shared_data
 
 KEYBOARD_PROGRAMS = range(8)
 
@@ -86,8 +87,8 @@ def measure_one(args, job):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--tandrel", required=True)
-    p.add_argument("--data", default="/work/shared/midi/real")
-    p.add_argument("--tools", default="/work/shared/tools")
+    p.add_argument("--data", default=shared_data.shared("midi", "real"))
+    p.add_argument("--tools", default=shared_data.shared("tools"))
     p.add_argument("--work", default=None)
     args = p.parse_args()
     meter.prepare_work(args, "plimsor-piano-split-")

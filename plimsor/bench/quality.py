@@ -20,6 +20,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import shared_data
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VERSIONS = [("mid", "as exported"), ("nometa.mid", "no meter/key events"), ("human.mid", "jittered")]
@@ -66,8 +67,8 @@ def cell(value):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--tandrel", required=True)
-    p.add_argument("--data", default="/work/shared/midi")
-    p.add_argument("--tools", default="/work/shared/tools")
+    p.add_argument("--data", default=shared_data.shared("midi"))
+    p.add_argument("--tools", default=shared_data.shared("tools"))
     p.add_argument("--engine-dir", default=os.path.normpath(os.path.join(HERE, "..", "..")))
     p.add_argument("--work", default=None)
     p.add_argument("--settings", default=None)

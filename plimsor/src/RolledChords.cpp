@@ -10,7 +10,7 @@ namespace {
 // Each note of a roll enters at most this long (quarter notes) after the one before.
 constexpr double maxStep = 0.125;
 // Onsets and ends closer than this (quarter notes) count as one.
-constexpr double together = 0.004;
+constexpr double sameTime = 0.004;
 // A roll has at least this many notes, its last this long (quarter notes) after its first: the notes of
 // a chord played by hand start less far apart.
 constexpr std::size_t minNotes = 3;
@@ -27,8 +27,8 @@ std::vector<std::size_t> rollFrom(const std::vector<Note>& notes, std::size_t fi
     std::vector<std::size_t> roll{first};
     double last = notes[first].onQuarters;
     for (std::size_t j = first + 1; j < notes.size() && notes[j].onQuarters - last <= maxStep; ++j)
-        if (!taken[j] && notes[j].onQuarters > last + together &&
-            std::fabs(endOf(notes[j]) - endOf(notes[first])) <= together) {
+        if (!taken[j] && notes[j].onQuarters > last + sameTime &&
+            std::fabs(endOf(notes[j]) - endOf(notes[first])) <= sameTime) {
             roll.push_back(j);
             last = notes[j].onQuarters;
         }

@@ -61,11 +61,18 @@ std::string menuEntry(LoadedPlugin& plugin) {
     return std::string(text, strnlen(text, FINALE_COMMAND_TEXT_SIZE));
 }
 
+// The plug-in file installed (or built) with this program, found from the program's own place.
+std::string defaultPlugin() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (program.parent_path() / KELVANE_PLUGIN_FROM_HOST).lexically_normal().string();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const CommandLineResult commandLine =
-        parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), KELVANE_DEFAULT_PLUGIN);
+        parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaultPlugin());
     if (commandLine.help) {
         std::cout << usageText;
         return 0;
