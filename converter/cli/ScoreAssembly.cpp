@@ -80,7 +80,31 @@ private:
         else if (text_.compare(at_, kStaffTag.size(), kStaffTag) == 0)
             copyStaff();
         else
-            copy(1);
+            copyPlainText();
+    }
+
+    // Up to the next character that may begin a comment, text, tag, sequence or document brace.
+    void copyPlainText() {
+        std::size_t next = at_ + 1;
+        while (next < text_.size() && !beginsItem(text_[next]))
+            ++next;
+        copy(next - at_);
+    }
+
+    static bool beginsItem(char c) {
+        switch (c) {
+        case '%':
+        case '(':
+        case '"':
+        case '\\':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+            return true;
+        default:
+            return false;
+        }
     }
 
     void copy(std::size_t count) {

@@ -41,6 +41,7 @@ public:
     int dispatchRecord(const char* line);
 
     RecordList& records() { return records_; }
+    SubtrackTable& subtracks() { return subtracks_; }
     const SubtrackTable& subtracks() const { return subtracks_; }
     const HeaderInfo& headerInfo() const { return headerInfo_; }
 

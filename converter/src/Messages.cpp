@@ -20,7 +20,8 @@ constexpr Severity E = Severity::Error;
 constexpr Severity W = Severity::Warning;
 constexpr Severity I = Severity::Information;
 
-// Indexed by message number; entry 0 is unused.
+// Indexed by message number; entry 0 is unused. The texts are the defined log, spelled as users
+// and scripts know them ("abborted", "attibute", "beming"): keep them letter for letter.
 const Message kCatalogue[kMessageCount + 1] = {
     {E, Form::Plain, ""},
     {E, Form::Plain, "no input file specified"},

@@ -17,8 +17,6 @@ enum class RecordKind : int { Note = 0, Back = 1, End = 2, Measure = 3, Attribut
 // record at zero. Each list that holds a record holds one reference.
 class Record {
 public:
-    // A plain record of the unknown kind, holding one reference.
-    Record() : Record(RecordKind::Unknown) {}
     Record(const Record&) = delete;
     Record& operator=(const Record&) = delete;
 

@@ -2,6 +2,9 @@
 
 #include "Record.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vostrel {
 
 RecordList::RecordList() {
@@ -14,19 +17,40 @@ RecordList::~RecordList() {
     while (node != nullptr) {
         Node* following = node->next;
         node->record->release();
-        delete node;
         node = following;
     }
 }
 
 int RecordList::append(Record* record) {
-    Node* node = new Node{last_, nullptr, record};
+    Node* node = newNode(last_, record);
     if (last_ != nullptr)
         last_->next = node;
     else
         first_ = node;
     last_ = node;
     return 0;
+}
+
+RecordList::Node* RecordList::newNode(Node* previous, Record* record) {
+    Node* node = freeNodes_;
+    if (node != nullptr) {
+        freeNodes_ = node->next;
+    } else {
+        if (lastBlockUsed_ == lastBlockSize_) {
+            lastBlockSize_ =
+                lastBlockSize_ == 0 ? kFirstBlockNodes : std::min(2 * lastBlockSize_, kLargestBlockNodes);
+            blocks_.push_back(std::make_unique<Node[]>(lastBlockSize_));
+            lastBlockUsed_ = 0;
+        }
+        node = &blocks_.back()[lastBlockUsed_++];
+    }
+    *node = Node{previous, nullptr, record};
+    return node;
+}
+
+void RecordList::freeNode(Node* node) {
+    node->next = freeNodes_;
+    freeNodes_ = node;
 }
 
 void RecordList::rewind() {
@@ -66,7 +90,7 @@ Record* RecordList::removeCurrent() {
         cursor_ = node->next;
     }
     Record* record = node->record;
-    delete node;
+    freeNode(node);
     return record;
 }
 
@@ -90,54 +114,24 @@ int RecordList::hasTrack(int track) const {
 }
 
 void RecordList::sortByTime() {
-    // Bottom-up merge sort over the next links: runs of width 1, 2, 4 ... are merged pairwise until a
-    // single run is left. Taking from the left run on equal times keeps the list order.
-    Node* head = first_;
-    for (long width = 1; head != nullptr; width *= 2) {
-        Node* left = head;
-        Node* tail = nullptr;
-        head = nullptr;
-        int merges = 0;
-        while (left != nullptr) {
-            ++merges;
-            Node* right = left;
-            long leftSize = 0;
-            while (leftSize < width && right != nullptr) {
-                ++leftSize;
-                right = right->next;
-            }
-            long rightSize = width;
-            while (leftSize > 0 || (rightSize > 0 && right != nullptr)) {
-                Node* taken = nullptr;
-                const bool takeLeft = leftSize > 0 && (rightSize == 0 || right == nullptr ||
-                                                       left->record->time() <= right->record->time());
-                if (takeLeft) {
-                    taken = left;
-                    left = left->next;
-                    --leftSize;
-                } else {
-                    taken = right;
-                    right = right->next;
-                    --rightSize;
-                }
-                if (tail != nullptr)
-                    tail->next = taken;
-                else
-                    head = taken;
-                tail = taken;
-            }
-            left = right;
-        }
-        tail->next = nullptr;
-        if (merges <= 1)
-            break;
-    }
-    first_ = head;
+    // Sorts the node addresses, a stable sort so that equal times keep the list order, then relinks
+    // the nodes in that order.
+    std::vector<Node*> nodes;
+    for (Node* node = first_; node != nullptr; node = node->next)
+        nodes.push_back(node);
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const Node* a, const Node* b) { return a->record->time() < b->record->time(); });
     Node* previous = nullptr;
-    for (Node* node = first_; node != nullptr; node = node->next) {
+    for (Node* node : nodes) {
         node->previous = previous;
+        if (previous != nullptr)
+            previous->next = node;
+        else
+            first_ = node;
         previous = node;
     }
+    if (previous != nullptr)
+        previous->next = nullptr;
     last_ = previous;
     rewind();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 namespace vostrel {
 
 class Record;
@@ -38,8 +42,8 @@ public:
     // 1 when the last scan found a note of the track (-1 for unmarked), 0 when not, -1 before any scan.
     int hasTrack(int track) const;
 
-    // Orders the nodes by the start time of their records, keeping the list order of equal times
-    // (a stable merge sort on the links), then rewinds.
+    // Orders the nodes by the start time of their records, keeping the list order of equal times,
+    // then rewinds.
     void sortByTime();
 
 private:
@@ -49,6 +53,13 @@ private:
         Record* record;
     };
 
+    // Nodes come from blocks owned by the list, growing from 16 to 1024 nodes a block; a freed node is
+    // kept for the next append.
+    Node* newNode(Node* previous, Record* record);
+    void freeNode(Node* node);
+
+    static constexpr std::size_t kFirstBlockNodes = 16;
+    static constexpr std::size_t kLargestBlockNodes = 1024;
     static constexpr int kPresenceEntries = 11;
     static constexpr int kUnmarkedEntry = 10;
 
@@ -60,6 +71,10 @@ private:
     Node* previous_ = nullptr;
     Node* cursor_ = nullptr;
     int trackPresence_[kPresenceEntries];
+    std::vector<std::unique_ptr<Node[]>> blocks_;
+    std::size_t lastBlockSize_ = 0;
+    std::size_t lastBlockUsed_ = 0;
+    Node* freeNodes_ = nullptr;
 };
 
 } // namespace vostrel

@@ -47,6 +47,7 @@ int runConversion(int argc, char* const argv[]) {
     if (converter.computeTimesAndChords() != 0)
         return -1;
 
+    // "splittig" is the defined log text; keep it as it is.
     std::printf("splittig subtracks:\n");
     // The subtrack table holds, track by track, lists in which no two notes or chords overlap; each
     // also holds every record that is not a note.

@@ -18,8 +18,8 @@ public:
     // Takes the list over and puts it at the end; returns 0.
     int append(std::unique_ptr<RecordList> list);
     int count() const { return count_; }
-    int capacity() const { return capacity_; }
-    RecordList& at(int index) const { return *entries_[index]; }
+    RecordList& at(int index) { return *entries_[index]; }
+    const RecordList& at(int index) const { return *entries_[index]; }
 
 private:
     static constexpr int kGrowth = 4;

@@ -70,9 +70,16 @@ TEST_P(GoldenTest, ConvertingTwiceGivesTheSameBytes) {
     first.insert(first.end(), {"o" + dir.file("first.gmn"), input});
     std::vector<std::string> second = c.options;
     second.insert(second.end(), {"o" + dir.file("second.gmn"), input});
-    runVostrun(first, dir.file("first.log"));
-    runVostrun(second, dir.file("second.log"));
-    EXPECT_EQ(readFile(dir.file("first.gmn")), readFile(dir.file("second.gmn")));
+    EXPECT_EQ(runVostrun(first, dir.file("first.log")), c.result);
+    EXPECT_EQ(runVostrun(second, dir.file("second.log")), c.result);
+    const bool written = std::filesystem::exists(std::string(VOSTREL_GOLDEN_DIR) + "/" + c.name + ".gmn");
+    ASSERT_EQ(std::filesystem::exists(dir.file("first.gmn")), written);
+    ASSERT_EQ(std::filesystem::exists(dir.file("second.gmn")), written);
+    if (written) {
+        const std::string text = readFile(dir.file("first.gmn"));
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(readFile(dir.file("second.gmn")), text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest, ::testing::ValuesIn(kGoldenCases),

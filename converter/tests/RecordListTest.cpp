@@ -11,7 +11,7 @@ class RecordListTest : public VostrelTest {
 protected:
     // Appends a plain record that carries its id as line number and the given start time.
     static Record* add(RecordList& list, int id, int time = 0) {
-        Record* record = new Record;
+        Record* record = new PlainRecord;
         record->setLineNumber(id);
         record->setTime(time);
         list.append(record);
@@ -110,6 +110,26 @@ TEST_F(RecordListTest, AppendingDuringAWalkDoesNotMoveTheCursor) {
     EXPECT_EQ(list.current()->lineNumber(), 2);
 }
 
+TEST_F(RecordListTest, NodesFreedByRemovalAreReusedWithoutMixingUpTheOrder) {
+    RecordList list;
+    std::vector<int> expected;
+    for (int id = 0; id < 100; ++id)
+        add(list, id);
+    for (list.rewind(); !list.atEnd();) {
+        if (list.current()->lineNumber() % 3 == 0) {
+            list.removeCurrent()->release();
+        } else {
+            expected.push_back(list.current()->lineNumber());
+            list.next();
+        }
+    }
+    for (int id = 100; id < 150; ++id) {
+        add(list, id);
+        expected.push_back(id);
+    }
+    EXPECT_EQ(ids(list), expected);
+}
+
 TEST_F(RecordListTest, ScanTracksMarksTracksOfNotesOnly) {
     Converter converter;
     readRecords(converter, {"$  Q:4", "measure 1", museLine({{1, "C4"}, {6, "  4"}, {15, "3"}}),
@@ -170,7 +190,7 @@ TEST_F(RecordListTest, SortByTimeIsAStableSortByStartTime) {
 
 TEST_F(RecordListTest, ReferencesAreCountedAndTheLastReleaseDestroys) {
     const int before = Record::liveCount();
-    Record* record = new Record;
+    Record* record = new PlainRecord;
     record->addRef();
     EXPECT_EQ(record->refCount(), 2);
     record->release();
@@ -191,17 +211,19 @@ TEST_F(RecordListTest, EveryListReleasesItsOwnReference) {
     EXPECT_EQ(Record::liveCount(), 0);
 }
 
-TEST_F(RecordListTest, SubtrackTableGrowsByFourAndKeepsItsOrder) {
+TEST_F(RecordListTest, SubtrackTableKeepsItsListsInTheOrderOfAppending) {
+    // Thirteen lists: the table has to grow three times.
     SubtrackTable table;
-    EXPECT_EQ(table.capacity(), 4);
-    for (int subtrack = 1; subtrack <= 9; ++subtrack) {
+    std::vector<const RecordList*> appended;
+    for (int subtrack = 1; subtrack <= 13; ++subtrack) {
         auto list = std::make_unique<RecordList>();
         list->setNumbers(2, subtrack);
-        table.append(std::move(list));
-        EXPECT_EQ(table.capacity(), subtrack <= 4 ? 4 : subtrack <= 8 ? 8 : 12);
+        appended.push_back(list.get());
+        EXPECT_EQ(table.append(std::move(list)), 0);
+        EXPECT_EQ(table.count(), subtrack);
     }
-    ASSERT_EQ(table.count(), 9);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(&table.at(i), appended[static_cast<std::size_t>(i)]) << i;
         EXPECT_EQ(table.at(i).subtrackNumber(), i + 1);
         EXPECT_EQ(table.at(i).trackNumber(), 2);
     }

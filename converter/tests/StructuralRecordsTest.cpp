@@ -97,7 +97,7 @@ TEST_F(StructuralRecordsTest, Descriptions) {
     EXPECT_EQ(describeText(*parseLine<EndRecord>("/END").record), "at time -1 /END-record");
     EXPECT_EQ(describeText(*parseLine<MeasureRecord>("measure 3").record),
               "at time -1 m..-record, bar number 3, level -1, track -1");
-    RecordPtr plain(new Record);
+    RecordPtr plain(new PlainRecord);
     EXPECT_EQ(describeText(*plain), "at time -1 an unknown record");
 }
 

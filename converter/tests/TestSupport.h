@@ -74,6 +74,13 @@ std::string readRecords(Converter& converter, const std::vector<std::string>& re
 // The notes of a list, in list order.
 std::vector<NoteRecord*> notesOf(RecordList& list);
 
+// A record of the base class alone, of the unknown kind, holding one reference; the reader never
+// makes one.
+class PlainRecord : public Record {
+public:
+    PlainRecord() : Record(RecordKind::Unknown) {}
+};
+
 // A record parsed from one line, with parse's result and what it printed.
 template <class RecordType> struct Parsed {
     std::unique_ptr<RecordType, RecordReleaser> record;

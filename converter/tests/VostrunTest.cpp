@@ -37,6 +37,13 @@ const std::string kPhases =
     "INFORMATION:parsing of input file completed\ncalculating times:\nmarking chords:\n"
     "splittig subtracks:\nconverting subtracks\n";
 
+// The GUIDO text of in.md with the default options.
+const std::string kInGmn = "{\n\n"
+                           "%**************************************************\n"
+                           "% subtrack 1 from unmarked track\n"
+                           "%**************************************************\n"
+                           "[ \\staff<1> \\beamsOff \\stemsUp \\key<0> c1*1/4 |\n]\n}\n";
+
 TEST_F(VostrunTest, NoInputFile) {
     EXPECT_EQ(run({}), -1);
     EXPECT_EQ(log(), "ERROR:no input file specified\n");
@@ -52,13 +59,13 @@ TEST_F(VostrunTest, AnInputFileThatDoesNotExist) {
 TEST_F(VostrunTest, WithoutAnOutputOptionTheFileIsAOutGmn) {
     EXPECT_EQ(run({"in.md"}), 0);
     EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file a.out.gmn");
-    EXPECT_NE(readFile("a.out.gmn").find("c1*1/4 |"), std::string::npos);
+    EXPECT_EQ(readFile("a.out.gmn"), kInGmn);
 }
 
 TEST_F(VostrunTest, TheOutputOptionNamesTheFile) {
     EXPECT_EQ(run({"oout.gmn", "in.md"}), 0);
     EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file out.gmn\n");
-    EXPECT_TRUE(std::filesystem::exists("out.gmn"));
+    EXPECT_EQ(readFile("out.gmn"), kInGmn);
     EXPECT_FALSE(std::filesystem::exists("a.out.gmn"));
 }
 
@@ -90,8 +97,8 @@ TEST_F(VostrunTest, CarriageReturnsAloneEndLines) {
     writeFile("mac.md", mac);
     EXPECT_EQ(run({"omac.gmn", "mac.md"}), 0);
     EXPECT_EQ(run({"oin.gmn", "in.md"}), 0);
-    EXPECT_EQ(readFile("mac.gmn"), readFile("in.gmn"));
-    EXPECT_NE(readFile("mac.gmn").find("c1*1/4 |"), std::string::npos);
+    EXPECT_EQ(readFile("in.gmn"), kInGmn);
+    EXPECT_EQ(readFile("mac.gmn"), kInGmn);
 }
 
 #ifndef _WIN32

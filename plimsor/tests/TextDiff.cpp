@@ -24,6 +24,7 @@ std::string textDiff(const std::string& expected, const std::string& actual) {
     const auto a = lines(expected);
     const auto b = lines(actual);
     std::ostringstream diff;
+    bool linesDiffer = false;
     for (std::size_t i = 0; i < a.size() || i < b.size(); ++i) {
         const std::string* x = i < a.size() ? &a[i] : nullptr;
         const std::string* y = i < b.size() ? &b[i] : nullptr;
@@ -31,13 +32,15 @@ std::string textDiff(const std::string& expected, const std::string& actual) {
             diff << "  " << *x << "\n";
             continue;
         }
+        linesDiffer = true;
         if (x != nullptr)
             diff << "- " << *x << "\n";
         if (y != nullptr)
             diff << "+ " << *y << "\n";
     }
-    if (a.size() == b.size())
-        diff << "(the texts differ in line ends or a final line feed)\n";
+    // The lines keep their carriage returns, so equal lines leave only the final line feed.
+    if (!linesDiffer)
+        diff << "(the texts differ only in the final line feed)\n";
     return diff.str();
 }
 
