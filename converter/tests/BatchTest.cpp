@@ -399,6 +399,9 @@ TEST_F(BatchTest, BadUsageExitsWithTwoAndConvertsNothing) {
          "after its input"},
         {"--log run.log --batch out in/a.msd",
          "--log cannot be used with --batch: each file's log goes into the output folder"},
+        {"--batch out -o x.gmn in/a.msd",
+         "-o cannot be used with --batch: every output is named after its input"},
+        {"--batch out --score x.gmn in/a.msd", "--batch and --score cannot be used together"},
         {"--batch file/out in/a.msd", "cannot create the output folder \"file/out\": Not a directory"},
     };
     for (const UsageCase& test : cases) {
