@@ -27,7 +27,7 @@ class MuseDataReaderTest : public VostrelTest {
 protected:
     // Reads a whole file's text; returns the log, with the result in result_.
     std::string readText(const std::string& text) {
-        TempDir dir;
+        TemporaryFolder dir;
         writeFile(dir.file("in.md"), text);
         return captureStdout([&] { result_ = converter_.readFile(dir.file("in.md").c_str()); });
     }
@@ -75,7 +75,7 @@ TEST_F(MuseDataReaderTest, AMissingFileCannotBeOpened) {
 }
 
 TEST_F(MuseDataReaderTest, AReadErrorStopsReading) {
-    TempDir dir;
+    TemporaryFolder dir;
     EXPECT_EQ(captureStdout([&] { result_ = converter_.readFile(dir.path().string().c_str()); }),
               "ERROR near line 1:couldn't read input file\n" + kAborted);
     EXPECT_EQ(result_, -1);

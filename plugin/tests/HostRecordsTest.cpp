@@ -1,9 +1,10 @@
 #include "HostRecords.h"
 
-#include "AnnotatedBytes.h"
 #include "EntryBuilders.h"
 #include "ScriptedHost.h"
 #include "kelvane/FinaleHostApi.h"
+
+#include "testsupport/AnnotatedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace kelvane {
 namespace {
 
 using namespace test;
+using testsupport::annotatedBytes;
 
 TEST(HostRecords, EntryFieldsSitAtTheirOffsets) {
     const std::vector<unsigned char> entry = annotatedBytes(R"(
