@@ -68,10 +68,11 @@ int MuseDataReader::readFile(const char* path) {
 }
 
 int MuseDataReader::readLines(std::FILE* input) {
+    LineReader reader(input);
     char line[kLineColumns + 1];
     for (;;) {
         ++lineCounter_;
-        const LineStatus status = readLine(input, line);
+        const LineStatus status = reader.readLine(line);
         if (status == LineStatus::EndOfFile)
             return 0;
         if (status == LineStatus::Failed) {
