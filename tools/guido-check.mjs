@@ -3,6 +3,7 @@
 //
 //   node tools/guido-check.mjs FILE...        check the named files
 //   node tools/guido-check.mjs --list LIST    check the files named in LIST, one per line
+//   node tools/guido-check.mjs --folder DIR   check every .gmn file below DIR (none there is a failure)
 //
 // Prints one line per file that the engine rejects or that cannot be read
 // ("REJECTED path:line:col: message") and a
@@ -10,7 +11,8 @@
 // a worker process, so an abort costs one worker, is reported as "ABORTED path" and is not counted
 // as a rejection. Exit status: 0 when no file was rejected, 1 otherwise, 2 on bad usage.
 import { fork } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 
@@ -85,6 +87,14 @@ async function main(argv) {
     if (argv[0] === "--list") {
         if (argv.length !== 2) return usage();
         paths = readFileSync(argv[1], "utf8").split("\n").filter((l) => l.length > 0);
+    } else if (argv[0] === "--folder") {
+        if (argv.length !== 2) return usage();
+        paths = gmnFilesBelow(argv[1]);
+        if (paths.length === 0) {
+            console.error(`no GUIDO file below ${argv[1]}`);
+            process.exitCode = 1;
+            return;
+        }
     }
     if (argv.length === 0) return usage();
     const s = await checkAll(paths);
@@ -92,8 +102,16 @@ async function main(argv) {
     process.exitCode = s.rejected > 0 ? 1 : 0;
 }
 
+// The .gmn files below the folder, sorted.
+function gmnFilesBelow(folder) {
+    return readdirSync(folder, { recursive: true, withFileTypes: true })
+        .filter((entry) => entry.isFile() && entry.name.endsWith(".gmn"))
+        .map((entry) => join(entry.parentPath ?? entry.path, entry.name))
+        .sort();
+}
+
 function usage() {
-    console.error("usage: guido-check.mjs FILE... | --list LISTFILE");
+    console.error("usage: guido-check.mjs FILE... | --list LISTFILE | --folder DIR");
     process.exitCode = 2;
 }
 

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "testsupport/ProgramRun.h"
+#include "testsupport/SharedData.h"
 
 #include <csignal>
 #include <cstring>
@@ -722,10 +723,8 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
             kBadPart + " failed\n");
 }
 
-#ifdef VOSTREL_MUSEDATA_DIR
-
-const fs::path kScores = fs::path(VOSTREL_MUSEDATA_DIR) / "scores";
-const fs::path kParts = fs::path(VOSTREL_MUSEDATA_DIR) / "parts";
+const fs::path kScores = testsupport::sharedData("corpus/musedata/scores");
+const fs::path kParts = testsupport::sharedData("corpus/musedata/parts");
 
 // Each published score with the single-part files of its parts, in order.
 const std::map<std::string, std::vector<std::string>> kPublishedParts = {
@@ -748,6 +747,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
+    SKIP_WITHOUT_SHARED_DATA();
     for (const auto& [score, parts] : kPublishedParts) {
         const std::string text = readFile((kScores / (score + ".msd")).string());
         const std::vector<std::string_view> split = splitMultiPartFile(text);
@@ -783,6 +783,7 @@ TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
 const std::set<std::string> kPartsWithoutMusic = {"corelli-op1n01-01-p05", "corelli-op2n09-01-p05"};
 
 TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
+    SKIP_WITHOUT_SHARED_DATA();
     Run result = run({"--batch", "scores", kScores.string()});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
@@ -851,8 +852,6 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
         }
     }
 }
-
-#endif
 
 } // namespace
 } // namespace vostrel::test

@@ -1,4 +1,5 @@
 #include "testsupport/ProgramRun.h"
+#include "testsupport/SharedData.h"
 #include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,8 @@ TEST(FrontEnd, PassesEmptyArgumentsOnAsTheyAre) {
 }
 
 TEST(FrontEndWithTheRealLibrary, ConvertsTheReferenceFile) {
-    const std::string input = std::string(SHARED_DATA_DIR) + "/midi/corrupt/00_valid.mid";
+    SKIP_WITHOUT_SHARED_DATA();
+    const std::string input = testsupport::sharedData("midi/corrupt/00_valid.mid");
     const std::string output = std::string(TEST_WORK_DIR) + "/reference.gmn";
     std::remove(output.c_str());
     const auto run = runProgram(TANDREL, {"no-such-settings.ini", input, output});
@@ -93,7 +95,8 @@ TEST(FrontEndWithTheRealLibrary, ConvertsTheReferenceFile) {
 }
 
 TEST(FrontEndWithTheRealLibrary, FailsOnABrokenFileWithTheLibrarysMessageOnly) {
-    const std::string input = std::string(SHARED_DATA_DIR) + "/midi/corrupt/13_smpte_zero.mid";
+    SKIP_WITHOUT_SHARED_DATA();
+    const std::string input = testsupport::sharedData("midi/corrupt/13_smpte_zero.mid");
     const std::string output = std::string(TEST_WORK_DIR) + "/smpte.gmn";
     std::remove(output.c_str());
     const auto run = runProgram(TANDREL, {"no-such-settings.ini", input, output});
@@ -129,7 +132,7 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-const std::string largeMidi = std::string(SHARED_DATA_DIR) + "/midi/real/5432gone_redfarn.mid";
+const std::string largeMidi = testsupport::sharedData("midi/real/5432gone_redfarn.mid");
 
 struct OutputCase {
     const char* name;
@@ -141,6 +144,7 @@ struct OutputCase {
 };
 
 TEST(FrontEndWithTheRealLibrary, OutputTargets) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::filesystem::path folder = freshFolder("output-targets");
     const std::string dir = folder.string();
     const OutputCase cases[] = {
@@ -187,6 +191,7 @@ TEST(FrontEndWithTheRealLibrary, OutputTargets) {
 }
 
 TEST(FrontEndWithTheRealLibrary, KilledWhileWritingLeavesTheOldFileAndItsTemporaryFileBlocksNothing) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::filesystem::path folder = freshFolder("killed");
     std::ofstream(folder / "out.gmn") << "old";
     const std::vector<std::string> arguments = {"none.ini", largeMidi, (folder / "out.gmn").string()};

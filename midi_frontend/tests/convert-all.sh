@@ -2,8 +2,13 @@
 # Converts every MIDI file of the shared real/ and pairs/ folders with tandrel and has the GUIDO engine
 # parse every result; the broken files of corrupt/ (all but the valid reference) must fail and leave no
 # output. usage: convert-all.sh TANDREL NODE GUIDO_CHECK DATA_DIR WORK_DIR
+# An empty DATA_DIR (the build found no shared test data) skips the test: exit status 77.
 set -u
 tandrel=$1 node=$2 check=$3 data=$4 work=$5
+if [ -z "$data" ]; then
+    echo "skipped: the shared test data was not found when the build was configured"
+    exit 77
+fi
 rm -rf "$work" && mkdir -p "$work" || exit 1
 : > "$work/empty.ini"
 : > "$work/list"

@@ -2,6 +2,7 @@
 #include "MidiBytes.h"
 
 #include "testsupport/LineDiff.h"
+#include "testsupport/SharedData.h"
 #include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -413,8 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every grid the settings allow, with and without triplets, and the smallest and largest voice limits.
 TEST(Conversion, WorksWithEveryGridAndVoiceLimit) {
+    SKIP_WITHOUT_SHARED_DATA();
     const test::Bytes midi =
-        testsupport::readBytes(std::string(SHARED_DATA_DIR) + "/midi/pairs/Dynamic_Strings.human.mid");
+        testsupport::readBytes(testsupport::sharedData("midi/pairs/Dynamic_Strings.human.mid"));
     for (int finest : {1, 2, 4, 8, 16})
         for (bool triplets : {false, true})
             for (int voices : {1, 8}) {
@@ -432,8 +434,9 @@ TEST(Conversion, WorksWithEveryGridAndVoiceLimit) {
 }
 
 TEST(Conversion, GivesTheSameTextEveryTime) {
+    SKIP_WITHOUT_SHARED_DATA();
     const test::Bytes midi =
-        testsupport::readBytes(std::string(SHARED_DATA_DIR) + "/midi/pairs/Brassed_Up.human.mid");
+        testsupport::readBytes(testsupport::sharedData("midi/pairs/Brassed_Up.human.mid"));
     std::string error;
     std::vector<std::string> remarks;
     const auto first = convertMidi(midi, Settings{}, error, remarks);

@@ -3,6 +3,7 @@
 #include "Converter.h"
 #include "MidiBytes.h"
 
+#include "testsupport/SharedData.h"
 #include "testsupport/TemporaryFolder.h"
 #include "testsupport/TextFiles.h"
 
@@ -24,8 +25,8 @@
 namespace plim {
 namespace {
 
-const std::string validMidi = std::string(SHARED_DATA_DIR) + "/midi/corrupt/00_valid.mid";
-const std::string brokenMidi = std::string(SHARED_DATA_DIR) + "/midi/corrupt/05_no_running_status.mid";
+const std::string validMidi = testsupport::sharedData("midi/corrupt/00_valid.mid");
+const std::string brokenMidi = testsupport::sharedData("midi/corrupt/05_no_running_status.mid");
 
 // A fresh folder per test, removed with everything in it afterwards.
 class EntryPoint : public testing::Test {
@@ -79,6 +80,7 @@ private:
 };
 
 TEST_F(EntryPoint, ConvertsWithTheDefaultsWhenTheSettingsFileIsMissing) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::string ini = path("absent.ini");
     EXPECT_NE(call(ini.c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
     EXPECT_EQ(messages(), validMidi + ": settings file " + ini + " not found, using the default settings\n");
@@ -87,6 +89,7 @@ TEST_F(EntryPoint, ConvertsWithTheDefaultsWhenTheSettingsFileIsMissing) {
 }
 
 TEST_F(EntryPoint, AppliesTheSettingsFileQuietly) {
+    SKIP_WITHOUT_SHARED_DATA();
     write("settings.ini", "[output]\ntempo = no\n");
     EXPECT_NE(call(path("settings.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
     EXPECT_EQ(messages(), "");
@@ -97,6 +100,7 @@ TEST_F(EntryPoint, AppliesTheSettingsFileQuietly) {
 }
 
 TEST_F(EntryPoint, ReplacesAnEarlierOutputFile) {
+    SKIP_WITHOUT_SHARED_DATA();
     write("out.gmn", "old");
     EXPECT_NE(call(path("none.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
     EXPECT_EQ(read("out.gmn"), expectedGuido(validMidi, Settings{}));
@@ -104,6 +108,7 @@ TEST_F(EntryPoint, ReplacesAnEarlierOutputFile) {
 }
 
 TEST_F(EntryPoint, GivesTheNewFileTheUsualPermissions) {
+    SKIP_WITHOUT_SHARED_DATA();
     const mode_t mask = umask(022);
     EXPECT_NE(call(path("none.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
     umask(mask);
@@ -113,6 +118,7 @@ TEST_F(EntryPoint, GivesTheNewFileTheUsualPermissions) {
 }
 
 TEST_F(EntryPoint, RefusesAMalformedSettingsFileNamingItsLine) {
+    SKIP_WITHOUT_SHARED_DATA();
     write("bad.ini", "[grid]\ncolour = blue\n");
     EXPECT_EQ(call(path("bad.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
     EXPECT_EQ(messages(), validMidi + ": " + path("bad.ini") + ":2: unknown key 'colour' in [grid]\n");
@@ -120,6 +126,7 @@ TEST_F(EntryPoint, RefusesAMalformedSettingsFileNamingItsLine) {
 }
 
 TEST_F(EntryPoint, RefusesASettingsPathThatIsAFolder) {
+    SKIP_WITHOUT_SHARED_DATA();
     mkdir(path("folder.ini").c_str(), 0700);
     EXPECT_EQ(call(path("folder.ini").c_str(), validMidi.c_str(), path("out.gmn").c_str()), 0);
     EXPECT_EQ(messages(),
@@ -129,6 +136,7 @@ TEST_F(EntryPoint, RefusesASettingsPathThatIsAFolder) {
 }
 
 TEST_F(EntryPoint, WritesBytesThatAreNotTextAsEscapes) {
+    SKIP_WITHOUT_SHARED_DATA();
     write("binary.ini", std::string("\x7F"
                                     "ELF\x01\x00\x1B[2J\xFF\xC3\xA9\xC2\x85=\n",
                                     16));
@@ -168,6 +176,7 @@ struct OutputCase {
 };
 
 TEST_F(EntryPoint, OutputTargets) {
+    SKIP_WITHOUT_SHARED_DATA();
     const auto link = [this](const char* target) {
         return [this, target] { symlink(target, path("link.gmn").c_str()); };
     };
@@ -208,6 +217,7 @@ TEST_F(EntryPoint, OutputTargets) {
 }
 
 TEST_F(EntryPoint, LinkToARegularFileStaysALinkAndItsFileIsReplaced) {
+    SKIP_WITHOUT_SHARED_DATA();
     write("old.gmn", "old");
     ASSERT_EQ(symlink("old.gmn", path("link.gmn").c_str()), 0);
     EXPECT_NE(call(path("none.ini").c_str(), validMidi.c_str(), path("link.gmn").c_str()), 0);
@@ -219,6 +229,7 @@ TEST_F(EntryPoint, LinkToARegularFileStaysALinkAndItsFileIsReplaced) {
 }
 
 TEST_F(EntryPoint, FifoIsWrittenIntoNotReplaced) {
+    SKIP_WITHOUT_SHARED_DATA();
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
     FifoReader reader(path("fifo"));
     EXPECT_NE(call(path("none.ini").c_str(), validMidi.c_str(), path("fifo").c_str()), 0);
@@ -229,6 +240,7 @@ TEST_F(EntryPoint, FifoIsWrittenIntoNotReplaced) {
 }
 
 TEST_F(EntryPoint, LeavesNothingBehindForABrokenFile) {
+    SKIP_WITHOUT_SHARED_DATA();
     EXPECT_EQ(call(path("none.ini").c_str(), brokenMidi.c_str(), path("out.gmn").c_str()), 0);
     EXPECT_NE(messages().find(brokenMidi +
                               ": not converted: track 1: data byte 0x3C where a status byte is needed"),
@@ -238,6 +250,7 @@ TEST_F(EntryPoint, LeavesNothingBehindForABrokenFile) {
 }
 
 TEST_F(EntryPoint, KeepsAnEarlierOutputFileWhenTheConversionFails) {
+    SKIP_WITHOUT_SHARED_DATA();
     write("out.gmn", "old");
     EXPECT_EQ(call(path("none.ini").c_str(), brokenMidi.c_str(), path("out.gmn").c_str()), 0);
     EXPECT_EQ(read("out.gmn"), "old");
@@ -254,6 +267,7 @@ TEST_F(EntryPoint, SaysWhenTheInputCannotBeRead) {
 }
 
 TEST_F(EntryPoint, SaysWhenTheOutputCannotBeWritten) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::string output = path("no/such/folder/out.gmn");
     EXPECT_EQ(call(path("none.ini").c_str(), validMidi.c_str(), output.c_str()), 0);
     EXPECT_NE(messages().find(validMidi + ": not converted: cannot create a file beside " + output),
@@ -262,6 +276,7 @@ TEST_F(EntryPoint, SaysWhenTheOutputCannotBeWritten) {
 }
 
 TEST_F(EntryPoint, RefusesMissingPaths) {
+    SKIP_WITHOUT_SHARED_DATA();
     EXPECT_EQ(call(nullptr, validMidi.c_str(), path("out.gmn").c_str()), 0);
     EXPECT_EQ(call("x.ini", nullptr, path("out.gmn").c_str()), 0);
     EXPECT_EQ(call("x.ini", validMidi.c_str(), nullptr), 0);

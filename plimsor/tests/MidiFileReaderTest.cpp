@@ -1,6 +1,7 @@
 #include "MidiFileReader.h"
 #include "MidiBytes.h"
 
+#include "testsupport/SharedData.h"
 #include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ using test::Bytes;
 using test::midiFile;
 using testsupport::annotatedBytes;
 
-const std::string corruptDir = std::string(SHARED_DATA_DIR) + "/midi/corrupt/";
+const std::string corruptDir = testsupport::sharedData("midi/corrupt/");
 
 struct ExpectedEvent {
     std::int64_t tick;
@@ -46,6 +47,7 @@ constexpr auto SysEx = MidiEventKind::SysEx;
 // The reference file: format 1, 480 ticks per quarter, tempo 100 then 120, 3/4, two flats, a B-flat major
 // chord written with running status, then C, D and E-flat.
 TEST(MidiFileReader, ReadsEveryEventOfTheReferenceFileAtItsTick) {
+    SKIP_WITHOUT_SHARED_DATA();
     MidiReadError error;
     const auto file = readMidiFile(testsupport::readBytes(corruptDir + "00_valid.mid"), error);
     ASSERT_TRUE(file.has_value()) << error.message;
@@ -92,6 +94,7 @@ void PrintTo(const BrokenFile& file, std::ostream* out) {
 class BrokenFiles : public testing::TestWithParam<BrokenFile> {};
 
 TEST_P(BrokenFiles, AreRefusedWithAClearMessage) {
+    SKIP_WITHOUT_SHARED_DATA();
     MidiReadError error;
     const auto file = readMidiFile(testsupport::readBytes(corruptDir + GetParam().name), error);
     EXPECT_FALSE(file.has_value());
@@ -224,6 +227,7 @@ TEST(MidiFileReader, KeepsSysExPayloadsAndSeparatesChannels) {
 // Every way of cutting the reference file short, and every byte of it replaced by a few telling values,
 // yields either a file or a message: never a crash or a read past the data (the sanitizer build checks).
 TEST(MidiFileReader, SurvivesEveryTruncationAndByteChangeOfTheReferenceFile) {
+    SKIP_WITHOUT_SHARED_DATA();
     const Bytes valid = testsupport::readBytes(corruptDir + "00_valid.mid");
     for (std::size_t length = 0; length < valid.size(); ++length) {
         MidiReadError error;

@@ -3,6 +3,7 @@
 
 #include "MidiEvents.h"
 #include "MidiFileReader.h"
+#include "testsupport/SharedData.h"
 #include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,9 @@ std::vector<NoteTuple> notesOf(const Performance& performance) {
 }
 
 TEST(NoteExtraction, PairsTheReferenceFilesNotesAndReadsItsMetaEvents) {
+    SKIP_WITHOUT_SHARED_DATA();
     const Performance p =
-        extract(testsupport::readBytes(std::string(SHARED_DATA_DIR) + "/midi/corrupt/00_valid.mid"));
+        extract(testsupport::readBytes(testsupport::sharedData("midi/corrupt/00_valid.mid")));
     EXPECT_EQ(notesOf(p), (std::vector<NoteTuple>{{0, 70, 0, 480},
                                                   {0, 74, 0, 480},
                                                   {0, 77, 0, 480},

@@ -1,14 +1,12 @@
 #!/bin/sh
-# Checks the binding between kelvane.fxt and kelvane-host: the plug-in exports exactly the six
-# FinaleExtension functions; of the symbols it leaves undefined, exactly the fifteen host and Win32
-# functions are not defined by the runtime libraries it needs (C, C++ and, in sanitizer builds, the
-# sanitizer runtimes); the host program exports all fifteen.
+# Checks the binding between kelvane.fxt and kelvane-host: of the symbols the plug-in leaves
+# undefined, exactly the fifteen host and Win32 functions are not defined by the runtime libraries it
+# needs (C, C++ and, in sanitizer builds, the sanitizer runtimes); the host program exports all fifteen.
+# (What the plug-in exports is checked on its own.)
 #   check-plugin-symbols.sh NM PLUGIN HOST
 set -eu
 nm=$1 plugin=$2 host=$3
 
-exports="FinaleExtensionEnumerate FinaleExtensionGetMenuStatus FinaleExtensionInit FinaleExtensionInvoke
-FinaleExtensionTerminate FinaleExtensionVersion"
 imports="CheckDlgButton GetDlgItemTextA GetSaveFileNameA GetWindowTextA HostEndDialog HostKeyOfMeasure
 HostLoadFrame HostLoadRecord HostLoadText HostNotePitch HostReleaseFrame HostRunDialog HostStaffContext
 MessageBoxA SetDlgItemTextA"
@@ -29,10 +27,6 @@ compare() {
 }
 
 names() { sed 's/@.*//' | sort -u; }
-
-compare "symbols that $plugin exports" \
-    "$("$nm" -D --defined-only "$plugin" | awk '{print $NF}' | names)" \
-    "$(printf '%s\n' $exports | sort)"
 
 for library in $(ldd "$plugin" | awk '$2 == "=>" && $3 ~ /^\// {print $3}'); do
     "$nm" -D --defined-only "$library" | awk '{print $NF}'
