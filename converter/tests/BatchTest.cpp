@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kOutput = VOSTREL_BATCH_OUTPUT;
+const fs::path kOutput = VOSTREL_TEST_BATCH_OUTPUT_DIR;
 const std::string kOk = "ok      ";
 
 // The runs of this program work under kOutput, which starts empty; converted.list names every GUIDO
@@ -134,14 +134,14 @@ protected:
 
     // Runs the program with the arguments in the test's folder.
     Run run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> words{VOSTREL_CLI};
+        std::vector<std::string> words{VOSTREL_TEST_PROGRAM};
         words.insert(words.end(), arguments.begin(), arguments.end());
         return runWords(words);
     }
 
     // Runs the shell script, which calls the program as "$0" "$@" with the arguments.
     Run runInShell(const std::string& script, const std::vector<std::string>& arguments) {
-        std::vector<std::string> words{"/bin/sh", "-c", script, VOSTREL_CLI};
+        std::vector<std::string> words{"/bin/sh", "-c", script, VOSTREL_TEST_PROGRAM};
         words.insert(words.end(), arguments.begin(), arguments.end());
         return runWords(words);
     }
@@ -441,7 +441,7 @@ TEST_F(BatchTest, HelpDescribesBatchMode) {
 
 // The program's output on a pseudo-terminal, with the terminal's CR LF line ends made LF again.
 std::string outputOnATerminal(const fs::path& folder, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv{const_cast<char*>(VOSTREL_CLI)};
+    std::vector<char*> argv{const_cast<char*>(VOSTREL_TEST_PROGRAM)};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -450,7 +450,7 @@ std::string outputOnATerminal(const fs::path& folder, const std::vector<std::str
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (child == 0) {
         if (chdir(folder.c_str()) == 0)
-            execv(VOSTREL_CLI, argv.data());
+            execv(VOSTREL_TEST_PROGRAM, argv.data());
         _exit(127);
     }
     EXPECT_GT(child, 0) << std::strerror(errno);

@@ -56,7 +56,7 @@ protected:
         testsupport::RunSettings settings;
         settings.folder = dir_.path();
         settings.captureFolder = dir_.path();
-        settings.environment = {"TMPDIR=" + dir_.file("tmp"), std::string("V=") + VOSTREL_CLI};
+        settings.environment = {"TMPDIR=" + dir_.file("tmp"), std::string("V=") + VOSTREL_TEST_PROGRAM};
         return testsupport::runProgram({"/bin/sh", "-c", command.empty() ? ":" : command}, settings).status;
     }
     std::string file(const std::string& name) const { return readFile(dir_.file(name)); }

@@ -44,10 +44,10 @@ std::string errorLine(const std::string& log) {
 using CorpusTest = VostrelTest;
 
 TEST_F(CorpusTest, EveryPartConvertsAsExpectedAndTwiceTheSame) {
-    const fs::path output = VOSTREL_CORPUS_OUTPUT;
+    const fs::path output = VOSTREL_TEST_CORPUS_OUTPUT_DIR;
     fs::remove_all(output);
     fs::create_directories(output);
-    const std::vector<fs::path> files = museDataFiles(VOSTREL_CORPUS_DIR);
+    const std::vector<fs::path> files = museDataFiles(VOSTREL_TEST_CORPUS_DIR);
     ASSERT_FALSE(files.empty());
     std::ofstream converted(output / "converted.list");
     for (const fs::path& file : files) {
@@ -69,11 +69,11 @@ TEST_F(CorpusTest, EveryPartConvertsAsExpectedAndTwiceTheSame) {
         fs::remove(again);
     }
     for (const auto& [name, message] : kExpectedFailures)
-        EXPECT_TRUE(fs::exists(fs::path(VOSTREL_CORPUS_DIR) / name)) << name << " is not in the corpus";
+        EXPECT_TRUE(fs::exists(fs::path(VOSTREL_TEST_CORPUS_DIR) / name)) << name << " is not in the corpus";
 }
 
 TEST_F(CorpusTest, MultiPartScoresStopAtTheSecondPartsHeader) {
-    const fs::path scores = fs::path(VOSTREL_CORPUS_DIR).parent_path() / "scores";
+    const fs::path scores = fs::path(VOSTREL_TEST_CORPUS_DIR).parent_path() / "scores";
     TemporaryFolder dir;
     for (const auto& [name, message] : kScoreFailures) {
         const std::string log = dir.file("run.log");

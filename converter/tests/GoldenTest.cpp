@@ -38,7 +38,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 TEST_P(GoldenTest, ConvertsToTheExpectedTextAndLog) {
     const GoldenCase& c = GetParam();
-    const std::string golden = VOSTREL_GOLDEN_DIR;
+    const std::string golden = VOSTREL_TEST_GOLDEN_DIR;
     const std::string input = golden + "/" + c.input;
     TemporaryFolder dir;
     const std::string output = dir.file("out.gmn");
@@ -65,14 +65,15 @@ TEST_P(GoldenTest, ConvertsToTheExpectedTextAndLog) {
 TEST_P(GoldenTest, ConvertingTwiceGivesTheSameBytes) {
     const GoldenCase& c = GetParam();
     TemporaryFolder dir;
-    const std::string input = std::string(VOSTREL_GOLDEN_DIR) + "/" + c.input;
+    const std::string input = std::string(VOSTREL_TEST_GOLDEN_DIR) + "/" + c.input;
     std::vector<std::string> first = c.options;
     first.insert(first.end(), {"o" + dir.file("first.gmn"), input});
     std::vector<std::string> second = c.options;
     second.insert(second.end(), {"o" + dir.file("second.gmn"), input});
     EXPECT_EQ(runVostrun(first, dir.file("first.log")), c.result);
     EXPECT_EQ(runVostrun(second, dir.file("second.log")), c.result);
-    const bool written = std::filesystem::exists(std::string(VOSTREL_GOLDEN_DIR) + "/" + c.name + ".gmn");
+    const bool written =
+        std::filesystem::exists(std::string(VOSTREL_TEST_GOLDEN_DIR) + "/" + c.name + ".gmn");
     ASSERT_EQ(std::filesystem::exists(dir.file("first.gmn")), written);
     ASSERT_EQ(std::filesystem::exists(dir.file("second.gmn")), written);
     if (written) {

@@ -26,8 +26,8 @@ ProgramRun runProgram(const std::string& program, std::vector<std::string> argum
 const char* const usage = "usage: tandrel <ini file> <input file> <output file>\n";
 
 // tandrel built against stand-ins of the library: one returns 5 (version 4711), one returns 0 (4712).
-const std::string withSuccess = TANDREL_WITH_STUB_SUCCESS;
-const std::string withFailure = TANDREL_WITH_STUB_FAILURE;
+const std::string withSuccess = TANDREL_TEST_STUB_SUCCESS_PROGRAM;
+const std::string withFailure = TANDREL_TEST_STUB_FAILURE_PROGRAM;
 
 struct WrongCount {
     const char* name;
@@ -78,9 +78,9 @@ TEST(FrontEnd, PassesEmptyArgumentsOnAsTheyAre) {
 TEST(FrontEndWithTheRealLibrary, ConvertsTheReferenceFile) {
     SKIP_WITHOUT_SHARED_DATA();
     const std::string input = testsupport::sharedData("midi/corrupt/00_valid.mid");
-    const std::string output = std::string(TEST_WORK_DIR) + "/reference.gmn";
+    const std::string output = std::string(TANDREL_TEST_OUTPUT_DIR) + "/reference.gmn";
     std::remove(output.c_str());
-    const auto run = runProgram(TANDREL, {"no-such-settings.ini", input, output});
+    const auto run = runProgram(TANDREL_TEST_PROGRAM, {"no-such-settings.ini", input, output});
     EXPECT_EQ(run.out, "tandrel (id:100)\n\n");
     EXPECT_EQ(run.err,
               input + ": settings file no-such-settings.ini not found, using the default settings\n");
@@ -97,9 +97,9 @@ TEST(FrontEndWithTheRealLibrary, ConvertsTheReferenceFile) {
 TEST(FrontEndWithTheRealLibrary, FailsOnABrokenFileWithTheLibrarysMessageOnly) {
     SKIP_WITHOUT_SHARED_DATA();
     const std::string input = testsupport::sharedData("midi/corrupt/13_smpte_zero.mid");
-    const std::string output = std::string(TEST_WORK_DIR) + "/smpte.gmn";
+    const std::string output = std::string(TANDREL_TEST_OUTPUT_DIR) + "/smpte.gmn";
     std::remove(output.c_str());
-    const auto run = runProgram(TANDREL, {"no-such-settings.ini", input, output});
+    const auto run = runProgram(TANDREL_TEST_PROGRAM, {"no-such-settings.ini", input, output});
     EXPECT_EQ(run.out, "tandrel (id:100)\n\n");
     EXPECT_NE(run.err.find(input + ": not converted: SMPTE time division"), std::string::npos) << run.err;
     EXPECT_EQ(run.status, 1);
@@ -108,7 +108,7 @@ TEST(FrontEndWithTheRealLibrary, FailsOnABrokenFileWithTheLibrarysMessageOnly) {
 
 // A fresh folder for one test in the build tree.
 std::filesystem::path freshFolder(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(TEST_WORK_DIR) / name;
+    const std::filesystem::path folder = std::filesystem::path(TANDREL_TEST_OUTPUT_DIR) / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -119,7 +119,7 @@ std::filesystem::path freshFolder(const std::string& name) {
 ProgramRun limitedTandrel(bool ignoreSignal, const std::vector<std::string>& arguments) {
     std::vector<std::string> words = {
         "-c", std::string("ulimit -f 1; ") + (ignoreSignal ? "trap '' XFSZ; " : "") + "exec \"$0\" \"$@\"",
-        TANDREL};
+        TANDREL_TEST_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     return runProgram("/bin/sh", words);
 }
@@ -172,7 +172,8 @@ TEST(FrontEndWithTheRealLibrary, OutputTargets) {
         std::filesystem::remove(folder / "stdout.gmn");
         std::filesystem::create_symlink("/dev/stdout", folder / "stdout.gmn");
         const std::vector<std::string> arguments = {"none.ini", dir + "/in.mid", dir + "/" + c.output};
-        const auto run = c.limited ? limitedTandrel(true, arguments) : runProgram(TANDREL, arguments);
+        const auto run =
+            c.limited ? limitedTandrel(true, arguments) : runProgram(TANDREL_TEST_PROGRAM, arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
         std::string message = c.message;
         for (std::size_t at = message.find("DIR"); at != std::string::npos; at = message.find("DIR"))
@@ -206,7 +207,7 @@ TEST(FrontEndWithTheRealLibrary, KilledWhileWritingLeavesTheOldFileAndItsTempora
     const std::string partial = readFile((folder / left[1]).string());
     EXPECT_FALSE(partial.empty());
 
-    const auto again = runProgram(TANDREL, arguments);
+    const auto again = runProgram(TANDREL_TEST_PROGRAM, arguments);
     EXPECT_EQ(again.status, 0) << again.err;
     const std::string written = readFile((folder / "out.gmn").string());
     EXPECT_GT(written.size(), partial.size());

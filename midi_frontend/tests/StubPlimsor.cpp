@@ -6,9 +6,9 @@
 
 extern "C" PLIMSOR_API int plimsor(const char* ini, const char* input, const char* output) {
     std::printf("stub plimsor(%s, %s, %s)\n", ini, input, output);
-    return STUB_RESULT;
+    return TANDREL_TEST_STUB_RESULT;
 }
 
 extern "C" PLIMSOR_API int plimsorVerInt(void) {
-    return STUB_VERSION;
+    return TANDREL_TEST_STUB_VERSION;
 }

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
+#include <sstream>
+
 namespace plim {
 namespace {
 
@@ -412,7 +416,66 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{"noNotes", midiFile({commonTime}), "{\n\n}\n"}),
     [](const testing::TestParamInfo<Golden>& param) { return std::string(param.param.name); });
 
-// Every grid the settings allow, with and without triplets, and the smallest and largest voice limits.
+// Durations in whole notes times this: every grid the settings allow, triplets included, divides it.
+constexpr long kTicksPerWhole = 768;
+
+// One sequence of a GUIDO text as plimsor writes it: its staff, the meter and the summed event
+// durations of each bar, and every event duration (grace notes aside), in ticks.
+struct Sequence {
+    int staff = 0;
+    std::vector<long> barMeters;
+    std::vector<long> barLengths;
+    std::vector<long> durations;
+};
+
+// The duration of an event such as "f#2*3/8", "_/4" or "{b1/8, c#2/8}" (its first note), in ticks;
+// -1 when it does not fall on the tick grid.
+long eventTicks(const std::string& event) {
+    static const std::regex duration(R"((?:\*(\d+))?/(\d+))");
+    std::smatch match;
+    std::regex_search(event, match, duration);
+    const long numerator = match[1].matched ? std::stol(match[1]) : 1;
+    const long denominator = std::stol(match[2]);
+    return kTicksPerWhole * numerator % denominator == 0 ? kTicksPerWhole * numerator / denominator : -1;
+}
+
+std::vector<Sequence> sequencesOf(const std::string& text) {
+    static const std::regex sequenceText(R"(\n\[ ([^]*?)\n\])");
+    static const std::regex grace(R"(\\grace\([^)]*\))");
+    static const std::regex meter(R"re(\\meter<"(\d+)/(\d+)")re");
+    static const std::regex tag(R"(\\\w+<[^>]*>)");
+    static const std::regex event(R"(\{[^}]*\}|[a-g][#&]*-?\d+(?:\*\d+)?/\d+|_(?:\*\d+)?/\d+)");
+    std::vector<Sequence> sequences;
+    for (std::sregex_iterator it(text.begin(), text.end(), sequenceText), end; it != end; ++it) {
+        Sequence sequence;
+        const std::string body = std::regex_replace((*it)[1].str(), grace, " ");
+        sequence.staff = std::stoi(body.substr(body.find("\\staff<") + 7));
+        long barMeter = kTicksPerWhole;
+        std::istringstream bars(body);
+        for (std::string bar; std::getline(bars, bar, '|');) {
+            if (bars.eof())
+                break; // what follows the last bar line
+            std::smatch meterMatch;
+            if (std::regex_search(bar, meterMatch, meter))
+                barMeter = kTicksPerWhole * std::stol(meterMatch[1]) / std::stol(meterMatch[2]);
+            const std::string events = std::regex_replace(bar, tag, " ");
+            long length = 0;
+            for (std::sregex_iterator e(events.begin(), events.end(), event), none; e != none; ++e) {
+                sequence.durations.push_back(eventTicks(e->str()));
+                length += sequence.durations.back();
+            }
+            sequence.barMeters.push_back(barMeter);
+            sequence.barLengths.push_back(length);
+        }
+        sequences.push_back(sequence);
+    }
+    return sequences;
+}
+
+// Every grid the settings allow, with and without triplets, and the smallest and largest voice limits,
+// on a real performance of four parts: whatever the settings, the text has the four staves with at most
+// the allowed voices each, every voice has every bar filled to its meter, and every duration lies on
+// the grid (on a third of it where triplets are allowed).
 TEST(Conversion, WorksWithEveryGridAndVoiceLimit) {
     SKIP_WITHOUT_SHARED_DATA();
     const test::Bytes midi =
@@ -420,6 +483,8 @@ TEST(Conversion, WorksWithEveryGridAndVoiceLimit) {
     for (int finest : {1, 2, 4, 8, 16})
         for (bool triplets : {false, true})
             for (int voices : {1, 8}) {
+                SCOPED_TRACE(testing::Message()
+                             << "finest " << finest << ", triplets " << triplets << ", voices " << voices);
                 Settings settings;
                 settings.finestDivision = finest;
                 settings.triplets = triplets;
@@ -428,8 +493,25 @@ TEST(Conversion, WorksWithEveryGridAndVoiceLimit) {
                 std::vector<std::string> remarks;
                 const auto text = convertMidi(midi, settings, error, remarks);
                 ASSERT_TRUE(text.has_value()) << error;
-                EXPECT_EQ(text->rfind("\n]\n}\n"), text->size() - 5)
-                    << finest << " " << triplets << " " << voices;
+                ASSERT_EQ(text->substr(text->size() - 5), "\n]\n}\n");
+                const std::vector<Sequence> sequences = sequencesOf(*text);
+                std::map<int, int> voicesOfStaff;
+                for (const Sequence& sequence : sequences)
+                    ++voicesOfStaff[sequence.staff];
+                ASSERT_EQ(voicesOfStaff.size(), 4u) << *text;
+                for (const auto& [staff, count] : voicesOfStaff)
+                    EXPECT_LE(count, voices) << "staff " << staff;
+                const long plain = kTicksPerWhole / (4 * finest);
+                const long step = triplets ? plain / 3 : plain;
+                for (const Sequence& sequence : sequences) {
+                    EXPECT_EQ(sequence.barLengths, sequence.barMeters) << "staff " << sequence.staff << "\n"
+                                                                       << *text;
+                    EXPECT_EQ(sequence.barLengths.size(), sequences.front().barLengths.size());
+                    for (const long duration : sequence.durations) {
+                        EXPECT_GT(duration, 0) << "staff " << sequence.staff;
+                        EXPECT_EQ(duration % step, 0) << duration << " ticks, staff " << sequence.staff;
+                    }
+                }
             }
 }
 

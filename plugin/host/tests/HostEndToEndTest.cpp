@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string examples = KELVANE_HOST_EXAMPLES;
+const std::string examples = KELVANE_TEST_HOST_EXAMPLES_DIR;
 
 using Finished = testsupport::ProgramRun;
 
@@ -97,7 +97,7 @@ std::string optionsDialogShown(const char* comments, const char* lyrics) {
 class HostEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(KELVANE_HOST_TEST_OUTPUT) / "end-to-end" /
+        folder = fs::path(KELVANE_TEST_HOST_OUTPUT_DIR) / "end-to-end" /
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -105,7 +105,7 @@ protected:
 
     // Runs kelvane-host with arguments in the test's folder, input on its standard input.
     Finished host(const std::vector<std::string>& arguments, const std::string& input = "") {
-        std::vector<std::string> words = {KELVANE_HOST_PROGRAM};
+        std::vector<std::string> words = {KELVANE_TEST_HOST_PROGRAM};
         words.insert(words.end(), arguments.begin(), arguments.end());
         return run(words, input);
     }
@@ -116,7 +116,7 @@ protected:
         std::vector<std::string> words = {"/bin/sh", "-c",
                                           "ulimit -f " + std::to_string(blocks) +
                                               (ignoreSignal ? "; trap '' XFSZ" : "") + "; exec \"$0\" \"$@\"",
-                                          KELVANE_HOST_PROGRAM};
+                                          KELVANE_TEST_HOST_PROGRAM};
         words.insert(words.end(), arguments.begin(), arguments.end());
         return run(words);
     }

@@ -284,7 +284,7 @@ std::string containerNaming(const std::string& rootPath) {
 }
 
 TEST(MusicXmlReader, CompressedFilesAreReadThroughTheirContainer) {
-    const std::filesystem::path folder = std::filesystem::path(KELVANE_HOST_TEST_OUTPUT) / "mxl";
+    const std::filesystem::path folder = std::filesystem::path(KELVANE_TEST_HOST_OUTPUT_DIR) / "mxl";
     const std::string score = partOf(firstMeasure(note("C4", 8)));
     writeZip(folder / "good.mxl",
              {{"META-INF/container.xml", containerNaming("a/score.xml")}, {"a/score.xml", score}});
@@ -314,7 +314,8 @@ TEST(MusicXmlReader, CompressedFilesAreReadThroughTheirContainer) {
 }
 
 TEST(MusicXmlReader, AZipThatIsBrokenIsNamed) {
-    const std::filesystem::path path = std::filesystem::path(KELVANE_HOST_TEST_OUTPUT) / "mxl" / "cut.mxl";
+    const std::filesystem::path path =
+        std::filesystem::path(KELVANE_TEST_HOST_OUTPUT_DIR) / "mxl" / "cut.mxl";
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << std::string("PK\x03\x04", 4) << "cut short";
     const ScoreFileResult result = readScore(path.string());

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class SaveDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(KELVANE_HOST_TEST_OUTPUT) / "save-dialog" /
+        folder = fs::path(KELVANE_TEST_HOST_OUTPUT_DIR) / "save-dialog" /
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder);

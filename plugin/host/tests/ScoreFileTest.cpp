@@ -22,7 +22,7 @@ bool same(const Fraction& a, std::int64_t numerator, std::int64_t denominator) {
 }
 
 TEST(ScoreFile, ReadsTheExampleScore) {
-    const ScoreFileResult read = readScore(KELVANE_HOST_EXAMPLES "/example.json");
+    const ScoreFileResult read = readScore(KELVANE_TEST_HOST_EXAMPLES_DIR "/example.json");
     ASSERT_TRUE(read.score) << read.error;
     const Score& score = *read.score;
     ASSERT_EQ(score.measures.size(), 4u);
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScoreFile, UnreadableFileIsNamedWithTheReason) {
     const std::pair<std::string, std::string> cases[] = {
         {"/nonexistent/score.json", "No such file or directory"},
-        {KELVANE_HOST_EXAMPLES, "Is a directory"},
+        {KELVANE_TEST_HOST_EXAMPLES_DIR, "Is a directory"},
     };
     for (const auto& [path, reason] : cases) {
         const ScoreFileResult read = readScore(path);

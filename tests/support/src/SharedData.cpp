@@ -3,7 +3,7 @@
 namespace testsupport {
 
 const std::string& sharedDataDir() {
-    static const std::string folder = GUIDOCONV_SHARED_DATA_DIR;
+    static const std::string folder = GUIDOCONV_TEST_SHARED_DATA_DIR;
     return folder;
 }
 
