@@ -61,10 +61,11 @@ int Converter::readFile(const char* path) {
 }
 
 int Converter::readLines(std::FILE* input) {
+    LineReader reader(input);
     char line[kLineColumns + 1];
     for (;;) {
         ++lineCounter_;
-        const LineStatus status = readLine(input, line);
+        const LineStatus status = reader.readLine(line);
         if (status == LineStatus::EndOfFile)
             return 0;
         if (status == LineStatus::Failed) {

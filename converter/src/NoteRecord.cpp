@@ -44,11 +44,6 @@ void notatedValue(char noteType, int duration, std::int64_t whole, std::int64_t&
     denominator = whole;
 }
 
-int slurMarkSlot(const char* marks, char c) {
-    const char* found = c != '\0' ? std::strchr(marks, c) : nullptr;
-    return found != nullptr ? static_cast<int>(found - marks) : -1;
-}
-
 } // namespace
 
 void applyGroupState(int& state, int value) {
@@ -234,6 +229,8 @@ void NoteRecord::parseBeamCodes() {
 int NoteRecord::parseNotations(const char* line) {
     for (int column = 32; column <= 43; ++column) {
         const char c = columnAt(line, column);
+        if (c == ' ')
+            continue;
         if (c == '-') {
             notationTie_ = true;
         } else if (c == '&') {
@@ -241,9 +238,9 @@ int NoteRecord::parseNotations(const char* line) {
                 return -1;
             // The mark after "&" belongs to another editorial level.
             ++column;
-        } else if (const int begin = slurMarkSlot(kSlurBeginMarks, c); begin >= 0) {
+        } else if (const int begin = indexIn(c, kSlurBeginMarks); begin >= 0) {
             slurBegin_[begin] = true;
-        } else if (const int end = slurMarkSlot(kSlurEndMarks, c); end >= 0) {
+        } else if (const int end = indexIn(c, kSlurEndMarks); end >= 0) {
             slurEnd_[end] = true;
         }
     }
