@@ -2,6 +2,7 @@
 
 #include "HeaderInfo.h"
 #include "Messages.h"
+#include "RecordArena.h"
 #include "RecordList.h"
 #include "SubtrackTable.h"
 #include "WriteContext.h"
@@ -51,7 +52,9 @@ private:
     // Reports a reader message at the current line; -1 when its severity says stop, else 0.
     int reportAtLine(MessageId id) const;
 
-    // Built in this order and destroyed in the reverse order: the subtracks go before the main list.
+    // Built in this order and destroyed in the reverse order: the subtracks go before the main list,
+    // and the memory of the records goes last, after every list has released its records.
+    RecordArena recordArena_;
     WriteContext writeContext_;
     HeaderInfo headerInfo_;
     RecordList records_;

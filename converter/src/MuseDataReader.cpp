@@ -8,8 +8,6 @@
 #include "MeasureRecord.h"
 #include "NoteRecord.h"
 
-#include <new>
-
 namespace vostrel {
 
 namespace {
@@ -20,19 +18,19 @@ bool startsRecord(char first) {
 }
 
 // A new record of the kind that the first column chooses, or null when memory runs out.
-Record* newRecord(char first) {
+Record* newRecord(char first, RecordArena& arena) {
     switch (first) {
     case '$':
-        return new (std::nothrow) AttributesRecord;
+        return arena.create<AttributesRecord>();
     case '/':
-        return new (std::nothrow) EndRecord;
+        return arena.create<EndRecord>();
     case 'b':
     case 'i':
-        return new (std::nothrow) BackRecord;
+        return arena.create<BackRecord>();
     case 'm':
-        return new (std::nothrow) MeasureRecord;
+        return arena.create<MeasureRecord>();
     default:
-        return new (std::nothrow) NoteRecord;
+        return arena.create<NoteRecord>();
     }
 }
 
@@ -107,7 +105,7 @@ int Converter::dispatchRecord(const char* line) {
 }
 
 int Converter::createRecord(const char* line) {
-    RecordPtr record(newRecord(line[0]));
+    RecordPtr record(newRecord(line[0], recordArena_));
     if (!record)
         return reportAtLine(MessageId::CannotCreateRecord);
     record->setLineNumber(lineCounter_);

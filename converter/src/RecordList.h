@@ -22,10 +22,18 @@ public:
     // Adds the record at the end without adding a reference; the cursor does not move, so a list may
     // be appended to while it is walked. Returns 0.
     int append(Record* record);
-    void rewind();
-    void next();
+    void rewind() {
+        previous_ = nullptr;
+        cursor_ = first_;
+    }
+    void next() {
+        if (cursor_ == nullptr)
+            return;
+        previous_ = cursor_;
+        cursor_ = cursor_->next;
+    }
     // The record under the cursor, or null at the end.
-    Record* current() const;
+    Record* current() const { return cursor_ != nullptr ? cursor_->record : nullptr; }
     bool atEnd() const { return cursor_ == nullptr; }
     // Unlinks the record under the cursor and hands its reference to the caller; the cursor moves to
     // the following node. Returns null and changes nothing at the end.
