@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "GmnWriter.h"
-#include "Messages.h"
+#include "MuseDataReader.h"
 #include "Options.h"
 #include "StandardOutputRedirect.h"
 
@@ -16,9 +16,6 @@ namespace vostrel::test {
 
 void VostrelTest::SetUp() {
     options = Options{};
-    gmnWriter = GmnWriter{};
-    NoteRecord::lastNoteDuration = -1;
-    installSeverities();
 }
 
 VostrelTest::~VostrelTest() {
@@ -78,9 +75,8 @@ std::string captureStream(const std::function<void(std::FILE*)>& action) {
 
 std::string captureWriter(const std::function<void(GmnWriter&)>& action) {
     return captureStream([&](std::FILE* file) {
-        gmnWriter.setOutput(file);
-        action(gmnWriter);
-        gmnWriter.setOutput(nullptr);
+        GmnWriter writer(file);
+        action(writer);
     });
 }
 
@@ -120,12 +116,18 @@ std::string museFile(const std::vector<std::string>& recordLines) {
     return text;
 }
 
+int readMuseData(Converter& converter, const std::string& path) {
+    MuseDataReader reader(converter.recordArena, converter.records, converter.headerInfo,
+                          beamsFromCodes(options.beamMode));
+    return reader.readFile(path.c_str());
+}
+
 std::string readRecords(Converter& converter, const std::vector<std::string>& recordLines, int* result) {
     TempDir dir;
     const std::string path = dir.file("input.md");
     writeFile(path, museFile(recordLines));
     int status = 0;
-    std::string log = captureStdout([&] { status = converter.readFile(path.c_str()); });
+    std::string log = captureStdout([&] { status = readMuseData(converter, path); });
     if (result != nullptr)
         *result = status;
     else
@@ -135,8 +137,8 @@ std::string readRecords(Converter& converter, const std::vector<std::string>& re
 
 std::vector<NoteRecord*> notesOf(RecordList& list) {
     std::vector<NoteRecord*> notes;
-    for (list.rewind(); !list.atEnd(); list.next()) {
-        if (NoteRecord* note = asNote(list.current()))
+    for (Record* record : list) {
+        if (NoteRecord* note = asNote(record))
             notes.push_back(note);
     }
     return notes;

@@ -295,6 +295,16 @@ TEST(EntryWriterCalls, LyricIsLookedUpBeforeThePitches) {
     EXPECT_EQ(host.calls(), expected);
 }
 
+TEST(EntryWriterCalls, EntryWithoutLyricBitAsksForNoLyric) {
+    ScriptedHost host;
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, 90, "la");
+    const std::string text =
+        writeMeasure(host, EntryCase{"", defaults, {note(90, 0, quarter, pitch('c'))}, ""});
+    EXPECT_EQ(text, "c1/4 ");
+    EXPECT_TRUE(host.callsOf("HostLoadRecord").empty());
+    EXPECT_TRUE(host.callsOf("HostLoadText").empty());
+}
+
 TEST(EntryWriterCalls, EntryWithoutNotesAsksForNoPitch) {
     ScriptedHost host;
     writeMeasure(host, EntryCase{"", defaults, {noNotes(1, 0, quarter)}, ""});

@@ -8,6 +8,7 @@
 #include "PluginInfo.h"
 #include "ScriptedHost.h"
 #include "TestFiles.h"
+#include "kelvane/RecordFields.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +25,22 @@ namespace {
 
 using namespace test;
 
-struct RegionSpec {
-    int frameArgument = 7;
-    int firstStaff = 1;
-    int firstMeasure = 1;
-    int startPosition = 0;
-    int lastStaff = 1;
-    int lastMeasure = 4;
-    int endPosition = 0x7FFFFFFF;
+// The region of the tests unless they say otherwise: staff 1, measures 1 to 4, whole measures.
+struct RegionSpec : RegionFields {
+    RegionSpec() {
+        frameArgument = 7;
+        firstStaff = 1;
+        firstMeasure = 1;
+        lastStaff = 1;
+        lastMeasure = 4;
+        endPosition = 0x7FFFFFFF;
+    }
 };
 
 std::vector<unsigned char> regionBytes(const RegionSpec& r) {
     std::vector<unsigned char> bytes(FINALE_REGION_SIZE, 0);
-    putField(bytes.data(), FINALE_REGION_FRAME_ARGUMENT, 2, r.frameArgument);
-    putField(bytes.data(), FINALE_REGION_FIRST_STAFF, 2, r.firstStaff);
-    putField(bytes.data(), FINALE_REGION_FIRST_MEASURE, 2, r.firstMeasure);
-    putField(bytes.data(), FINALE_REGION_START_POSITION, 4, r.startPosition);
-    putField(bytes.data(), FINALE_REGION_UNUSED, 2, 0x5A5A);
-    putField(bytes.data(), FINALE_REGION_LAST_STAFF, 2, r.lastStaff);
-    putField(bytes.data(), FINALE_REGION_LAST_MEASURE, 2, r.lastMeasure);
-    putField(bytes.data(), FINALE_REGION_END_POSITION, 4, r.endPosition);
+    writeInt16(bytes.data(), FINALE_REGION_UNUSED, 0x5A5A);
+    writeRegion(bytes.data(), r);
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "CommandHostDouble.h"
 #include "ExportOptions.h"
+#include "kelvane/RecordFields.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,15 @@ using test::CommandHost;
 using test::commandHost;
 
 std::array<unsigned char, FINALE_REGION_SIZE> makeRegion(std::int16_t frameArgument, std::int16_t staff) {
-    // Little-endian: frame argument, first staff, first measure 1, start 0, -, last staff, last measure 1.
+    // Measure 1 of one staff, from position 0 to position 0.
+    RegionFields fields;
+    fields.frameArgument = frameArgument;
+    fields.firstStaff = staff;
+    fields.firstMeasure = 1;
+    fields.lastStaff = staff;
+    fields.lastMeasure = 1;
     std::array<unsigned char, FINALE_REGION_SIZE> region = {};
-    const auto put16 = [&region](int offset, std::int16_t value) {
-        region[offset] = static_cast<unsigned char>(value & 0xFF);
-        region[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-    };
-    put16(FINALE_REGION_FRAME_ARGUMENT, frameArgument);
-    put16(FINALE_REGION_FIRST_STAFF, staff);
-    put16(FINALE_REGION_FIRST_MEASURE, 1);
-    put16(FINALE_REGION_LAST_STAFF, staff);
-    put16(FINALE_REGION_LAST_MEASURE, 1);
+    writeRegion(region.data(), fields);
     return region;
 }
 

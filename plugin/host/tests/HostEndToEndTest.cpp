@@ -59,17 +59,70 @@ std::string difference(const std::string& got, const std::string& expected) {
            visible(got.substr(from, 100)) + "\n  expected: ..." + visible(expected.substr(from, 100));
 }
 
-// The example file of the plug-in's documentation, with the web-site line of this build.
-std::string exampleOutput() {
+// The header comment of an export with comments, with the web-site line of this build.
+std::string headerComment() {
     std::string site = std::string("(* For more information see ") + KELVANE_WEB_ADDRESS;
     site += std::string(59 - site.size(), ' ') + "*)";
-    return "(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n" + site +
-           "\r\n"
-           "\r\n"
+    return "(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n" + site + "\r\n\r\n";
+}
+
+// The example file of the plug-in's documentation (example.json with the default options), or
+// without its comments.
+std::string exampleOutput(bool comments = true) {
+    return (comments ? headerComment() : "") +
            "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} "
            "| "
-           "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | \r\n"
-           "(* M.4 *) c1*3/4 ]}";
+           "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | \r\n" +
+           (comments ? "(* M.4 *) " : "") + "c1*3/4 ]}";
+}
+
+// The export of song.json with every option but debug info, or without comments; with lyrics when
+// dy and fontSize are given.
+std::string songOutput(bool comments, const std::string& dy = "", const std::string& fontSize = "") {
+    const auto lyric = [&](const std::string& syllable) {
+        return dy.empty() ? ""
+                          : "\\lyrics<\"" + syllable + "\", dy=" + dy + "hs, fsize=" + fontSize + "pt>( ";
+    };
+    const std::string close = dy.empty() ? "" : ") ";
+    const std::string measure4 = comments ? "(* M.4 *) " : "";
+    return (comments ? headerComment() : "") +
+           "{[ \\beamsOff \\staff<1> \\key<\"G\"> \\meter<\"6/8\"> \\beam(" + lyric("Sing") + "g1/8 " +
+           close + lyric("a") + "a1/8 " + close + lyric("song") + "b1/8 " + close + ") \\beam(\\beam(" +
+           lyric("of") + "d2/8 " + close + ") \\beam({c2/8,e2/8} " + lyric("joy") + "f#2/8 " + close +
+           ")) | \\tieBegin:67 g1*3/8 g1/8 \\tieEnd:67 \\grace(a1/16 ) b1/4 | \\key<\"E&\"> \\meter<\"2/4\"> "
+           "\\beam(e&1/12 f1/12 g1/12 ) _/4 | \r\n" +
+           measure4 + lyric("end") + "{e&1/2,g1/2,b&1/2} " + close +
+           "],\r\n\r\n"
+           "[ \\beamsOff \\staff<1> \\key<\"G\"> \\meter<\"6/8\"> d1*3/4 | empty*6/8 | \\meter<\"2/4\"> "
+           "empty*2/4 "
+           "| \r\n" +
+           measure4 +
+           "\\key<\"E&\"> b&0/4 c1/4 ],\r\n\r\n"
+           "[ \\beamsOff \\staff<2> \\key<\"G\"> \\meter<\"6/8\"> b0*3/8 g0*3/8 | _*3/4 | \\key<\"E&\"> "
+           "\\meter<\"2/4\"> c0/4 d0/4 | \r\n" +
+           measure4 +
+           "e&0/2 ],\r\n\r\n"
+           "[ \\beamsOff \\staff<2> \\key<\"G\"> \\meter<\"6/8\"> d0*3/8 empty*3/8 | empty*6/8 | "
+           "\\meter<\"2/4\"> "
+           "empty*2/4 | \r\n" +
+           measure4 + "empty*2/4 ]}";
+}
+
+// The options dialog as the host shows it, with "x" or " " in the boxes of comments and lyrics and
+// the default marks in the others.
+std::string optionsDialogShown(const char* comments, const char* lyrics) {
+    return std::string("== Export to GUIDO Music Notation ==\n"
+                       " 4 [x] Export beaming           1 <OK>\n"
+                       " 5 [") +
+           comments +
+           "] Comments                 2 <Cancel>\n"
+           " 6 [x] Staff numbers and bars\n"
+           " 8 [x] Additional line breaks\n"
+           " 9 [" +
+           lyrics +
+           "] Lyrics\n"
+           "     font size 10 [12    ] pt dy 11 [0      ] hs\n"
+           " 7 [ ] Debug Info               3 <About...>\n";
 }
 
 class HostEndToEnd : public ::testing::Test {
@@ -171,31 +224,14 @@ TEST_F(HostEndToEnd, TwoExportsInOneProcessRememberTheOptionsButNotTheLyricTexts
                                "--font-size", "20", "--dy", "-3", "-o", path("first.gmn"), "--then",
                                "--show-dialog", "--lyrics", "-o", path("second.gmn")});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string firstDialog = " 4 [x] Export beaming           1 <OK>\n"
-                                    " 5 [x] Comments                 2 <Cancel>\n"
-                                    " 6 [x] Staff numbers and bars\n"
-                                    " 8 [x] Additional line breaks\n"
-                                    " 9 [x] Lyrics\n"
-                                    "     font size 10 [12    ] pt dy 11 [0      ] hs\n"
-                                    " 7 [ ] Debug Info               3 <About...>\n";
-    const std::string secondDialog = " 4 [x] Export beaming           1 <OK>\n"
-                                     " 5 [ ] Comments                 2 <Cancel>\n"
-                                     " 6 [x] Staff numbers and bars\n"
-                                     " 8 [x] Additional line breaks\n"
-                                     " 9 [ ] Lyrics\n"
-                                     "     font size 10 [12    ] pt dy 11 [0      ] hs\n"
-                                     " 7 [ ] Debug Info               3 <About...>\n";
-    const std::string title = "== Export to GUIDO Music Notation ==\n";
-    EXPECT_EQ(run.out, title + firstDialog + "kelvane-host: exported " + examples + "/song.json to " +
-                           path("first.gmn") + "\n" + title + secondDialog + "kelvane-host: exported " +
-                           examples + "/song.json to " + path("second.gmn") + "\n");
+    EXPECT_EQ(run.out, optionsDialogShown("x", "x") + "kelvane-host: exported " + examples +
+                           "/song.json to " + path("first.gmn") + "\n" + optionsDialogShown(" ", " ") +
+                           "kelvane-host: exported " + examples + "/song.json to " + path("second.gmn") +
+                           "\n");
     const std::string first = readFile(folder / "first.gmn");
     const std::string second = readFile(folder / "second.gmn");
-    EXPECT_EQ(first.rfind("{[ \\beamsOff \\staff<1> \\key<\"G\">", 0), 0u) << "no header without comments:\n"
-                                                                           << first;
-    EXPECT_EQ(first.find("\\lyrics"), std::string::npos) << first;
-    EXPECT_EQ(second.rfind("{[", 0), 0u) << "comments stay off in the second export:\n" << second;
-    EXPECT_NE(second.find("\\lyrics<\"Sing\", dy=0hs, fsize=12pt>( g1/8 )"), std::string::npos) << second;
+    EXPECT_EQ(first, songOutput(false)) << difference(first, songOutput(false));
+    EXPECT_EQ(second, songOutput(false, "0", "12")) << difference(second, songOutput(false, "0", "12"));
 }
 
 TEST_F(HostEndToEnd, CancelledDialogLeavesTheRememberedOptions) {
@@ -204,8 +240,9 @@ TEST_F(HostEndToEnd, CancelledDialogLeavesTheRememberedOptions) {
                                "--show-dialog", "-o", path("third.gmn")});
     EXPECT_EQ(run.status, 1) << "one export was cancelled\n" << run.err;
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"first.gmn", "third.gmn"}));
-    EXPECT_NE(run.out.find(" 5 [ ] Comments"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" 6 [x] Staff numbers and bars"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out, "kelvane-host: exported " + examples + "/example.json to " + path("first.gmn") + "\n" +
+                           optionsDialogShown(" ", "x") + "kelvane-host: exported " + examples +
+                           "/example.json to " + path("third.gmn") + "\n");
     EXPECT_EQ(readFile(folder / "third.gmn"), readFile(folder / "first.gmn"));
 }
 
@@ -214,12 +251,7 @@ TEST_F(HostEndToEnd, LyricTextsGoIntoTheLyricsTags) {
         host({examples + "/song.json", "--font-size", "14", "--dy", "-2.5", "-o", path("song.gmn")});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string written = readFile(folder / "song.gmn");
-    EXPECT_NE(written.find("\\lyrics<\"Sing\", dy=-2.5hs, fsize=14pt>( g1/8 )"), std::string::npos)
-        << written;
-    EXPECT_NE(written.find("\\lyrics<\"end\", dy=-2.5hs, fsize=14pt>( {e&1/2,g1/2,b&1/2} )"),
-              std::string::npos)
-        << "a chorus syllable is found under the second lyric tag\n"
-        << written;
+    EXPECT_EQ(written, songOutput(true, "-2.5", "14")) << difference(written, songOutput(true, "-2.5", "14"));
 }
 
 TEST_F(HostEndToEnd, EveryOptionVariantIsWritten) {
@@ -246,13 +278,34 @@ TEST_F(HostEndToEnd, EveryOptionVariantIsWritten) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(writtenFiles().size(), 8u);
     const std::string debug = readFile(folder / "example-1.gmn");
-    EXPECT_NE(debug.find("(* Option code for export is: 127                           *)\r\n"),
-              std::string::npos)
-        << debug;
-    EXPECT_NE(debug.find("\r\n(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) "
-                         "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1/4 "),
-              std::string::npos)
-        << debug;
+    std::string debugHeader = headerComment();
+    debugHeader.insert(debugHeader.size() - 2,
+                       "(* Option code for export is: 127                           *)\r\n");
+    const std::string debugOutput =
+        debugHeader +
+        "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> \r\n"
+        "(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) \r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1/4 \r\n"
+        "(* EXENTRY: dura 512 ef 40000800 xef 0 numNotes 1 elldur 1024 actdur 512 *) \\beam(\r\n"
+        "(* EXNOTE: tcd 1 alteration 0 noteID 1 flag 0 *) d1/8 \r\n"
+        "(* EXENTRY: dura 512 ef 40000000 xef 0 numNotes 1 elldur 1536 actdur 512 *) \r\n"
+        "(* EXNOTE: tcd 2 alteration 0 noteID 1 flag 0 *) e1/8 \r\n"
+        "(* EXENTRY: dura 2048 ef 40000000 xef 0 numNotes 3 elldur 2048 actdur 2048 *) ) {\r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1/2,\r\n"
+        "(* EXNOTE: tcd 2 alteration 0 noteID 2 flag 0 *) e1/2,\r\n"
+        "(* EXNOTE: tcd 4 alteration 0 noteID 3 flag 0 *) g1/2} | \r\n"
+        "(* EXENTRY: dura 512 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 0 *) \\grace(\r\n"
+        "(* EXNOTE: tcd 1 alteration 0 noteID 1 flag 0 *) d1/8 \r\n"
+        "(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) ) \r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 40000000 *) \\tieBegin:60 c1/4 \r\n"
+        "(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 1024 actdur 1024 *) \r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 20000000 *) c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> "
+        "_*3/4 | "
+        "\r\n"
+        "(* M.4 *) \r\n"
+        "(* EXENTRY: dura 3072 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 3072 *) \r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1*3/4 ]}";
+    EXPECT_EQ(debug, debugOutput) << difference(debug, debugOutput);
     const std::string plain = readFile(folder / "example-0.gmn");
     EXPECT_EQ(plain, "{[ \\key<\"C\"> \\meter<\"4/4\"> c1/4 d1/8 e1/8 {c1/2,e1/2,g1/2} \\grace(d1/8 ) "
                      "\\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 \\meter<\"3/4\"> _*3/4 c1*3/4 ]}");
@@ -277,7 +330,8 @@ TEST_F(HostEndToEnd, InteractiveUserAnswersBothDialogsInTheTerminal) {
     EXPECT_NE(run.out.find("[example.gmn]"), std::string::npos) << "the proposed name is offered\n"
                                                                 << run.out;
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"typed.gmn"}));
-    EXPECT_EQ(readFile(folder / "typed.gmn").rfind("{[ \\beamsOff", 0), 0u) << "comments were switched off";
+    EXPECT_EQ(readFile(folder / "typed.gmn"), exampleOutput(false))
+        << "comments and lyrics were switched off";
 }
 
 TEST_F(HostEndToEnd, AboutBoxShowsTheVersion) {
