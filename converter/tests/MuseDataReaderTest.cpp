@@ -28,7 +28,7 @@ class MuseDataReaderTest : public VostrelTest {
 protected:
     // Reads a whole file's text; returns the log, with the result in result_.
     std::string readText(const std::string& text) {
-        TempDir dir;
+        TemporaryFolder dir;
         writeFile(dir.file("in.md"), text);
         return captureStdout([&] { result_ = readMuseData(converter_, dir.file("in.md")); });
     }
@@ -76,7 +76,7 @@ TEST_F(MuseDataReaderTest, AMissingFileCannotBeOpened) {
 }
 
 TEST_F(MuseDataReaderTest, AReadErrorStopsReading) {
-    TempDir dir;
+    TemporaryFolder dir;
     EXPECT_EQ(captureStdout([&] { result_ = readMuseData(converter_, dir.path().string()); }),
               "ERROR near line 1:couldn't read input file\n" + kAborted);
     EXPECT_EQ(result_, -1);
@@ -153,7 +153,7 @@ TEST_F(MuseDataReaderTest, FirstColumnChoosesWhatHappens) {
 
 // The duration a chord tone may take over and the reading state start afresh with every file.
 TEST_F(MuseDataReaderTest, EveryReadingStartsAfresh) {
-    TempDir dir;
+    TemporaryFolder dir;
     writeFile(dir.file("first.md"), museFile({"$  Q:4", "C4     3        q", "&", "an open comment"}));
     writeFile(dir.file("second.md"), museFile({"$  Q:4", padded(" E4")}));
     MuseDataReader reader(converter_.recordArena, converter_.records, converter_.headerInfo, true);

@@ -23,7 +23,7 @@ protected:
     // The same for the whole text of a MuseData file.
     std::string documentOf(const std::string& museData) {
         Converter converter;
-        TempDir dir;
+        TemporaryFolder dir;
         writeFile(dir.file("in.md"), museData);
         int read = -1;
         const std::string readLog = captureStdout([&] { read = readMuseData(converter, dir.file("in.md")); });

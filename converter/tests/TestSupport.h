@@ -4,6 +4,10 @@
 #include "GmnWriter.h"
 #include "NoteRecord.h"
 
+#include "testsupport/LineDiff.h"
+#include "testsupport/TemporaryFolder.h"
+#include "testsupport/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,23 +28,10 @@ protected:
     ~VostrelTest() override;
 };
 
-// A fresh directory of its own, removed with everything in it when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& text);
+using testsupport::lineDiff;
+using testsupport::readFile;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 
 // What the action printed to standard output.
 std::string captureStdout(const std::function<void()>& action);
@@ -118,8 +109,5 @@ inline Parsed<NoteRecord> parseNoteLine(const std::string& line, NoteReading& re
 
 // Calls vostrun with a program name and the given arguments.
 int runVostrun(const std::vector<std::string>& arguments, const std::string& logPath);
-
-// A line diff of two texts for failure messages: "-" expected only, "+" actual only.
-std::string lineDiff(const std::string& expected, const std::string& actual);
 
 } // namespace vostrel::test

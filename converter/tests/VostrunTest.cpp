@@ -29,7 +29,7 @@ protected:
     int run(const std::vector<std::string>& arguments) { return runVostrun(arguments, "run.log"); }
     std::string log() const { return readFile(dir_.file("run.log")); }
 
-    TempDir dir_;
+    TemporaryFolder dir_;
     std::filesystem::path previous_;
 };
 

@@ -1,15 +1,16 @@
 // The real kelvane.fxt run by the real kelvane-host, each run a process of its own.
 
+#include "testsupport/LineDiff.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,45 +20,13 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string examples = KELVANE_HOST_EXAMPLES;
 
-struct Finished {
-    int status = -1; // the exit status; -1 when a signal ended the process
-    int signal = 0;  // the signal that ended it
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Shows where two texts part, with their line ends made visible.
-std::string difference(const std::string& got, const std::string& expected) {
-    std::size_t at = 0;
-    while (at < got.size() && at < expected.size() && got[at] == expected[at]) {
-        ++at;
-    }
-    const auto visible = [](std::string text) {
-        for (std::size_t index = 0; index < text.size(); ++index) {
-            if (text[index] == '\r' || text[index] == '\n') {
-                text.replace(index, 1, text[index] == '\r' ? "\\r" : "\\n");
-                ++index;
-            }
-        }
-        return text;
-    };
-    const std::size_t from = at < 40 ? 0 : at - 40;
-    return "first difference at byte " + std::to_string(at) + "\n  got:      ..." +
-           visible(got.substr(from, 100)) + "\n  expected: ..." + visible(expected.substr(from, 100));
-}
+using Finished = testsupport::ProgramRun;
 
 // The header comment of an export with comments, with the web-site line of this build.
 std::string headerComment() {
@@ -152,35 +121,14 @@ protected:
         return run(words);
     }
 
-    // Runs the program words[0] with the arguments words[1...] in the test's folder.
-    Finished run(std::vector<std::string> words, const std::string& input = "") {
-        const fs::path in = folder / "stdin.txt";
-        const fs::path out = folder / "stdout.txt";
-        const fs::path err = folder / "stderr.txt";
-        std::ofstream(in) << input;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        Finished finished;
-        if (posix_spawn(&child, words[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            finished.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        finished.out = readFile(out);
-        finished.err = readFile(err);
-        return finished;
+    // Runs the program words[0] with the arguments words[1...] in the test's folder, which keeps what
+    // it printed.
+    Finished run(const std::vector<std::string>& words, const std::string& input = "") {
+        testsupport::RunSettings settings;
+        settings.folder = folder;
+        settings.input = input;
+        settings.captureFolder = folder;
+        return testsupport::runProgram(words, settings);
     }
 
     // The GUIDO files the test wrote, besides the host's captured output.
@@ -206,8 +154,8 @@ TEST_F(HostEndToEnd, ExampleScoreGivesTheExampleFileByteForByte) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
               "kelvane-host: exported " + examples + "/example.json to " + path("example.gmn") + "\n");
-    const std::string written = readFile(folder / "example.gmn");
-    EXPECT_EQ(written, exampleOutput()) << difference(written, exampleOutput());
+    const std::string written = testsupport::readFile(folder / "example.gmn");
+    EXPECT_EQ(written, exampleOutput()) << testsupport::lineDiff(exampleOutput(), written);
 }
 
 TEST_F(HostEndToEnd, WithoutAnOutputPathTheProposedNameIsTakenBesideTheScore) {
@@ -216,7 +164,7 @@ TEST_F(HostEndToEnd, WithoutAnOutputPathTheProposedNameIsTakenBesideTheScore) {
     const Finished run = host({"scores/Song.MUS.json"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"scores"}));
-    EXPECT_EQ(readFile(folder / "scores" / "Song.MUS.gmn"), exampleOutput());
+    EXPECT_EQ(testsupport::readFile(folder / "scores" / "Song.MUS.gmn"), exampleOutput());
 }
 
 TEST_F(HostEndToEnd, TwoExportsInOneProcessRememberTheOptionsButNotTheLyricTexts) {
@@ -228,10 +176,11 @@ TEST_F(HostEndToEnd, TwoExportsInOneProcessRememberTheOptionsButNotTheLyricTexts
                            "/song.json to " + path("first.gmn") + "\n" + optionsDialogShown(" ", " ") +
                            "kelvane-host: exported " + examples + "/song.json to " + path("second.gmn") +
                            "\n");
-    const std::string first = readFile(folder / "first.gmn");
-    const std::string second = readFile(folder / "second.gmn");
-    EXPECT_EQ(first, songOutput(false)) << difference(first, songOutput(false));
-    EXPECT_EQ(second, songOutput(false, "0", "12")) << difference(second, songOutput(false, "0", "12"));
+    const std::string first = testsupport::readFile(folder / "first.gmn");
+    const std::string second = testsupport::readFile(folder / "second.gmn");
+    EXPECT_EQ(first, songOutput(false)) << testsupport::lineDiff(songOutput(false), first);
+    EXPECT_EQ(second, songOutput(false, "0", "12"))
+        << testsupport::lineDiff(songOutput(false, "0", "12"), second);
 }
 
 TEST_F(HostEndToEnd, CancelledDialogLeavesTheRememberedOptions) {
@@ -243,15 +192,16 @@ TEST_F(HostEndToEnd, CancelledDialogLeavesTheRememberedOptions) {
     EXPECT_EQ(run.out, "kelvane-host: exported " + examples + "/example.json to " + path("first.gmn") + "\n" +
                            optionsDialogShown(" ", "x") + "kelvane-host: exported " + examples +
                            "/example.json to " + path("third.gmn") + "\n");
-    EXPECT_EQ(readFile(folder / "third.gmn"), readFile(folder / "first.gmn"));
+    EXPECT_EQ(testsupport::readFile(folder / "third.gmn"), testsupport::readFile(folder / "first.gmn"));
 }
 
 TEST_F(HostEndToEnd, LyricTextsGoIntoTheLyricsTags) {
     const Finished run =
         host({examples + "/song.json", "--font-size", "14", "--dy", "-2.5", "-o", path("song.gmn")});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string written = readFile(folder / "song.gmn");
-    EXPECT_EQ(written, songOutput(true, "-2.5", "14")) << difference(written, songOutput(true, "-2.5", "14"));
+    const std::string written = testsupport::readFile(folder / "song.gmn");
+    EXPECT_EQ(written, songOutput(true, "-2.5", "14"))
+        << testsupport::lineDiff(songOutput(true, "-2.5", "14"), written);
 }
 
 TEST_F(HostEndToEnd, EveryOptionVariantIsWritten) {
@@ -277,7 +227,7 @@ TEST_F(HostEndToEnd, EveryOptionVariantIsWritten) {
     const Finished run = host(arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(writtenFiles().size(), 8u);
-    const std::string debug = readFile(folder / "example-1.gmn");
+    const std::string debug = testsupport::readFile(folder / "example-1.gmn");
     std::string debugHeader = headerComment();
     debugHeader.insert(debugHeader.size() - 2,
                        "(* Option code for export is: 127                           *)\r\n");
@@ -305,8 +255,8 @@ TEST_F(HostEndToEnd, EveryOptionVariantIsWritten) {
         "(* M.4 *) \r\n"
         "(* EXENTRY: dura 3072 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 3072 *) \r\n"
         "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1*3/4 ]}";
-    EXPECT_EQ(debug, debugOutput) << difference(debug, debugOutput);
-    const std::string plain = readFile(folder / "example-0.gmn");
+    EXPECT_EQ(debug, debugOutput) << testsupport::lineDiff(debugOutput, debug);
+    const std::string plain = testsupport::readFile(folder / "example-0.gmn");
     EXPECT_EQ(plain, "{[ \\key<\"C\"> \\meter<\"4/4\"> c1/4 d1/8 e1/8 {c1/2,e1/2,g1/2} \\grace(d1/8 ) "
                      "\\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 \\meter<\"3/4\"> _*3/4 c1*3/4 ]}");
 }
@@ -330,7 +280,7 @@ TEST_F(HostEndToEnd, InteractiveUserAnswersBothDialogsInTheTerminal) {
     EXPECT_NE(run.out.find("[example.gmn]"), std::string::npos) << "the proposed name is offered\n"
                                                                 << run.out;
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"typed.gmn"}));
-    EXPECT_EQ(readFile(folder / "typed.gmn"), exampleOutput(false))
+    EXPECT_EQ(testsupport::readFile(folder / "typed.gmn"), exampleOutput(false))
         << "comments and lyrics were switched off";
 }
 
@@ -354,10 +304,10 @@ TEST_F(HostEndToEnd, SaveDialogRefusalsAreBadInput) {
     EXPECT_EQ(existing.status, 2);
     EXPECT_EQ(existing.err, "kelvane-host: " + examples + "/example.json: \"" + path("exists.gmn") +
                                 "\" already exists; --force replaces it\n");
-    EXPECT_EQ(readFile(folder / "exists.gmn"), "old");
+    EXPECT_EQ(testsupport::readFile(folder / "exists.gmn"), "old");
     const Finished forced = host({examples + "/example.json", "-o", path("exists.gmn"), "--force"});
     EXPECT_EQ(forced.status, 0);
-    EXPECT_EQ(readFile(folder / "exists.gmn"), exampleOutput());
+    EXPECT_EQ(testsupport::readFile(folder / "exists.gmn"), exampleOutput());
 }
 
 // A score of count measures in 4/4, each with a whole note c1, for outputs of some kilobytes.
@@ -374,7 +324,8 @@ std::string longScore(int count) {
 // Reads what the host writes into a FIFO, as another program would.
 class FifoReader {
 public:
-    explicit FifoReader(const fs::path& fifo) : reader_([this, fifo] { text_ = readFile(fifo); }) {}
+    explicit FifoReader(const fs::path& fifo)
+        : reader_([this, fifo] { text_ = testsupport::readFile(fifo); }) {}
     std::string text() {
         reader_.join();
         return text_;
@@ -404,7 +355,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 TEST_F(HostEndToEnd, OutputTargets) {
     const std::string box = " (error box \"Error\": Couldn't open file for writing.)\n";
     const auto oldFileKept = [](const fs::path& in, const Finished&) {
-        EXPECT_EQ(readFile(in / "old.gmn"), "old");
+        EXPECT_EQ(testsupport::readFile(in / "old.gmn"), "old");
     };
     const OutputCase cases[] = {
         // A device is reached through a link in the test's folder, so that a host that replaced it
@@ -420,7 +371,9 @@ TEST_F(HostEndToEnd, OutputTargets) {
          {"-o", "SCORE", "--force"},
          2,
          "kelvane-host: SCORE: cannot save: \"SCORE\" is the score file itself\n",
-         [](const fs::path& in, const Finished&) { EXPECT_EQ(readFile(in / "score.json"), longScore(200)); }},
+         [](const fs::path& in, const Finished&) {
+             EXPECT_EQ(testsupport::readFile(in / "score.json"), longScore(200));
+         }},
         {"link to a regular file",
          [](const fs::path& in) {
              std::ofstream(in / "old.gmn") << "old";
@@ -431,7 +384,8 @@ TEST_F(HostEndToEnd, OutputTargets) {
          "",
          [](const fs::path& in, const Finished&) {
              EXPECT_TRUE(fs::is_symlink(in / "link.gmn")) << "the link stays";
-             EXPECT_EQ(readFile(in / "old.gmn").rfind("(* Created by", 0), 0u) << "its target is replaced";
+             EXPECT_EQ(testsupport::readFile(in / "old.gmn").rfind("(* Created by", 0), 0u)
+                 << "its target is replaced";
          }},
         // /dev/stdout is reached through a link, so that a host that replaced it would replace only
         // the link; standard output is a file here, which must not be replaced either.
@@ -537,7 +491,7 @@ TEST_F(HostEndToEnd, KilledWhileWritingLeavesTheOldFileAndItsTemporaryFileBlocks
     // the writes before it went through.
     const Finished killed = limitedHost(1, false, arguments);
     EXPECT_EQ(killed.signal, SIGXFSZ) << killed.err;
-    EXPECT_EQ(readFile(folder / "old.gmn"), "old");
+    EXPECT_EQ(testsupport::readFile(folder / "old.gmn"), "old");
     std::vector<fs::path> temporaries;
     for (const auto& file : fs::directory_iterator(folder)) {
         if (file.path().filename().string().rfind(".old.gmn.", 0) == 0) {
@@ -545,12 +499,12 @@ TEST_F(HostEndToEnd, KilledWhileWritingLeavesTheOldFileAndItsTemporaryFileBlocks
         }
     }
     ASSERT_EQ(temporaries.size(), 1u) << "the killed host leaves its temporary file";
-    const std::string partial = readFile(temporaries[0]);
+    const std::string partial = testsupport::readFile(temporaries[0]);
     EXPECT_FALSE(partial.empty());
 
     const Finished again = host(arguments);
     EXPECT_EQ(again.status, 0) << again.err;
-    const std::string written = readFile(folder / "old.gmn");
+    const std::string written = testsupport::readFile(folder / "old.gmn");
     EXPECT_GT(written.size(), 4096u);
     EXPECT_EQ(written.rfind(partial, 0), 0u) << "the stale temporary held the start of the same text";
 }
