@@ -2,15 +2,12 @@
 
 #include "Columns.h"
 #include "GmnWriter.h"
-#include "Options.h"
 #include "WriteContext.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace vostrel {
-
-int NoteRecord::lastNoteDuration = -1;
 
 namespace {
 
@@ -53,10 +50,6 @@ void applyGroupState(int& state, int value) {
         state = value;
 }
 
-NoteRecord* asNote(Record* record) {
-    return record->kind() == RecordKind::Note ? static_cast<NoteRecord*>(record) : nullptr;
-}
-
 int NoteRecord::pitchKey() const {
     if (isRest())
         return 0;
@@ -64,15 +57,20 @@ int NoteRecord::pitchKey() const {
 }
 
 int NoteRecord::parse(const char* line) {
-    const char first = columnAt(line, 1);
-    const int result =
-        (first == 'c' || first == 'g') ? parseCueOrGraceColumns(line) : parseRegularColumns(line);
-    if (result != 0)
-        return result;
-    return parseSharedColumns(line);
+    NoteReading first;
+    return parse(line, first);
 }
 
-int NoteRecord::parseRegularColumns(const char* line) {
+int NoteRecord::parse(const char* line, NoteReading& reading) {
+    const char first = columnAt(line, 1);
+    const int result = (first == 'c' || first == 'g') ? parseCueOrGraceColumns(line)
+                                                      : parseRegularColumns(line, reading.lastNoteDuration);
+    if (result != 0)
+        return result;
+    return parseSharedColumns(line, reading.beamCodesRead);
+}
+
+int NoteRecord::parseRegularColumns(const char* line, int& lastNoteDuration) {
     noteKind_ = NoteKind::Regular;
     chordTone_ = columnAt(line, 1) == ' ';
     const int pitchColumn = chordTone_ ? 2 : 1;
@@ -133,7 +131,7 @@ int NoteRecord::parsePitch(const char* field) {
     return isBlank(field + next + 1, 3 - next) ? 0 : -1;
 }
 
-int NoteRecord::parseSharedColumns(const char* line) {
+int NoteRecord::parseSharedColumns(const char* line, bool beamCodesRead) {
     if (!isBlank(fieldAt(line, 10), 3) && reportStops(MessageId::ParseError, 10))
         return -1;
     parseCommonColumns(line);
@@ -187,7 +185,7 @@ int NoteRecord::parseSharedColumns(const char* line) {
     }
     beamCount_ = 0;
     beamChange_ = 0;
-    if (options.beamMode == BeamMode::Grouped || options.beamMode == BeamMode::PerLevel)
+    if (beamCodesRead)
         parseBeamCodes();
     return parseNotations(line);
 }
@@ -287,8 +285,7 @@ void NoteRecord::describe(std::FILE* out) const {
         std::fprintf(out, "end tie %i", tieEndId_);
 }
 
-int NoteRecord::writeGuido(std::FILE*, WriteContext& context) {
-    GmnWriter& writer = gmnWriter;
+int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
     if (chordState_ == kGroupBegin || chordState_ == kGroupSingle)
         writer.chordBegin(chordLabel_);
     for (int slot = 0; slot < kSlurSlots; ++slot) {

@@ -8,7 +8,7 @@ class LineReaderTest : public VostrelTest {
 protected:
     // The lines read from a file holding the bytes, each without its trailing blanks.
     std::vector<std::string> readAll(const std::string& bytes) {
-        TempDir dir;
+        TemporaryFolder dir;
         writeFile(dir.file("in.md"), bytes);
         std::FILE* input = std::fopen(dir.file("in.md").c_str(), "rt");
         std::vector<std::string> lines;
@@ -79,7 +79,7 @@ TEST_F(LineReaderTest, LinesAcrossTheEndOfABlock) {
 }
 
 TEST_F(LineReaderTest, AReadErrorFails) {
-    TempDir dir;
+    TemporaryFolder dir;
     // Reading a directory opens fine on this platform but fails on the first read.
     std::FILE* input = std::fopen(dir.path().string().c_str(), "rt");
     ASSERT_NE(input, nullptr);

@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace vostrel::test {
 namespace {
@@ -30,7 +32,74 @@ protected:
         for (list.rewind(); !list.atEnd() && list.current()->lineNumber() != id;)
             list.next();
     }
+
+    // Sorts a list of records with these start times (the ids count from 0) and checks the order, the
+    // back links and the last node that the sort leaves.
+    static void expectStableSortByTime(const std::vector<int>& times) {
+        RecordList list;
+        std::vector<std::pair<int, int>> expected;
+        for (int id = 0; id < static_cast<int>(times.size()); ++id) {
+            add(list, id, times[id]);
+            expected.emplace_back(times[id], id);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<int> expectedIds;
+        for (const auto& entry : expected)
+            expectedIds.push_back(entry.second);
+        // The cursor stands somewhere in the middle before the sort.
+        moveTo(list, static_cast<int>(times.size()) / 2);
+        list.sortByTime();
+        EXPECT_EQ(list.current() == nullptr, times.empty()) << "the list is rewound";
+        if (!times.empty()) {
+            EXPECT_EQ(list.current()->lineNumber(), expectedIds.front()) << "the list is rewound";
+        }
+        EXPECT_EQ(ids(list), expectedIds) << "size " << times.size();
+        // The back links and the last node must follow the new order: removing every other record
+        // relies on them, and so does appending.
+        list.rewind();
+        std::vector<int> kept;
+        for (int position = 0; !list.atEnd(); ++position) {
+            if (position % 2 == 0) {
+                list.removeCurrent()->release();
+            } else {
+                kept.push_back(list.current()->lineNumber());
+                list.next();
+            }
+        }
+        add(list, 1000);
+        kept.push_back(1000);
+        EXPECT_EQ(ids(list), kept) << "size " << times.size();
+    }
 };
+
+// Walks by iteration follow the links as removing and sorting left them, may nest, and do not move
+// the cursor; a const list hands out const records.
+TEST_F(RecordListTest, IterationFollowsTheListAndLeavesTheCursorAlone) {
+    static_assert(std::is_same_v<decltype(*std::declval<const RecordList&>().begin()), const Record*>);
+    static_assert(std::is_same_v<decltype(*std::declval<RecordList&>().begin()), Record*>);
+    RecordList list;
+    EXPECT_TRUE(list.begin() == list.end());
+    for (int id = 1; id <= 4; ++id)
+        add(list, id, 10 - id);
+    list.sortByTime();
+    moveTo(list, 2);
+    list.removeCurrent()->release();
+    std::vector<std::pair<int, int>> pairs;
+    for (Record* outer : list) {
+        for (const Record* inner : std::as_const(list))
+            pairs.emplace_back(outer->lineNumber(), inner->lineNumber());
+    }
+    EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{
+                         {4, 4}, {4, 3}, {4, 1}, {3, 4}, {3, 3}, {3, 1}, {1, 4}, {1, 3}, {1, 1}}));
+    ASSERT_FALSE(list.atEnd());
+    EXPECT_EQ(list.current()->lineNumber(), 1) << "the cursor stays on the record after the removed one";
+    add(list, 5);
+    std::vector<int> walked;
+    for (const Record* record : std::as_const(list))
+        walked.push_back(record->lineNumber());
+    EXPECT_EQ(walked, (std::vector<int>{4, 3, 1, 5}));
+}
 
 TEST_F(RecordListTest, RemovingTheOnlyNodeEmptiesTheList) {
     RecordList list;
@@ -134,7 +203,7 @@ TEST_F(RecordListTest, ScanTracksMarksTracksOfNotesOnly) {
     Converter converter;
     readRecords(converter, {"$  Q:4", "measure 1", museLine({{1, "C4"}, {6, "  4"}, {15, "3"}}),
                             museLine({{1, "D4"}, {6, "  4"}})});
-    RecordList& list = converter.records();
+    RecordList& list = converter.records;
     EXPECT_EQ(list.hasTrack(3), -1) << "not scanned yet";
     list.scanTracks();
     EXPECT_TRUE(list.atEnd());
@@ -143,9 +212,9 @@ TEST_F(RecordListTest, ScanTracksMarksTracksOfNotesOnly) {
 
     Converter structural;
     readRecords(structural, {"$  Q:4", "measure 1"});
-    structural.records().scanTracks();
+    structural.records.scanTracks();
     for (int track = -1; track <= 9; ++track)
-        EXPECT_EQ(structural.records().hasTrack(track), 0) << track;
+        EXPECT_EQ(structural.records.hasTrack(track), 0) << track;
 }
 
 TEST_F(RecordListTest, SortByTimeIsAStableSortByStartTime) {
@@ -155,36 +224,15 @@ TEST_F(RecordListTest, SortByTimeIsAStableSortByStartTime) {
         return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
     };
     for (int size = 0; size <= 70; ++size) {
-        RecordList list;
-        std::vector<std::pair<int, int>> expected;
+        std::vector<int> shuffled;
+        std::vector<int> ordered;
         for (int id = 0; id < size; ++id) {
-            const int time = random(8) - 2;
-            add(list, id, time);
-            expected.emplace_back(time, id);
+            shuffled.push_back(random(8) - 2);
+            // Already in time order, with runs of equal times.
+            ordered.push_back(id / 3 - 2);
         }
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<int> expectedIds;
-        for (const auto& entry : expected)
-            expectedIds.push_back(entry.second);
-        list.sortByTime();
-        EXPECT_EQ(list.current() == nullptr, size == 0) << "the list is rewound";
-        EXPECT_EQ(ids(list), expectedIds) << "size " << size;
-        // The back links and the last node must follow the new order: removing every other record
-        // relies on them, and so does appending.
-        list.rewind();
-        std::vector<int> kept;
-        for (int position = 0; !list.atEnd(); ++position) {
-            if (position % 2 == 0) {
-                list.removeCurrent()->release();
-            } else {
-                kept.push_back(list.current()->lineNumber());
-                list.next();
-            }
-        }
-        add(list, 1000);
-        kept.push_back(1000);
-        EXPECT_EQ(ids(list), kept) << "size " << size;
+        expectStableSortByTime(shuffled);
+        expectStableSortByTime(ordered);
     }
 }
 
@@ -219,7 +267,7 @@ TEST_F(RecordListTest, SubtrackTableKeepsItsListsInTheOrderOfAppending) {
         auto list = std::make_unique<RecordList>();
         list->setNumbers(2, subtrack);
         appended.push_back(list.get());
-        EXPECT_EQ(table.append(std::move(list)), 0);
+        table.append(std::move(list));
         EXPECT_EQ(table.count(), subtrack);
     }
     for (int i = 0; i < 13; ++i) {

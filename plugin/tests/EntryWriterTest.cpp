@@ -8,6 +8,8 @@
 #include "ScriptedHost.h"
 #include "TestFiles.h"
 
+#include "testsupport/LineDiff.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -78,7 +80,7 @@ protected:
 TEST_P(EntryWriting, WritesTheExpectedText) {
     const EntryCase& c = GetParam();
     const std::string text = writeMeasure(host, c);
-    EXPECT_EQ(text, c.expected) << describeDifference(c.expected, text);
+    EXPECT_EQ(text, c.expected) << testsupport::lineDiff(c.expected, text);
     // Each case, as a sequence of its own, must be GUIDO that the engine accepts.
     std::ofstream(guidoOutputPath(std::string("entry-") + c.name), std::ios::binary) << "[ " << text << "]";
 }

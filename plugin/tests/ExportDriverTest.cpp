@@ -10,6 +10,9 @@
 #include "TestFiles.h"
 #include "kelvane/RecordFields.h"
 
+#include "testsupport/LineDiff.h"
+#include "testsupport/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,11 +106,11 @@ protected:
     std::string exportRegionTo(const std::string& path, const RegionSpec& region = {}) {
         const std::vector<unsigned char> bytes = regionBytes(region);
         exportDocument(owner, bytes.data(), path.c_str());
-        return readFile(path);
+        return testsupport::readFile(path);
     }
 
     void expectText(const std::string& expected, const std::string& actual) {
-        EXPECT_EQ(actual, expected) << describeDifference(expected, actual);
+        EXPECT_EQ(actual, expected) << testsupport::lineDiff(expected, actual);
     }
 
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x1234});
@@ -477,7 +480,7 @@ TEST_F(ExportDriverTest, UnopenableFileShowsTheMessageAndNothingElse) {
     addExampleScore(host);
     exportOptions.word = optAccepted | optLyrics;
     const std::string path = std::string(KELVANE_TEST_OUTPUT_DIR) + "/no such folder/out.gmn";
-    exportRegionTo(path);
+    exportDocument(owner, regionBytes({}).data(), path.c_str());
     EXPECT_EQ(host.calls(),
               std::vector<std::string>{"MessageBoxA(owner,Couldn't open file for writing.,Error,0x10)"});
     EXPECT_FALSE(fileExists(path));
@@ -529,7 +532,8 @@ TEST_F(ExportDriverTest, FailedWritesShowTheMessageOfAnUnopenableFile) {
         EXPECT_EQ(host.calls().back(), "MessageBoxA(owner,Couldn't open file for writing.,Error,0x10)")
             << c.name << ": the message comes once the walk is done";
         if (c.path != "/dev/full") {
-            EXPECT_EQ(readFile(c.path), (header() + exampleBody).substr(0, c.bytesKept)) << c.name;
+            EXPECT_EQ(testsupport::readFile(c.path), (header() + exampleBody).substr(0, c.bytesKept))
+                << c.name;
         }
     }
 }

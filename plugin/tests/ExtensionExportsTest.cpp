@@ -3,13 +3,13 @@
 #include "kelvane/RecordFields.h"
 #include "resource.h"
 
+#include "testsupport/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace kelvane {
@@ -29,11 +29,6 @@ std::array<unsigned char, FINALE_REGION_SIZE> makeRegion(std::int16_t frameArgum
     std::array<unsigned char, FINALE_REGION_SIZE> region = {};
     writeRegion(region.data(), fields);
     return region;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 TEST(ExtensionExports, EnumerateDescribesTheOneCommand) {
@@ -117,7 +112,7 @@ TEST_F(ExportCommand, RunsDialogThenSaveDialogThenTheExport) {
     EXPECT_EQ(steps[1], "GetWindowTextA(owner,255)");
     EXPECT_EQ(steps[2], "GetSaveFileNameA(owner)");
     EXPECT_EQ(steps[3], "HostLoadFrame(7,1,1,0,1,0x5000005)");
-    const std::string file = readFile(outputPath);
+    const std::string file = testsupport::readFile(outputPath);
     EXPECT_EQ(file.rfind("(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n", 0), 0u) << file;
     EXPECT_EQ(file.substr(file.size() - 3), "\n{}");
 }

@@ -4,6 +4,8 @@
 #include "ScriptedHost.h"
 #include "kelvane/FinaleHostApi.h"
 
+#include "testsupport/AnnotatedBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,6 +14,7 @@ namespace kelvane {
 namespace {
 
 using namespace test;
+using testsupport::annotatedBytes;
 
 TEST(HostRecords, FrameCountOfZeroOrLessMeansNoEntries) {
     EXPECT_EQ(frameEntryCount(nullptr), 0);

@@ -1,6 +1,6 @@
 #include "kelvane/RecordFields.h"
 
-#include "AnnotatedBytes.h"
+#include "testsupport/AnnotatedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace kelvane {
 namespace {
 
-using test::annotatedBytes;
+using testsupport::annotatedBytes;
 
 // An Entry with every read field set and 5a in the two fields that are not read.
 std::vector<unsigned char> entryFixture() {
