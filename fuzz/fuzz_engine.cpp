@@ -8,6 +8,7 @@
 #include "ExportDriver.h"
 #include "ExportOptions.h"
 #include "kelvane/FinaleHostApi.h"
+#include "kelvane/RecordFields.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -41,24 +42,13 @@ private:
     std::size_t position_ = 0;
 };
 
-void put16(unsigned char* record, int offset, std::uint16_t value) {
-    record[offset] = static_cast<unsigned char>(value);
-    record[offset + 1] = static_cast<unsigned char>(value >> 8);
-}
-
-void put32(unsigned char* record, int offset, std::uint32_t value) {
-    put16(record, offset, static_cast<std::uint16_t>(value));
-    put16(record, offset + 2, static_cast<std::uint16_t>(value >> 16));
-}
-
 constexpr int layers = 4;
 constexpr int mostEntriesPerFrame = 8;
 constexpr std::int16_t regionArgument = 7;
 
 struct MeasureRecords {
     bool hasSpec = false;
-    std::uint16_t beats = 0;
-    std::uint16_t beatLength = 0;
+    kelvane::MeasureSpecFields spec;
     std::int16_t keyCode = 0;
 };
 
@@ -71,8 +61,8 @@ public:
         for (int measure = 0; measure < measureCount_; ++measure) {
             MeasureRecords records;
             records.hasSpec = input.byte() % 4 != 0;
-            records.beats = input.word();
-            records.beatLength = input.word();
+            records.spec.beats = static_cast<std::int16_t>(input.word());
+            records.spec.beatLength = static_cast<std::int16_t>(input.word());
             records.keyCode = static_cast<std::int16_t>(input.word());
             measures_.push_back(records);
         }
@@ -86,9 +76,8 @@ public:
         unsigned char* next = entries_;
         for (std::size_t frame = 0; frame < counts.size(); ++frame) {
             unsigned char* record = block_ + frame * FINALE_FRAME_SIZE;
-            put32(record, FINALE_FRAME_ENTRIES,
-                  static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(next)));
-            put16(record, FINALE_FRAME_COUNT, static_cast<std::uint16_t>(counts[frame]));
+            kelvane::writeFrame(record, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(next)),
+                                static_cast<std::int16_t>(counts[frame]));
             for (int entry = 0; entry < counts[frame]; ++entry, next += FINALE_ENTRY_SIZE)
                 input.copy(next, FINALE_ENTRY_SIZE);
         }
@@ -104,15 +93,17 @@ public:
     bool usable() const { return block_ != nullptr; }
 
     std::vector<unsigned char> region() {
+        kelvane::RegionFields fields;
+        fields.frameArgument = regionArgument;
+        fields.firstStaff = 1;
+        fields.firstMeasure = 1;
+        fields.startPosition = static_cast<std::int32_t>(input_.byte() % 2 == 0 ? 0 : input_.longWord());
+        fields.lastStaff = static_cast<std::int16_t>(staffCount_);
+        fields.lastMeasure = static_cast<std::int16_t>(measureCount_);
+        fields.endPosition =
+            static_cast<std::int32_t>(input_.byte() % 2 == 0 ? 0x7FFFFFFFu : input_.longWord());
         std::vector<unsigned char> record(FINALE_REGION_SIZE);
-        put16(record.data(), FINALE_REGION_FRAME_ARGUMENT, regionArgument);
-        put16(record.data(), FINALE_REGION_FIRST_STAFF, 1);
-        put16(record.data(), FINALE_REGION_FIRST_MEASURE, 1);
-        put32(record.data(), FINALE_REGION_START_POSITION, input_.byte() % 2 == 0 ? 0 : input_.longWord());
-        put16(record.data(), FINALE_REGION_LAST_STAFF, static_cast<std::uint16_t>(staffCount_));
-        put16(record.data(), FINALE_REGION_LAST_MEASURE, static_cast<std::uint16_t>(measureCount_));
-        put32(record.data(), FINALE_REGION_END_POSITION,
-              input_.byte() % 2 == 0 ? 0x7FFFFFFFu : input_.longWord());
+        kelvane::writeRegion(record.data(), fields);
         return record;
     }
 
@@ -141,19 +132,19 @@ public:
 
     bool loadRecord(std::uint32_t tag, const unsigned char* key, unsigned char* buffer, std::int32_t* size) {
         if (tag == FINALE_TAG_MEASURE_SPEC) {
-            const int measure = static_cast<std::int16_t>(key[0] | key[1] << 8);
+            const int measure = kelvane::readMeasureSpecKey(key);
             if (measure < 1 || measure > measureCount_ || !measures_[measure - 1].hasSpec)
                 return false;
             return fill(buffer, size, FINALE_MEASURE_SPEC_SIZE, [&](unsigned char* record) {
-                put16(record, FINALE_MEASURE_SPEC_BEATS, measures_[measure - 1].beats);
-                put16(record, FINALE_MEASURE_SPEC_BEAT_LENGTH, measures_[measure - 1].beatLength);
+                kelvane::writeMeasureSpec(record, measures_[measure - 1].spec);
             });
         }
         if (input_.byte() % 2 == 0)
             return false;
         return fill(buffer, size, FINALE_LYRIC_ASSIGNMENT_SIZE, [&](unsigned char* record) {
-            put16(record, FINALE_LYRIC_TEXT_ID1, input_.word());
-            put16(record, FINALE_LYRIC_TEXT_ID2, input_.word());
+            const auto textId1 = static_cast<std::int16_t>(input_.word());
+            const auto textId2 = static_cast<std::int16_t>(input_.word());
+            kelvane::writeLyricAssignment(record, {textId1, textId2});
         });
     }
 

@@ -1,7 +1,8 @@
 // Speed and memory of the whole conversion through libvostrel, in one process:
 //   vostrel-corpus-benchmark INPUT_DIR OUTPUT_DIR [ROUNDS] [PART]
-// 1. Converts every MuseData file of INPUT_DIR, each into a new file, ROUNDS rounds (default 3), and
-//    prints the fastest round's CPU time and the MB of input per CPU second.
+// 1. Converts every MuseData file of INPUT_DIR, each into a new file (OUTPUT_DIR is emptied before
+//    each round), ROUNDS rounds (default 3), and prints the fastest round's CPU time and the MB of
+//    input per CPU second.
 // 2. With PART (a single-part file): builds that part repeated 64 and 256 times (the header once,
 //    the records from the first "$" line up to "/END" repeated), converts each ROUNDS times and
 //    prints the fastest CPU time, the ratio of the two times, and the peak memory of the process
@@ -25,14 +26,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int convert(const fs::path& input, const fs::path& outputDir) {
+// The arguments of one conversion, made before the clock runs: the option that names the output
+// file, the input path and the log path.
+struct Conversion {
+    Conversion(const fs::path& source, const fs::path& outputDir)
+        : outputOption("o" + (outputDir / source.stem()).string() + ".gmn"), input(source.string()),
+          log((outputDir / source.stem()).string() + ".log") {}
+
+    int run() {
+        char* argv[] = {program.data(), outputOption.data(), input.data()};
+        return vostrun(3, argv, log.c_str());
+    }
+
     std::string program = "vostrel";
-    std::string output = "o" + (outputDir / input.stem()).string() + ".gmn";
-    std::string path = input.string();
-    const std::string log = (outputDir / input.stem()).string() + ".log";
-    char* argv[] = {program.data(), output.data(), path.data()};
-    return vostrun(3, argv, log.c_str());
-}
+    std::string outputOption;
+    std::string input;
+    std::string log;
+};
 
 struct CpuTime {
     double user = 0;
@@ -50,10 +60,18 @@ CpuTime cpuTime() {
     return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
-// The fastest of `rounds` runs of `run`, by total CPU time.
-template <typename Run> CpuTime fastest(int rounds, Run run) {
+// Removes everything in the folder, so that the next round writes new files rather than emptying
+// the files of the round before.
+void emptyFolder(const fs::path& folder) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        fs::remove_all(entry.path());
+}
+
+// The fastest of `rounds` runs of `run`, by total CPU time; `prepare` runs before each, untimed.
+template <typename Prepare, typename Run> CpuTime fastest(int rounds, Prepare prepare, Run run) {
     CpuTime best;
     for (int round = 0; round < rounds; ++round) {
+        prepare();
         const CpuTime start = cpuTime();
         run();
         const CpuTime end = cpuTime();
@@ -81,12 +99,17 @@ void benchmarkCorpus(const fs::path& inputDir, const fs::path& outputDir, int ro
         }
     }
     std::sort(inputs.begin(), inputs.end());
+    std::vector<Conversion> conversions;
+    for (const fs::path& input : inputs)
+        conversions.emplace_back(input, outputDir);
     int failed = 0;
-    const CpuTime best = fastest(rounds, [&] {
-        failed = 0;
-        for (const fs::path& input : inputs)
-            failed += convert(input, outputDir) != 0;
-    });
+    const CpuTime best = fastest(
+        rounds, [&] { emptyFolder(outputDir); },
+        [&] {
+            failed = 0;
+            for (Conversion& conversion : conversions)
+                failed += conversion.run() != 0;
+        });
     const double megabytes = static_cast<double>(bytes) / 1e6;
     std::printf("corpus: %zu files, %.2f MB, %d ended with -1; fastest of %d rounds: %.3f s CPU "
                 "(%.3f s user, %.3f s system), %.1f MB/s (%.1f MB/s by user time)\n",
@@ -124,7 +147,12 @@ int benchmarkRepeatedPart(const fs::path& part, const fs::path& outputDir, int r
             return 1;
         }
         int result = 0;
-        took[i] = fastest(rounds, [&] { result = convert(input, outputDir); }).total();
+        Conversion conversion(input, outputDir);
+        const auto removeOutput = [&] {
+            fs::remove(conversion.outputOption.substr(1));
+            fs::remove(conversion.log);
+        };
+        took[i] = fastest(rounds, removeOutput, [&] { result = conversion.run(); }).total();
         const double peak = peakMemory();
         std::printf("%s x%d: %.2f MB, result %d, fastest of %d rounds: %.3f s CPU, peak memory %.1f MB "
                     "(%.2f times the input)\n",

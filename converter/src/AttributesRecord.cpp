@@ -113,14 +113,9 @@ bool AttributesRecord::readDirective(const char* text) {
     return true;
 }
 
-int AttributesRecord::writeGuido(std::FILE*, WriteContext& context) {
-    GmnWriter& writer = gmnWriter;
+int AttributesRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
     if (divisions_ != -1)
         context.divisions = divisions_;
-    if (meterDenominator_ != -1)
-        context.meterDenominator = meterDenominator_;
-    if (meterNumerator_ != -1)
-        context.meterNumerator = meterNumerator_;
     if (staves_ > 1)
         context.staves = staves_;
     if (clef2_ != -1 && context.staves < 2)

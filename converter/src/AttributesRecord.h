@@ -27,7 +27,7 @@ public:
     int instruments() const { return instruments_; }
 
     int parse(const char* line) override;
-    int writeGuido(std::FILE* out, WriteContext& context) override;
+    int writeGuido(GmnWriter& writer, WriteContext& context) const override;
 
 private:
     // Reads one word that starts at text; false when it is malformed.

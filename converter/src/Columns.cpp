@@ -1,12 +1,6 @@
 #include "Columns.h"
 
-#include <cstring>
-
 namespace vostrel {
-
-bool isOneOf(char c, const char* set) {
-    return c != '\0' && std::strchr(set, c) != nullptr;
-}
 
 bool isBlank(const char* text, int count) {
     for (int i = 0; i < count; ++i) {

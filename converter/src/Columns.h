@@ -21,8 +21,19 @@ inline bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The place of c in set, or -1 when set does not hold it; the set's terminating zero never matches.
+inline int indexIn(char c, const char* set) {
+    for (int i = 0; set[i] != '\0'; ++i) {
+        if (set[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 // True when c equals one of the characters of set; the set's terminating zero never matches.
-bool isOneOf(char c, const char* set);
+inline bool isOneOf(char c, const char* set) {
+    return indexIn(c, set) >= 0;
+}
 
 // True when the first count characters of text are blanks (true for a count of 0).
 bool isBlank(const char* text, int count);

@@ -1,8 +1,8 @@
 #include "ConversionPasses.h"
 
-#include "Converter.h"
 #include "NoteRecord.h"
 #include "RecordList.h"
+#include "SubtrackTable.h"
 
 #include <array>
 
@@ -15,8 +15,8 @@ constexpr int kPitchKeys = 400;
 void markGroups(RecordList& subtrack, NoteKind kind, void (NoteRecord::*applyState)(int)) {
     bool open = false;
     NoteRecord* seenLast = nullptr;
-    for (subtrack.rewind(); !subtrack.atEnd(); subtrack.next()) {
-        NoteRecord* note = asNote(subtrack.current());
+    for (Record* record : subtrack) {
+        NoteRecord* note = asNote(record);
         if (note == nullptr)
             continue;
         if (note->noteKind() == kind) {
@@ -36,8 +36,8 @@ void markGroups(RecordList& subtrack, NoteKind kind, void (NoteRecord::*applySta
 
 int assignTieIds(RecordList& subtrack, int id) {
     std::array<int, kPitchKeys> openTies{};
-    for (subtrack.rewind(); !subtrack.atEnd(); subtrack.next()) {
-        NoteRecord* note = asNote(subtrack.current());
+    for (Record* record : subtrack) {
+        NoteRecord* note = asNote(record);
         if (note == nullptr)
             continue;
         int& open = openTies[note->pitchKey()];
@@ -58,8 +58,8 @@ int assignTieIds(RecordList& subtrack, int id) {
 int assignSlurIds(RecordList& subtrack, int id) {
     std::array<int, kSlurSlots> openIds{};
     std::array<NoteRecord*, kSlurSlots> openers{};
-    for (subtrack.rewind(); !subtrack.atEnd(); subtrack.next()) {
-        NoteRecord* note = asNote(subtrack.current());
+    for (Record* record : subtrack) {
+        NoteRecord* note = asNote(record);
         if (note == nullptr)
             continue;
         for (int slot = 0; slot < kSlurSlots; ++slot) {
@@ -104,8 +104,8 @@ void markGraceGroups(RecordList& subtrack) {
 void computeBeamDeltas(RecordList& subtrack) {
     int openBeams = 0;
     NoteRecord* lastNote = nullptr;
-    for (subtrack.rewind(); !subtrack.atEnd(); subtrack.next()) {
-        NoteRecord* note = asNote(subtrack.current());
+    for (Record* record : subtrack) {
+        NoteRecord* note = asNote(record);
         // Further chord tones carry no beam codes: counting them would break every beamed chord apart.
         if (note == nullptr || note->isFurtherChordTone())
             continue;
@@ -126,17 +126,16 @@ void computeBeamDeltas(RecordList& subtrack) {
     }
 }
 
-int Converter::convertSubtracks() {
+void convertSubtracks(SubtrackTable& subtracks) {
     int id = 1;
-    for (int i = 0; i < subtracks().count(); ++i) {
-        RecordList& subtrack = subtracks().at(i);
+    for (int i = 0; i < subtracks.count(); ++i) {
+        RecordList& subtrack = subtracks.at(i);
         id = assignTieIds(subtrack, id);
         id = assignSlurIds(subtrack, id);
         markCueGroups(subtrack);
         markGraceGroups(subtrack);
         computeBeamDeltas(subtrack);
     }
-    return 0;
 }
 
 } // namespace vostrel

@@ -3,6 +3,11 @@
 namespace vostrel {
 
 class RecordList;
+class SubtrackTable;
+
+// The conversion phase, subtrack by subtrack in table order: tie and slur ids counted across the
+// document, grace and cue groups marked and the beam change of every note worked out.
+void convertSubtracks(SubtrackTable& subtracks);
 
 // Numbers the ties of a subtrack from id on: a tie runs from the first note with a tie mark to the
 // next note of the same pitch spelling without one. Returns the next free id.

@@ -6,8 +6,6 @@
 
 namespace vostrel {
 
-GmnWriter gmnWriter;
-
 namespace {
 const char kBannerLine[] = "%**************************************************";
 }

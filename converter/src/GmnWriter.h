@@ -27,12 +27,17 @@ struct SegmentState {
     int pendingKey = kNotWritten;
 };
 
-// The one writer of GUIDO text. Reads the beam, comment, newline and deferral settings from the
-// library's options. Write errors of the stream are not checked.
+// The writer of a run's GUIDO text: every tag, event and separator of the document is written by one
+// of its operations. The run makes one for its output file and hands it down to the records. Reads
+// the beam, comment, newline and deferral settings from the library's options. Write errors of the
+// stream are not checked.
 class GmnWriter {
 public:
-    // Stores the stream that receives the document; the caller keeps it open while writing.
-    void setOutput(std::FILE* output) { output_ = output; }
+    // Writes into output, which the caller owns and keeps open while writing.
+    explicit GmnWriter(std::FILE* output) : output_(output) {}
+    GmnWriter(const GmnWriter&) = delete;
+    GmnWriter& operator=(const GmnWriter&) = delete;
+
     void openDocument();
     void closeDocument();
     void openSegment(int track, int subtrack);
@@ -83,12 +88,9 @@ private:
     void writeKey(int key);
     void writeMeter(int numerator, int denominator);
 
-    std::FILE* output_ = nullptr;
+    std::FILE* output_;
     int segmentCount_ = 0;
     SegmentState segment_;
 };
-
-// The library's single writer; it lives while the library is loaded, one run at a time uses it.
-extern GmnWriter gmnWriter;
 
 } // namespace vostrel

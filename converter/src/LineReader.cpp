@@ -2,39 +2,53 @@
 
 #include "Columns.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace vostrel {
 
-LineStatus readLine(std::FILE* input, char* line) {
+LineReader::LineReader(std::FILE* input) : input_(input), block_(std::make_unique<char[]>(kBlockSize)) {}
+
+bool LineReader::fill() {
+    position_ = 0;
+    size_ = std::fread(block_.get(), 1, kBlockSize, input_);
+    return size_ != 0;
+}
+
+void LineReader::skipLineFeed() {
+    if ((position_ < size_ || fill()) && block_[position_] == '\n')
+        ++position_;
+}
+
+LineStatus LineReader::readLine(char* line) {
     int count = 0;
     bool readAnything = false;
-    for (;;) {
-        int c = std::getc(input);
-        if (c == EOF)
-            break;
+    while (position_ < size_ || fill()) {
         readAnything = true;
-        if (c == '\n')
-            break;
-        if (c == '\r') {
-            // A carriage return alone ends a line too (classic Mac OS files); before a line feed, the
-            // two are one line end.
-            const int following = std::getc(input);
-            if (following != '\n' && following != EOF)
-                std::ungetc(following, input);
-            break;
-        }
-        if (count < kLineColumns)
-            line[count++] = static_cast<char>(c);
+        const char* start = block_.get() + position_;
+        const char* end = block_.get() + size_;
+        const char* stop = start;
+        while (stop != end && *stop != '\n' && *stop != '\r')
+            ++stop;
+        const int taken = std::min(static_cast<int>(stop - start), kLineColumns - count);
+        std::memcpy(line + count, start, static_cast<std::size_t>(taken));
+        count += taken;
+        position_ = static_cast<std::size_t>(stop - block_.get());
+        if (stop == end)
+            continue;
+        ++position_;
+        // A carriage return alone ends a line too (classic Mac OS files); before a line feed, the two
+        // are one line end.
+        if (*stop == '\r')
+            skipLineFeed();
+        break;
     }
-    if (std::ferror(input))
+    if (std::ferror(input_))
         return LineStatus::Failed;
     if (!readAnything)
         return LineStatus::EndOfFile;
-    bool zeroSeen = false;
-    for (int column = 0; column < kLineColumns; ++column) {
-        zeroSeen = zeroSeen || column >= count || line[column] == '\0';
-        if (zeroSeen)
-            line[column] = ' ';
-    }
+    const int text = static_cast<int>(std::find(line, line + count, '\0') - line);
+    std::fill(line + text, line + kLineColumns, ' ');
     line[kLineColumns] = '\0';
     return LineStatus::Read;
 }

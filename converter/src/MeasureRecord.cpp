@@ -45,8 +45,8 @@ void MeasureRecord::describe(std::FILE* out) const {
     std::fprintf(out, "m..-record, bar number %i, level %i, track %i", barNumber_, level(), track());
 }
 
-int MeasureRecord::writeGuido(std::FILE*, WriteContext&) {
-    gmnWriter.barLine();
+int MeasureRecord::writeGuido(GmnWriter& writer, WriteContext&) const {
+    writer.barLine();
     return 0;
 }
 

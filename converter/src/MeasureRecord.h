@@ -17,7 +17,7 @@ public:
 
     int parse(const char* line) override;
     void describe(std::FILE* out) const override;
-    int writeGuido(std::FILE* out, WriteContext& context) override;
+    int writeGuido(GmnWriter& writer, WriteContext& context) const override;
 
 private:
     int barStyle_ = 0;

@@ -63,8 +63,6 @@ const Message kCatalogue[kMessageCount + 1] = {
     {E, Form::Plain, "couldn't write output file"},
 };
 
-Severity severities[kMessageCount + 1];
-
 const char* severityWord(Severity severity) {
     switch (severity) {
     case Severity::Error:
@@ -79,15 +77,10 @@ const char* severityWord(Severity severity) {
 
 } // namespace
 
-void installSeverities() {
-    for (int id = 0; id <= kMessageCount; ++id)
-        severities[id] = kCatalogue[id].severity;
-}
-
 Severity report(MessageId id, int line, int column) {
     const int index = static_cast<int>(id);
     const Message& message = kCatalogue[index];
-    const Severity severity = severities[index];
+    const Severity severity = message.severity;
     std::printf("%s", severityWord(severity));
     if (message.form != Form::Plain)
         std::printf(" near line %i", line);

@@ -46,9 +46,6 @@ enum class MessageId : int {
 // Error means: the operation that met the problem stops and the run ends with -1.
 enum class Severity : int { Error = 0, Warning = 1, Information = 2 };
 
-// Fills the library-wide severity table from the catalogue; called at the start of every run.
-void installSeverities();
-
 // Prints the message as one line to standard output (the run's log) and returns its severity.
 // The line number is printed for messages of the line and column forms, the column for the column form.
 Severity report(MessageId id, int line = 0, int column = 0);

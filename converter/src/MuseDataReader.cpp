@@ -1,12 +1,14 @@
+#include "MuseDataReader.h"
+
 #include "AttributesRecord.h"
 #include "BackRecord.h"
 #include "Columns.h"
-#include "Converter.h"
 #include "EndRecord.h"
 #include "FileHandle.h"
+#include "HeaderInfo.h"
 #include "LineReader.h"
 #include "MeasureRecord.h"
-#include "NoteRecord.h"
+#include "RecordList.h"
 
 #include <new>
 
@@ -38,7 +40,12 @@ Record* newRecord(char first) {
 
 } // namespace
 
-int Converter::readFile(const char* path) {
+MuseDataReader::MuseDataReader(RecordList& records, HeaderInfo& header, bool beamCodesRead)
+    : records_(records), header_(header) {
+    noteReading_.beamCodesRead = beamCodesRead;
+}
+
+int MuseDataReader::readFile(const char* path) {
     // Binary mode: the line reader takes CR LF itself, and every byte is read on every platform
     // (in text mode Windows would end the file at a 0x1A byte).
     FileHandle input(std::fopen(path, "rb"));
@@ -50,7 +57,7 @@ int Converter::readFile(const char* path) {
     lineCounter_ = 0;
     inComment_ = false;
     lastRecord_ = nullptr;
-    NoteRecord::lastNoteDuration = -1;
+    noteReading_.lastNoteDuration = -1;
     const int result = readLines(input.get());
     input.reset();
     if (result != 0) {
@@ -60,11 +67,12 @@ int Converter::readFile(const char* path) {
     return report(MessageId::ParsingCompleted) == Severity::Error ? -1 : 0;
 }
 
-int Converter::readLines(std::FILE* input) {
+int MuseDataReader::readLines(std::FILE* input) {
+    LineReader reader(input);
     char line[kLineColumns + 1];
     for (;;) {
         ++lineCounter_;
-        const LineStatus status = readLine(input, line);
+        const LineStatus status = reader.readLine(line);
         if (status == LineStatus::EndOfFile)
             return 0;
         if (status == LineStatus::Failed) {
@@ -76,7 +84,7 @@ int Converter::readLines(std::FILE* input) {
     }
 }
 
-int Converter::handleLine(const char* line) {
+int MuseDataReader::handleLine(const char* line) {
     if (line[0] == '&') {
         inComment_ = !inComment_;
         return 0;
@@ -84,20 +92,23 @@ int Converter::handleLine(const char* line) {
     if (inComment_ || line[0] == '@')
         return 0;
     if (inHeader_) {
-        if (headerInfo_.addHeaderLine(line) == 0)
+        if (header_.addHeaderLine(line) == 0)
             return 0;
         inHeader_ = false;
     }
     return dispatchRecord(line);
 }
 
-int Converter::dispatchRecord(const char* line) {
+int MuseDataReader::dispatchRecord(const char* line) {
     const char first = line[0];
-    if (first == 'a')
-        return lastRecord_ != nullptr ? lastRecord_->appendLine(line)
-                                      : reportAtLine(MessageId::AppendWithoutTarget);
-    if (first == 'P')
-        return lastRecord_ != nullptr ? 0 : reportAtLine(MessageId::AppendWithoutTarget);
+    if (first == 'a' || first == 'P') {
+        // The header ends only at a record line, so in a file a target is always there by now.
+        if (lastRecord_ == nullptr)
+            return reportAtLine(MessageId::AppendWithoutTarget);
+        if (first == 'a')
+            lastRecord_->appendLine(line);
+        return 0;
+    }
     if (isOneOf(first, "*Sf"))
         return reportAtLine(MessageId::RecordTypeNotSupported);
     if (!startsRecord(first))
@@ -105,19 +116,25 @@ int Converter::dispatchRecord(const char* line) {
     return createRecord(line);
 }
 
-int Converter::createRecord(const char* line) {
+int MuseDataReader::createRecord(const char* line) {
     RecordPtr record(newRecord(line[0]));
     if (!record)
         return reportAtLine(MessageId::CannotCreateRecord);
     record->setLineNumber(lineCounter_);
-    if (record->parse(line) != 0)
+    if (parseRecord(*record, line) != 0)
         return -1;
     records_.append(record.get());
     lastRecord_ = record.release();
     return 0;
 }
 
-int Converter::reportAtLine(MessageId id) const {
+// Note lines carry a duration and read beam codes as the reading says; other lines stand alone.
+int MuseDataReader::parseRecord(Record& record, const char* line) {
+    NoteRecord* note = asNote(&record);
+    return note != nullptr ? note->parse(line, noteReading_) : record.parse(line);
+}
+
+int MuseDataReader::reportAtLine(MessageId id) const {
     return report(id, lineCounter_) == Severity::Error ? -1 : 0;
 }
 

@@ -2,15 +2,12 @@
 
 #include "Columns.h"
 #include "GmnWriter.h"
-#include "Options.h"
 #include "WriteContext.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace vostrel {
-
-int NoteRecord::lastNoteDuration = -1;
 
 namespace {
 
@@ -44,11 +41,6 @@ void notatedValue(char noteType, int duration, std::int64_t whole, std::int64_t&
     denominator = whole;
 }
 
-int slurMarkSlot(const char* marks, char c) {
-    const char* found = c != '\0' ? std::strchr(marks, c) : nullptr;
-    return found != nullptr ? static_cast<int>(found - marks) : -1;
-}
-
 } // namespace
 
 void applyGroupState(int& state, int value) {
@@ -62,6 +54,10 @@ NoteRecord* asNote(Record* record) {
     return record->kind() == RecordKind::Note ? static_cast<NoteRecord*>(record) : nullptr;
 }
 
+const NoteRecord* asNote(const Record* record) {
+    return record->kind() == RecordKind::Note ? static_cast<const NoteRecord*>(record) : nullptr;
+}
+
 int NoteRecord::pitchKey() const {
     if (isRest())
         return 0;
@@ -69,15 +65,20 @@ int NoteRecord::pitchKey() const {
 }
 
 int NoteRecord::parse(const char* line) {
-    const char first = columnAt(line, 1);
-    const int result =
-        (first == 'c' || first == 'g') ? parseCueOrGraceColumns(line) : parseRegularColumns(line);
-    if (result != 0)
-        return result;
-    return parseSharedColumns(line);
+    NoteReading first;
+    return parse(line, first);
 }
 
-int NoteRecord::parseRegularColumns(const char* line) {
+int NoteRecord::parse(const char* line, NoteReading& reading) {
+    const char first = columnAt(line, 1);
+    const int result = (first == 'c' || first == 'g') ? parseCueOrGraceColumns(line)
+                                                      : parseRegularColumns(line, reading.lastNoteDuration);
+    if (result != 0)
+        return result;
+    return parseSharedColumns(line, reading.beamCodesRead);
+}
+
+int NoteRecord::parseRegularColumns(const char* line, int& lastNoteDuration) {
     noteKind_ = NoteKind::Regular;
     chordTone_ = columnAt(line, 1) == ' ';
     const int pitchColumn = chordTone_ ? 2 : 1;
@@ -138,7 +139,7 @@ int NoteRecord::parsePitch(const char* field) {
     return isBlank(field + next + 1, 3 - next) ? 0 : -1;
 }
 
-int NoteRecord::parseSharedColumns(const char* line) {
+int NoteRecord::parseSharedColumns(const char* line, bool beamCodesRead) {
     if (!isBlank(fieldAt(line, 10), 3) && reportStops(MessageId::ParseError, 10))
         return -1;
     parseCommonColumns(line);
@@ -192,7 +193,7 @@ int NoteRecord::parseSharedColumns(const char* line) {
     }
     beamCount_ = 0;
     beamChange_ = 0;
-    if (options.beamMode == BeamMode::Grouped || options.beamMode == BeamMode::PerLevel)
+    if (beamCodesRead)
         parseBeamCodes();
     return parseNotations(line);
 }
@@ -234,6 +235,8 @@ void NoteRecord::parseBeamCodes() {
 int NoteRecord::parseNotations(const char* line) {
     for (int column = 32; column <= 43; ++column) {
         const char c = columnAt(line, column);
+        if (c == ' ')
+            continue;
         if (c == '-') {
             notationTie_ = true;
         } else if (c == '&') {
@@ -241,9 +244,9 @@ int NoteRecord::parseNotations(const char* line) {
                 return -1;
             // The mark after "&" belongs to another editorial level.
             ++column;
-        } else if (const int begin = slurMarkSlot(kSlurBeginMarks, c); begin >= 0) {
+        } else if (const int begin = indexIn(c, kSlurBeginMarks); begin >= 0) {
             slurBegin_[begin] = true;
-        } else if (const int end = slurMarkSlot(kSlurEndMarks, c); end >= 0) {
+        } else if (const int end = indexIn(c, kSlurEndMarks); end >= 0) {
             slurEnd_[end] = true;
         }
     }
@@ -290,8 +293,7 @@ void NoteRecord::describe(std::FILE* out) const {
         std::fprintf(out, "end tie %i", tieEndId_);
 }
 
-int NoteRecord::writeGuido(std::FILE*, WriteContext& context) {
-    GmnWriter& writer = gmnWriter;
+int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
     if (chordState_ == kGroupBegin || chordState_ == kGroupSingle)
         writer.chordBegin(chordLabel_);
     for (int slot = 0; slot < kSlurSlots; ++slot) {

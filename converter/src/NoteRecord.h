@@ -17,18 +17,27 @@ void applyGroupState(int& state, int value);
 constexpr int kSlurSlots = 4;
 constexpr int kBeamColumns = 6;
 
+// What note parsing carries from one line of a file to the next, and how it reads the beam columns.
+struct NoteReading {
+    // Duration of the last regular note, rest or chord tone read; a chord tone with blank duration
+    // columns takes it. -1 before the first.
+    int lastNoteDuration = -1;
+    // Whether the beam codes are counted and checked; when not, a note opens and closes no beams.
+    bool beamCodesRead = true;
+};
+
 // A note, rest, cue note, grace note or further note of a chord.
 class NoteRecord : public Record {
 public:
     NoteRecord() : Record(RecordKind::Note) {}
 
-    // Duration of the last regular note, rest or chord tone read; a chord tone with blank duration
-    // columns takes it. Library-wide; the reader sets it to -1 when reading starts.
-    static int lastNoteDuration;
-
+    // Reads the note's columns as the next line of a file, taking and updating what the lines before
+    // left in reading; 0 to go on, -1 to stop reading.
+    int parse(const char* line, NoteReading& reading);
+    // Reads the note's columns as the first note line of a file, with the beam codes read.
     int parse(const char* line) override;
     void describe(std::FILE* out) const override;
-    int writeGuido(std::FILE* out, WriteContext& context) override;
+    int writeGuido(GmnWriter& writer, WriteContext& context) const override;
 
     // 0 for a rest; otherwise a number from 1 to 399 that two notes share exactly when letter, octave
     // and alteration agree.
@@ -88,9 +97,9 @@ public:
     void setBeamDelta(int delta) { beamDelta_ = delta; }
 
 private:
-    int parseRegularColumns(const char* line);
+    int parseRegularColumns(const char* line, int& lastNoteDuration);
     int parseCueOrGraceColumns(const char* line);
-    int parseSharedColumns(const char* line);
+    int parseSharedColumns(const char* line, bool beamCodesRead);
     int parsePitch(const char* field);
     void parseBeamCodes();
     int parseNotations(const char* line);
@@ -128,5 +137,6 @@ private:
 
 // The note record behind a record, or null for any other kind.
 NoteRecord* asNote(Record* record);
+const NoteRecord* asNote(const Record* record);
 
 } // namespace vostrel

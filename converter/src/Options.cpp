@@ -14,7 +14,7 @@ void printUnknownOption(const char* argument) {
     std::printf("Unknown option %s\n", argument);
 }
 
-void parseSwitchOption(int& flag, const char* argument, int letters) {
+void parseSwitchOption(bool& flag, const char* argument, int letters) {
     if (parseSwitch(flag, argument + letters) != 0)
         printUnknownOption(argument);
 }
@@ -40,16 +40,15 @@ void parseBeamOption(const char* argument) {
 
 } // namespace
 
-int parseSwitch(int& flag, const char* text) {
-    if (text[0] == '+') {
-        flag = 1;
-        return 0;
-    }
-    if (text[0] == '-') {
-        flag = 0;
-        return 0;
-    }
-    return -1;
+bool beamsFromCodes(BeamMode mode) {
+    return mode == BeamMode::Grouped || mode == BeamMode::PerLevel;
+}
+
+int parseSwitch(bool& flag, const char* text) {
+    if (text[0] != '+' && text[0] != '-')
+        return -1;
+    flag = text[0] == '+';
+    return 0;
 }
 
 void parseOption(const char* argument) {

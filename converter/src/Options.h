@@ -16,12 +16,15 @@ struct Options {
     std::string outputPath;
     bool hasOutputPath = false;
     BeamMode beamMode = BeamMode::Grouped;
-    int trackComments = 1;
-    int measureNewlines = 1;
+    bool trackComments = true;
+    bool measureNewlines = true;
     // Stored only; nothing reads it.
-    int wFlag = 0;
-    int deferAttributes = 1;
+    bool wFlag = false;
+    bool deferAttributes = true;
 };
+
+// True for the beam modes that write beams from the beam codes; only these have the codes read.
+bool beamsFromCodes(BeamMode mode);
 
 // The library's options, with their defaults from the moment the library is loaded.
 extern Options options;
@@ -33,7 +36,7 @@ int parseOptions(int argc, char* const argv[]);
 // Interprets one option argument; prints "Unknown option" for one it cannot read.
 void parseOption(const char* argument);
 
-// Sets flag to 1 for a text beginning with "+", to 0 for "-"; returns -1 (flag unchanged) otherwise.
-int parseSwitch(int& flag, const char* text);
+// Sets flag for a text beginning with "+", clears it for "-"; returns -1 (flag unchanged) otherwise.
+int parseSwitch(bool& flag, const char* text);
 
 } // namespace vostrel

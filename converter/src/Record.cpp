@@ -27,13 +27,11 @@ void Record::release() {
         delete this;
 }
 
-int Record::writeGuido(std::FILE*, WriteContext&) {
+int Record::writeGuido(GmnWriter&, WriteContext&) const {
     return 0;
 }
 
-int Record::appendLine(const char*) {
-    return 0;
-}
+void Record::appendLine(const char*) {}
 
 void Record::describe(std::FILE* out) const {
     std::fprintf(out, "at time %" PRId64 " ", time_);

@@ -8,6 +8,7 @@
 
 namespace vostrel {
 
+class GmnWriter;
 struct WriteContext;
 
 enum class RecordKind : int { Note = 0, Back = 1, End = 2, Measure = 3, Attributes = 4, Unknown = 5 };
@@ -40,11 +41,11 @@ public:
     // Number of records alive in the process, for leak accounting.
     static int liveCount();
 
-    // Writes the record's GUIDO text through the single writer; 0 to go on, nonzero to abort the
-    // document. The base writes nothing.
-    virtual int writeGuido(std::FILE* out, WriteContext& context);
-    // Takes an "a" line that follows the record; keeps nothing of it and returns 0.
-    virtual int appendLine(const char* line);
+    // Writes the record's GUIDO text through the writer, reading and updating the musical context;
+    // 0 to go on, nonzero to abort the document. The base writes nothing.
+    virtual int writeGuido(GmnWriter& writer, WriteContext& context) const;
+    // Takes an "a" line that follows the record; keeps nothing of it.
+    virtual void appendLine(const char* line);
     // Writes a one-line description without a line end, for debugging.
     virtual void describe(std::FILE* out) const;
     // Reads the record's columns from the 80-column line; 0 to go on, -1 to stop reading.

@@ -21,14 +21,13 @@ RecordList::~RecordList() {
     }
 }
 
-int RecordList::append(Record* record) {
+void RecordList::append(Record* record) {
     Node* node = newNode(last_, record);
     if (last_ != nullptr)
         last_->next = node;
     else
         first_ = node;
     last_ = node;
-    return 0;
 }
 
 RecordList::Node* RecordList::newNode(Node* previous, Record* record) {

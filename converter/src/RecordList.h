@@ -9,19 +9,47 @@ namespace vostrel {
 class Record;
 
 // A doubly linked list of record references with one cursor. Each entry holds one reference: the
-// list releases every record still in it when it is destroyed. Walk it with rewind, then, until
-// atEnd, look at current and either next or removeCurrent. A subtrack is a list whose track and
-// subtrack numbers are set.
+// list releases every record still in it when it is destroyed. A walk that takes records out uses the
+// cursor: rewind, then, until atEnd, look at current and either next or removeCurrent. A walk that
+// leaves the list as it is uses begin and end, which do not touch the cursor, so such walks may nest;
+// a const list hands out const records. A subtrack is a list whose track and subtrack numbers are set.
 class RecordList {
+    struct Node;
+
 public:
+    // Visits the records in list order. The list must not lose records during the walk.
+    template <class RecordPointer> class Iterator {
+    public:
+        RecordPointer operator*() const { return node_->record; }
+        Iterator& operator++() {
+            node_ = node_->next;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return node_ == other.node_; }
+        bool operator!=(const Iterator& other) const { return node_ != other.node_; }
+
+    private:
+        friend class RecordList;
+        explicit Iterator(const Node* node) : node_(node) {}
+        const Node* node_;
+    };
+    using iterator = Iterator<Record*>;
+    using const_iterator = Iterator<const Record*>;
+
     RecordList();
     ~RecordList();
     RecordList(const RecordList&) = delete;
     RecordList& operator=(const RecordList&) = delete;
 
     // Adds the record at the end without adding a reference; the cursor does not move, so a list may
-    // be appended to while it is walked. Returns 0.
-    int append(Record* record);
+    // be appended to while it is walked.
+    void append(Record* record);
+
+    iterator begin() { return iterator(first_); }
+    iterator end() { return iterator(nullptr); }
+    const_iterator begin() const { return const_iterator(first_); }
+    const_iterator end() const { return const_iterator(nullptr); }
+
     void rewind();
     void next();
     // The record under the cursor, or null at the end.

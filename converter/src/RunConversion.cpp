@@ -1,9 +1,15 @@
 #include "RunConversion.h"
 
+#include "ConversionPasses.h"
 #include "Converter.h"
+#include "DocumentWriter.h"
 #include "FileHandle.h"
+#include "GmnWriter.h"
 #include "Messages.h"
+#include "MuseDataReader.h"
 #include "Options.h"
+#include "TimePass.h"
+#include "TrackSplitter.h"
 
 #include <cstdio>
 
@@ -31,40 +37,36 @@ FileHandle openOutputFile() {
 
 int runConversion(int argc, char* const argv[]) {
     Converter converter;
-    installSeverities();
 
-    // The options hold this call's arguments over the values earlier calls left.
+    // After this, the options hold this call's arguments over the values earlier calls left.
     if (parseOptions(argc, argv) != 0)
         return -1;
 
     std::printf("reading file: %s\n", options.inputPath.c_str());
-    // The main list holds one record per record line of the file, in file order.
-    if (converter.readFile(options.inputPath.c_str()) != 0)
+    MuseDataReader reader(converter.records, converter.headerInfo, beamsFromCodes(options.beamMode));
+    // After this, the main list holds one record per record line of the file, in file order.
+    if (reader.readFile(options.inputPath.c_str()) != 0)
         return -1;
 
-    // Every record has its start time, back and irest records are gone, chords are linked and
-    // marked, and the main list is in time order.
-    if (converter.computeTimesAndChords() != 0)
-        return -1;
+    // After this, every record has its start time, chords are marked and the list is in time order.
+    computeTimesAndChords(converter.records);
 
     // "splittig" is the defined log text; keep it as it is.
     std::printf("splittig subtracks:\n");
-    // The subtrack table holds, track by track, lists in which no two notes or chords overlap; each
-    // also holds every record that is not a note.
-    if (converter.splitTracks() != 0)
-        return -1;
+    // After this, the subtracks hold each track's voices, notes never overlapping, and every other record.
+    splitTracks(converter.records, converter.subtracks);
 
     std::printf("converting subtracks\n");
-    // Every note knows its tie and slur ids, its place in grace and cue groups and its beam change.
-    if (converter.convertSubtracks() != 0)
-        return -1;
+    // After this, every note knows its tie and slur ids, its grace and cue groups and its beams.
+    convertSubtracks(converter.subtracks);
 
     std::printf("generating gmn-file ");
     FileHandle output = openOutputFile();
     if (!output)
         return -1;
-    // The output holds every subtrack as one GUIDO sequence; after a failure, the text written so far.
-    const int result = converter.writeDocument(output.get());
+    GmnWriter writer(output.get());
+    // After this, the output holds every subtrack as a GUIDO sequence, or the text written up to a fault.
+    const int result = writeDocument(converter.subtracks, writer, converter.writeContext);
     // A full disk or a file size limit shows as the stream's error flag, which every failed write
     // sets, or as a failed close, which writes what was still buffered.
     const bool writeFailed = std::ferror(output.get()) != 0;

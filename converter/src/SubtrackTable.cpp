@@ -12,7 +12,7 @@ SubtrackTable::~SubtrackTable() {
     delete[] entries_;
 }
 
-int SubtrackTable::append(std::unique_ptr<RecordList> list) {
+void SubtrackTable::append(std::unique_ptr<RecordList> list) {
     while (count_ >= capacity_) {
         RecordList** grown = new RecordList*[capacity_ + kGrowth];
         for (int i = 0; i < count_; ++i)
@@ -22,7 +22,6 @@ int SubtrackTable::append(std::unique_ptr<RecordList> list) {
         capacity_ += kGrowth;
     }
     entries_[count_++] = list.release();
-    return 0;
 }
 
 } // namespace vostrel

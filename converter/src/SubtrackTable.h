@@ -15,8 +15,8 @@ public:
     SubtrackTable(const SubtrackTable&) = delete;
     SubtrackTable& operator=(const SubtrackTable&) = delete;
 
-    // Takes the list over and puts it at the end; returns 0.
-    int append(std::unique_ptr<RecordList> list);
+    // Takes the list over and puts it at the end.
+    void append(std::unique_ptr<RecordList> list);
     int count() const { return count_; }
     RecordList& at(int index) { return *entries_[index]; }
     const RecordList& at(int index) const { return *entries_[index]; }

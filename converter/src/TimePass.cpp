@@ -1,7 +1,6 @@
 #include "TimePass.h"
 
 #include "BackRecord.h"
-#include "Converter.h"
 #include "NoteRecord.h"
 #include "RecordList.h"
 
@@ -46,8 +45,7 @@ int markChord(NoteRecord* first, int label) {
 void computeTimes(RecordList& list) {
     std::int64_t time = 0;
     std::int64_t chordStart = 0;
-    for (list.rewind(); !list.atEnd(); list.next()) {
-        Record* record = list.current();
+    for (Record* record : list) {
         record->setTime(time);
         if (NoteRecord* note = asNote(record)) {
             if (note->chordTone()) {
@@ -74,29 +72,28 @@ void dropSkipRecords(RecordList& list) {
 
 void markChords(RecordList& list) {
     Record* seenLast = nullptr;
-    for (list.rewind(); !list.atEnd(); list.next()) {
-        NoteRecord* note = asNote(list.current());
+    for (Record* record : list) {
+        NoteRecord* note = asNote(record);
         if (note != nullptr && note->chordTone() && seenLast != nullptr &&
             seenLast->kind() == RecordKind::Note)
             asNote(seenLast)->setNextChordNote(note);
-        seenLast = list.current();
+        seenLast = record;
     }
     int label = 1;
-    for (list.rewind(); !list.atEnd(); list.next()) {
-        NoteRecord* note = asNote(list.current());
+    for (Record* record : list) {
+        NoteRecord* note = asNote(record);
         if (note != nullptr && !note->chordTone() && note->nextChordNote() != nullptr)
             label = markChord(note, label);
     }
 }
 
-int Converter::computeTimesAndChords() {
+void computeTimesAndChords(RecordList& records) {
     std::printf("calculating times:\n");
-    computeTimes(records());
-    dropSkipRecords(records());
+    computeTimes(records);
+    dropSkipRecords(records);
     std::printf("marking chords:\n");
-    markChords(records());
-    records().sortByTime();
-    return 0;
+    markChords(records);
+    records.sortByTime();
 }
 
 } // namespace vostrel

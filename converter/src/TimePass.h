@@ -4,6 +4,11 @@ namespace vostrel {
 
 class RecordList;
 
+// The time and chord phase, on the main list in file order; prints its progress. After it, every
+// record has its start time, back and irest records are gone, chords are linked and marked, and the
+// list is in time order.
+void computeTimesAndChords(RecordList& records);
+
 // Gives every record of a list in file order its start time in divisions: notes advance the time by
 // their duration (chord tones take the start of the note they sound with), back and irest records
 // move it back or forth.

@@ -1,8 +1,8 @@
 #include "TrackSplitter.h"
 
-#include "Converter.h"
 #include "NoteRecord.h"
 #include "RecordList.h"
+#include "SubtrackTable.h"
 
 #include <cstdint>
 
@@ -10,8 +10,7 @@ namespace vostrel {
 
 std::unique_ptr<RecordList> collectTrack(RecordList& list, int track) {
     auto collected = std::make_unique<RecordList>();
-    for (list.rewind(); !list.atEnd(); list.next()) {
-        Record* record = list.current();
+    for (Record* record : list) {
         if (record->kind() == RecordKind::Note && record->track() != track)
             continue;
         // Referenced only once it is in the list: an append that runs out of memory leaks nothing.
@@ -21,17 +20,17 @@ std::unique_ptr<RecordList> collectTrack(RecordList& list, int track) {
     return collected;
 }
 
-int hasOverlap(RecordList& list) {
+bool hasOverlap(const RecordList& list) {
     std::int64_t end = 0;
-    for (list.rewind(); !list.atEnd(); list.next()) {
-        const NoteRecord* note = asNote(list.current());
+    for (const Record* record : list) {
+        const NoteRecord* note = asNote(record);
         if (note == nullptr || note->isFurtherChordTone())
             continue;
         if (note->time() < end)
-            return 1;
+            return true;
         end = note->extent();
     }
-    return 0;
+    return false;
 }
 
 std::unique_ptr<RecordList> extractVoice(RecordList& list) {
@@ -70,22 +69,21 @@ std::unique_ptr<RecordList> extractVoice(RecordList& list) {
     return voice;
 }
 
-int Converter::splitTracks() {
-    records().scanTracks();
+void splitTracks(RecordList& records, SubtrackTable& subtracks) {
+    records.scanTracks();
     for (int track = -1; track <= 9; ++track) {
-        if (records().hasTrack(track) == 0)
+        if (records.hasTrack(track) == 0)
             continue;
-        std::unique_ptr<RecordList> remaining = collectTrack(records(), track);
+        std::unique_ptr<RecordList> remaining = collectTrack(records, track);
         int subtrack = 1;
         while (hasOverlap(*remaining)) {
             std::unique_ptr<RecordList> voice = extractVoice(*remaining);
             voice->setNumbers(track, subtrack++);
-            appendSubtrack(std::move(voice));
+            subtracks.append(std::move(voice));
         }
         remaining->setNumbers(track, subtrack);
-        appendSubtrack(std::move(remaining));
+        subtracks.append(std::move(remaining));
     }
-    return 0;
 }
 
 } // namespace vostrel

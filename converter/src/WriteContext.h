@@ -6,8 +6,6 @@ namespace vostrel {
 // Attributes records update it, note records read the divisions per quarter note from it.
 struct WriteContext {
     int staves = 1;
-    int meterNumerator = -1;
-    int meterDenominator = -1;
     // Divisions per quarter note; 0 or less means not defined.
     int divisions = -1;
 };

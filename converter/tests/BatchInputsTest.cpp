@@ -34,7 +34,7 @@ protected:
         return names;
     }
 
-    TempDir dir_;
+    TemporaryFolder dir_;
     fs::path previous_;
 };
 

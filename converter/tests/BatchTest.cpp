@@ -1,7 +1,9 @@
 #include "MultiPartFile.h"
 #include "TestSupport.h"
 
-#include <cstdlib>
+#include "testsupport/ProgramRun.h"
+
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -120,11 +122,7 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 // Runs the vostrel program in a folder of its own under kOutput, which stays for the engine check.
 class BatchTest : public VostrelTest {
 protected:
-    struct Run {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    using Run = testsupport::ProgramRun;
 
     void SetUp() override {
         VostrelTest::SetUp();
@@ -133,12 +131,25 @@ protected:
         fs::create_directories(work_);
     }
 
-    // Runs the program with the arguments; `around` may wrap the command line, which it calls vostrel_run.
-    Run run(const std::string& arguments, const std::string& around = "vostrel_run >stdout.txt") {
-        const std::string command = "cd '" + work_.string() + "' && vostrel_run() { '" + VOSTREL_CLI + "' " +
-                                    arguments + "; } && exec 2>stderr.txt && " + around;
-        const int status = std::system(command.c_str());
-        Run result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file("stdout.txt"), file("stderr.txt")};
+    // Runs the program with the arguments in the test's folder.
+    Run run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> words{VOSTREL_CLI};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return runWords(words);
+    }
+
+    // Runs the shell script, which calls the program as "$0" "$@" with the arguments.
+    Run runInShell(const std::string& script, const std::vector<std::string>& arguments) {
+        std::vector<std::string> words{"/bin/sh", "-c", script, VOSTREL_CLI};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return runWords(words);
+    }
+
+    Run runWords(const std::vector<std::string>& words) {
+        testsupport::RunSettings settings;
+        settings.folder = work_;
+        settings.captureFolder = work_;
+        const Run result = testsupport::runProgram(words, settings);
         listWritten(result.out);
         return result;
     }
@@ -164,7 +175,7 @@ protected:
 
     // The GUIDO text the library writes for the MuseData text with the options, in a single call.
     static std::string convertedAlone(const std::string& text, const std::vector<std::string>& options) {
-        TempDir dir;
+        TemporaryFolder dir;
         writeFile(dir.file("in.msd"), text);
         std::vector<std::string> arguments = options;
         arguments.push_back("o" + dir.file("out.gmn"));
@@ -185,7 +196,7 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
     write("in/README.md", "# not MuseData\n");
     write("in/sub/notes.txt", "not MuseData either\n");
 
-    const Run result = run("--batch out pt- in");
+    const Run result = run({"--batch", "out", "pt-", "in"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
     const Report report = reportOf(result.out);
@@ -235,15 +246,15 @@ TEST_F(BatchTest, ARunRepeatedWritesTheSameBytes) {
     write("in/a.msd", kSingle);
     write("in/bad.msd", kBad);
     write("in/score.msd", kScore);
-    EXPECT_EQ(run("--batch out bm in").status, 1);
+    EXPECT_EQ(run({"--batch", "out", "bm", "in"}).status, 1);
     const std::map<std::string, std::string> first = filesIn(path("out"));
-    EXPECT_EQ(run("--batch out bm in").status, 1);
+    EXPECT_EQ(run({"--batch", "out", "bm", "in"}).status, 1);
     EXPECT_TRUE(filesIn(path("out")) == first);
 }
 
 struct BatchCase {
     const char* what;
-    std::string arguments;
+    std::vector<std::string> arguments;
     int status;
     std::vector<std::string> lines;
     std::string summary;
@@ -258,28 +269,28 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
     write("empty/notes.txt", "not MuseData\n");
     const BatchCase cases[] = {
         {"every file converts; a file named directly counts whatever its extension",
-         "--batch out1 in/a.msd single.md",
+         {"--batch", "out1", "in/a.msd", "single.md"},
          0,
          {"ok      out1/a.gmn", "ok      out1/single.gmn"},
          "files: 2, conversions: 2, converted: 2, failed: 0"},
         {"one failure makes the status 1",
-         "--batch out2 in/bad.msd in/a.msd",
+         {"--batch", "out2", "in/bad.msd", "in/a.msd"},
          1,
          {"failed  out2/bad.gmn  " + badError("in/bad.msd"), "ok      out2/a.gmn"},
          "files: 2, conversions: 2, converted: 1, failed: 1"},
         {"a file named twice is converted once",
-         "--batch out3 in/a.msd ./in/a.msd ./in/../in/a.msd",
+         {"--batch", "out3", "in/a.msd", "./in/a.msd", "./in/../in/a.msd"},
          0,
          {"ok      out3/a.gmn"},
          "files: 1, conversions: 1, converted: 1, failed: 0"},
         {"a second input of the same name does not overwrite the first's output",
-         "--batch out4 in/a.msd again",
+         {"--batch", "out4", "in/a.msd", "again"},
          1,
          {"ok      out4/a.gmn",
           "failed  out4/a.gmn  again/a.msd: an earlier input of this run has the same output name"},
          "files: 2, conversions: 2, converted: 1, failed: 1"},
         {"an OUTDIR with a trailing slash",
-         "--batch out5/ bn score.msd",
+         {"--batch", "out5/", "bn", "score.msd"},
          1,
          {"ok      out5/score-p01.gmn",
           "failed  out5/score-p02.gmn  " + badError("score.msd", kSecondPartLine - 1),
@@ -288,7 +299,7 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
          "files: 1, conversions: 4, converted: 2, failed: 2"},
         {"a file found in a folder keeps the subfolders below that folder; one named before is not found "
          "again",
-         "--batch out7 in/a.msd . in/bad.msd",
+         {"--batch", "out7", "in/a.msd", ".", "in/bad.msd"},
          1,
          {"ok      out7/a.gmn", "ok      out7/again/a.gmn",
           "failed  out7/in/bad.gmn  " + badError("./in/bad.msd"), "ok      out7/score-p01.gmn",
@@ -297,7 +308,7 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
           "failed  out7/score.gmn  ./score.msd: score not written: " + kBadPart + " failed"},
          "files: 4, conversions: 7, converted: 4, failed: 3"},
         {"a folder without MuseData files",
-         "--batch out6 empty",
+         {"--batch", "out6", "empty"},
          0,
          {},
          "files: 0, conversions: 0, converted: 0, failed: 0"},
@@ -318,12 +329,12 @@ TEST_F(BatchTest, AnOutputIsWrittenOnceAndNeverOverAnInput) {
     write("in/a.msd", kSingle);
     write("again/a.msd", kOtherSingle);
     write("in/x.gmn", kSingle);
-    Run result = run("--batch out in/a.msd again/a.msd");
+    Run result = run({"--batch", "out", "in/a.msd", "again/a.msd"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(file("out/a.gmn"), convertedAlone(kSingle, {}));
     EXPECT_EQ(file("out/a.log").rfind("reading file: in/a.msd\n", 0), 0u);
 
-    result = run("--batch in in/x.gmn");
+    result = run({"--batch", "in", "in/x.gmn"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(
         reportOf(result.out).lines,
@@ -337,7 +348,7 @@ TEST_F(BatchTest, AnOutputIsWrittenOnceAndNeverOverAnInput) {
 TEST_F(BatchTest, AFileAtAnOldTemporaryNameIsLeftAlone) {
     write("score.msd", kScore);
     write("out/score-p01.msd.tmp", "the user's");
-    const Run result = run("--batch out score.msd");
+    const Run result = run({"--batch", "out", "score.msd"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(reportOf(result.out).lines,
               (std::vector<std::string>{
@@ -356,7 +367,7 @@ TEST_F(BatchTest, AFailedConversionKeepsTheEarlierOutputAndNamesTheProblem) {
     write("out/bad.gmn", "from an earlier run");
     write("out/nodivisions.gmn", "from an earlier run");
     fs::create_directories(path("out/a.log"));
-    const Run result = run("--batch out in");
+    const Run result = run({"--batch", "out", "in"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(reportOf(result.out).lines,
               (std::vector<std::string>{
@@ -375,7 +386,7 @@ TEST_F(BatchTest, AFailedConversionKeepsTheEarlierOutputAndNamesTheProblem) {
 }
 
 struct UsageCase {
-    std::string arguments;
+    std::vector<std::string> arguments;
     std::string complaint;
 };
 
@@ -385,37 +396,39 @@ TEST_F(BatchTest, BadUsageExitsWithTwoAndConvertsNothing) {
     const std::string needsFolder =
         "--batch needs an output folder: vostrel --batch OUTDIR [OPTION...] INPUT...";
     const UsageCase cases[] = {
-        {"--batch", needsFolder},
-        {"--batch ''", needsFolder},
-        {"--batch bm in/a.msd", needsFolder},
-        {"--batch out", "--batch needs at least one INPUT file or folder"},
-        {"--batch out bm pt-", "--batch needs at least one INPUT file or folder"},
-        {"--batch out missing.msd", "input \"missing.msd\" does not exist"},
-        {"--batch out in/a.msd missing", "input \"missing\" does not exist"},
-        {"--batch out bmx in/a.msd", "input \"bmx\" does not exist"},
-        {"--batch out in/a.msd bm", "input \"bm\" does not exist"},
-        {"--batch out ox.gmn in/a.msd",
+        {{"--batch"}, needsFolder},
+        {{"--batch", ""}, needsFolder},
+        {{"--batch", "bm", "in/a.msd"}, needsFolder},
+        {{"--batch", "out"}, "--batch needs at least one INPUT file or folder"},
+        {{"--batch", "out", "bm", "pt-"}, "--batch needs at least one INPUT file or folder"},
+        {{"--batch", "out", "missing.msd"}, "input \"missing.msd\" does not exist"},
+        {{"--batch", "out", "in/a.msd", "missing"}, "input \"missing\" does not exist"},
+        {{"--batch", "out", "bmx", "in/a.msd"}, "input \"bmx\" does not exist"},
+        {{"--batch", "out", "in/a.msd", "bm"}, "input \"bm\" does not exist"},
+        {{"--batch", "out", "ox.gmn", "in/a.msd"},
          "\"ox.gmn\" is no file or folder, and option o cannot be used with --batch: every output is named "
          "after its input"},
-        {"--log run.log --batch out in/a.msd",
+        {{"--log", "run.log", "--batch", "out", "in/a.msd"},
          "--log cannot be used with --batch: each file's log goes into the output folder"},
-        {"--batch out -o x.gmn in/a.msd",
+        {{"--batch", "out", "-o", "x.gmn", "in/a.msd"},
          "-o cannot be used with --batch: every output is named after its input"},
-        {"--batch out --score x.gmn in/a.msd", "--batch and --score cannot be used together"},
-        {"--batch file/out in/a.msd", "cannot create the output folder \"file/out\": Not a directory"},
+        {{"--batch", "out", "--score", "x.gmn", "in/a.msd"}, "--batch and --score cannot be used together"},
+        {{"--batch", "file/out", "in/a.msd"},
+         "cannot create the output folder \"file/out\": Not a directory"},
     };
     for (const UsageCase& test : cases) {
         const Run result = run(test.arguments);
-        EXPECT_EQ(result.status, 2) << test.arguments;
-        EXPECT_EQ(result.err, "vostrel: " + test.complaint + " (see vostrel --help)\n") << test.arguments;
-        EXPECT_EQ(result.out, "") << test.arguments;
-        EXPECT_FALSE(fs::exists(path("out"))) << test.arguments;
+        EXPECT_EQ(result.status, 2) << ::testing::PrintToString(test.arguments);
+        EXPECT_EQ(result.err, "vostrel: " + test.complaint + " (see vostrel --help)\n")
+            << ::testing::PrintToString(test.arguments);
+        EXPECT_EQ(result.out, "") << ::testing::PrintToString(test.arguments);
+        EXPECT_FALSE(fs::exists(path("out"))) << ::testing::PrintToString(test.arguments);
     }
     EXPECT_FALSE(fs::exists(path("run.log")));
 }
 
 TEST_F(BatchTest, HelpDescribesBatchMode) {
-    const Run result = run("--help");
+    const Run result = run({"--help"});
     EXPECT_EQ(result.status, 0);
     for (const char* text :
          {"usage: vostrel [-o OUTPUT] [--log FILE] [OPTION...] INPUT",
@@ -470,7 +483,7 @@ TEST_F(BatchTest, ProgressOnATerminalPlainLinesOnAPipe) {
                          ("[4/4] in/" + longName).substr(0, 76) + "..." + clear + "failed conversions:\n  " +
                          failure + "\nfiles: 4, conversions: 4, converted: 3, failed: 1");
 
-    const Run piped = run("--batch out in", "vostrel_run | cat >stdout.txt");
+    const Run piped = runInShell("\"$0\" \"$@\" | cat", {"--batch", "out", "in"});
     EXPECT_EQ(piped.status, 0) << "the status of cat";
     const Report report = reportOf(piped.out);
     EXPECT_EQ(report.lines,
@@ -490,10 +503,10 @@ TEST_F(BatchTest, AKilledRunKeepsTheOldFilesAndDoesNotBlockTheNext) {
     write("in/long.msd", museFile(lines));
     write("in/score.msd", kScore);
     write("out/long.gmn", "from an earlier run");
-    const Run killed = run("--batch out in", "(ulimit -f 8; vostrel_run >stdout.txt)");
-    EXPECT_EQ(killed.status, 128 + SIGXFSZ) << killed.out << killed.err;
+    const Run killed = runInShell("ulimit -f 8; exec \"$0\" \"$@\"", {"--batch", "out", "in"});
+    EXPECT_EQ(killed.signal, SIGXFSZ) << killed.out << killed.err;
     EXPECT_EQ(file("out/long.gmn"), "from an earlier run");
-    const Run again = run("--batch out in");
+    const Run again = run({"--batch", "out", "in"});
     EXPECT_EQ(again.status, 1) << again.out;
     EXPECT_EQ(reportOf(again.out).summary, "files: 2, conversions: 5, converted: 3, failed: 2");
     EXPECT_EQ(file("out/long.gmn"), convertedAlone(museFile(lines), {}));
@@ -520,7 +533,7 @@ const std::string kOrgan =
 TEST_F(BatchTest, TwoPartsMakeOneScore) {
     write("violin.msd", kViolin);
     write("organ.msd", kOrgan);
-    const Run result = run("--score out.gmn pt- violin.msd organ.msd");
+    const Run result = run({"--score", "out.gmn", "pt-", "violin.msd", "organ.msd"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     // The parts' texts as the library wrote them, but for the staff numbers of the second part and the
@@ -552,7 +565,7 @@ TEST_F(BatchTest, TwoPartsMakeOneScore) {
 
     // The same parts published in one file give the same score; the log goes to the named file.
     write("both.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
-    const Run joined = run("--log run.log --score both.gmn pt- both.msd");
+    const Run joined = run({"--log", "run.log", "--score", "both.gmn", "pt-", "both.msd"});
     EXPECT_EQ(joined.status, 0) << joined.err;
     EXPECT_EQ(joined.err, "");
     EXPECT_EQ(file("both.gmn"), file("out.gmn"));
@@ -570,21 +583,21 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
     write("out.gmn", "from an earlier run");
     const std::string notWritten = "; the score out.gmn is not written\n";
 
-    Run result = run("--log run.log --score out.gmn score.msd");
+    Run result = run({"--log", "run.log", "--score", "out.gmn", "score.msd"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of score.msd failed: " +
                               badError("score.msd", kSecondPartLine - 1) + notWritten);
 
-    result = run("--score out.gmn single.msd missing.msd");
+    result = run({"--score", "out.gmn", "single.msd", "missing.msd"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "vostrel: cannot read missing.msd (no such file)" + notWritten);
 
-    result = run("--score score.msd single.msd score.msd");
+    result = run({"--score", "score.msd", "single.msd", "score.msd"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "vostrel: the score score.msd is the input file score.msd; the score score.msd is not "
               "written\n");
-    result = run("--log score.msd --score out.gmn single.msd score.msd");
+    result = run({"--log", "score.msd", "--score", "out.gmn", "single.msd", "score.msd"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "vostrel: the log file score.msd is the input file score.msd; nothing was written\n");
@@ -594,7 +607,7 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
     // Earlier versions held the parts in OUT.gmn.pN.gmn.tmp; a file of that name neither blocks a part
     // nor is touched.
     write("out.gmn.p2.gmn.tmp", "the user's");
-    result = run("--log run.log --score out.gmn single.msd single.msd");
+    result = run({"--log", "run.log", "--score", "out.gmn", "single.msd", "single.msd"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(file("out.gmn.p2.gmn.tmp"), "the user's");
     EXPECT_EQ(namesIn(work_),
@@ -604,21 +617,21 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
 
 TEST_F(BatchTest, ScoreModeUsage) {
     const struct {
-        std::string arguments;
+        std::vector<std::string> arguments;
         std::string complaint;
     } cases[] = {
-        {"--score", "--score needs an output file"},
-        {"--score bm a.msd", "--score needs an output file"},
-        {"--score out.gmn", "--score needs at least one INPUT file"},
-        {"--score out.gmn bm", "--score needs at least one INPUT file"},
+        {{"--score"}, "--score needs an output file"},
+        {{"--score", "bm", "a.msd"}, "--score needs an output file"},
+        {{"--score", "out.gmn"}, "--score needs at least one INPUT file"},
+        {{"--score", "out.gmn", "bm"}, "--score needs at least one INPUT file"},
     };
     for (const auto& c : cases) {
         const Run result = run(c.arguments);
-        EXPECT_EQ(result.status, 2) << c.arguments;
+        EXPECT_EQ(result.status, 2) << ::testing::PrintToString(c.arguments);
         EXPECT_EQ(result.err.rfind("vostrel: " + c.complaint, 0), 0u) << result.err;
         EXPECT_FALSE(fs::exists(path("out.gmn")));
     }
-    const Run help = run("--help");
+    const Run help = run({"--help"});
     for (const char* text : {"vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...", "\\instr",
                              "\\title", "vostrel --score sonata.gmn corelli-op1n01-01.msd"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
@@ -642,7 +655,7 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
     write("in/sonata.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
     write("in/broken score.msd", kScore);
     write("out/a-1.svg", "a picture of an earlier run");
-    const Run result = run("--batch out --report in");
+    const Run result = run({"--batch", "out", "--report", "in"});
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.out.substr(result.out.rfind("files:"))
                   .substr(result.out.substr(result.out.rfind("files:")).find('\n')),
@@ -770,17 +783,17 @@ TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
 const std::set<std::string> kPartsWithoutMusic = {"corelli-op1n01-01-p05", "corelli-op2n09-01-p05"};
 
 TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
-    Run result = run("--batch scores '" + kScores.string() + "'");
+    Run result = run({"--batch", "scores", kScores.string()});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<std::string> expected;
     std::vector<std::string> expectedForParts;
-    std::string partFiles;
+    std::vector<std::string> partsRun{"--batch", "parts"};
     for (const auto& [score, parts] : kPublishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             expected.push_back(kOk + "scores/" + score + "-p0" + std::to_string(i + 1) + ".gmn");
             const std::string part = (kParts / (parts[i] + ".msd")).string();
-            partFiles += " '" + part + "'";
+            partsRun.push_back(part);
             expectedForParts.push_back(kPartsWithoutMusic.count(parts[i]) == 0
                                            ? kOk + "parts/" + parts[i] + ".gmn"
                                            : "failed  parts/" + parts[i] + ".gmn  " + part +
@@ -794,17 +807,17 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
 
     // The score of the published part files given together is the score of the multi-part file.
     for (const auto& [score, parts] : kPublishedParts) {
-        std::string files;
+        std::vector<std::string> joinRun{"--log", "joined.log", "--score", "joined.gmn"};
         for (const std::string& part : parts)
-            files += " '" + (kParts / (part + ".msd")).string() + "'";
-        const Run joined = run("--log joined.log --score joined.gmn" + files);
+            joinRun.push_back((kParts / (part + ".msd")).string());
+        const Run joined = run(joinRun);
         EXPECT_EQ(joined.status, 0) << score << joined.err;
         EXPECT_TRUE(file("joined.gmn") == file("scores/" + score + ".gmn"))
             << score << "\n"
             << lineDiff(file("scores/" + score + ".gmn"), file("joined.gmn"));
     }
 
-    result = run("--batch parts" + partFiles);
+    result = run(partsRun);
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     report = reportOf(result.out);
     EXPECT_EQ(report.lines, expectedForParts);

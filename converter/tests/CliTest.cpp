@@ -1,10 +1,11 @@
 #include "TestSupport.h"
 
-#include <cstdlib>
+#include "testsupport/ProgramRun.h"
+
+#include <csignal>
 #include <regex>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace vostrel::test {
 namespace {
@@ -43,20 +44,20 @@ protected:
 
     // The GUIDO text the library writes for the input in the folder.
     std::string convertedAlone(const std::string& input) const {
-        TempDir other;
+        TemporaryFolder other;
         const int result = runVostrun({"o" + other.file("out.gmn"), dir_.file(input)}, other.file("run.log"));
         EXPECT_EQ(result, 0) << input;
         return readFile(other.file("out.gmn"));
     }
 
-    // Runs a shell command in the folder; $V is the program.
+    // Runs a shell command in the folder; $V is the program. Its standard output and error (the shell's
+    // own messages, such as the signal that ended a program, too) go to stdout.txt and stderr.txt there.
     int run(const std::string& command) {
-        // The shell's own messages (such as the signal that ended a program) go to the files too.
-        const std::string line = "cd '" + dir_.path().string() +
-                                 "' || exit 99; export TMPDIR=\"$PWD/tmp\" V='" + VOSTREL_CLI +
-                                 "'; exec >stdout.txt 2>stderr.txt; " + (command.empty() ? ":" : command);
-        const int status = std::system(line.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        testsupport::RunSettings settings;
+        settings.folder = dir_.path();
+        settings.captureFolder = dir_.path();
+        settings.environment = {"TMPDIR=" + dir_.file("tmp"), std::string("V=") + VOSTREL_CLI};
+        return testsupport::runProgram({"/bin/sh", "-c", command.empty() ? ":" : command}, settings).status;
     }
     std::string file(const std::string& name) const { return readFile(dir_.file(name)); }
     // The last line of standard error.
@@ -77,7 +78,7 @@ protected:
         return names;
     }
 
-    TempDir dir_;
+    TemporaryFolder dir_;
     std::string gmn_;
     std::string longGmn_;
 };

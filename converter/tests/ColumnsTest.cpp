@@ -16,6 +16,13 @@ TEST_F(ColumnsTest, IsOneOfNeverMatchesTheTerminatingZero) {
     EXPECT_FALSE(isOneOf('\0', ""));
 }
 
+TEST_F(ColumnsTest, IndexInGivesThePlaceInTheSet) {
+    EXPECT_EQ(indexIn('(', "([{z"), 0);
+    EXPECT_EQ(indexIn('z', "([{z"), 3);
+    EXPECT_EQ(indexIn(')', "([{z"), -1);
+    EXPECT_EQ(indexIn('\0', "([{z"), -1);
+}
+
 TEST_F(ColumnsTest, IsBlankLooksAtTheFirstCountCharactersOnly) {
     EXPECT_TRUE(isBlank("   x", 3));
     EXPECT_FALSE(isBlank("   x", 4));

@@ -1,6 +1,8 @@
 #include "ConversionPasses.h"
 #include "Options.h"
 #include "TestSupport.h"
+#include "TimePass.h"
+#include "TrackSplitter.h"
 
 namespace vostrel::test {
 namespace {
@@ -9,17 +11,17 @@ namespace {
 std::string convertInto(Converter& converter, const std::vector<std::string>& lines) {
     readRecords(converter, lines);
     captureStdout([&] {
-        converter.computeTimesAndChords();
-        converter.splitTracks();
+        computeTimesAndChords(converter.records);
+        splitTracks(converter.records, converter.subtracks);
     });
-    return captureStdout([&] { EXPECT_EQ(converter.convertSubtracks(), 0); });
+    return captureStdout([&] { convertSubtracks(converter.subtracks); });
 }
 
 class ConversionPassesTest : public VostrelTest {
 protected:
     std::string convert(const std::vector<std::string>& lines) { return convertInto(converter_, lines); }
 
-    std::vector<NoteRecord*> notes(int subtrack = 0) { return notesOf(converter_.subtracks().at(subtrack)); }
+    std::vector<NoteRecord*> notes(int subtrack = 0) { return notesOf(converter_.subtracks.at(subtrack)); }
 
     Converter converter_;
 };
@@ -137,7 +139,7 @@ TEST_F(ConversionPassesTest, BeamDeltas) {
             lines.push_back(eighth("C4", beams));
         const std::string log = convertInto(converter, lines);
         std::vector<int> deltas;
-        for (const NoteRecord* note : notesOf(converter.subtracks().at(0)))
+        for (const NoteRecord* note : notesOf(converter.subtracks.at(0)))
             deltas.push_back(note->beamDelta());
         EXPECT_EQ(deltas, c.deltas) << c.name;
         EXPECT_EQ(log, c.log) << c.name;

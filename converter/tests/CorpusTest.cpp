@@ -74,7 +74,7 @@ TEST_F(CorpusTest, EveryPartConvertsAsExpectedAndTwiceTheSame) {
 
 TEST_F(CorpusTest, MultiPartScoresStopAtTheSecondPartsHeader) {
     const fs::path scores = fs::path(VOSTREL_CORPUS_DIR).parent_path() / "scores";
-    TempDir dir;
+    TemporaryFolder dir;
     for (const auto& [name, message] : kScoreFailures) {
         const std::string log = dir.file("run.log");
         EXPECT_EQ(runVostrun({"o" + dir.file("out.gmn"), (scores / name).string()}, log), -1) << name;

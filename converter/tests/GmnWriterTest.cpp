@@ -9,9 +9,7 @@ class GmnWriterTest : public VostrelTest {
 protected:
     // What the action writes after a segment has been opened, without the segment's opening text.
     std::string inSegment(const std::function<void(GmnWriter&)>& action) {
-        gmnWriter = GmnWriter{};
         const std::string opening = captureWriter([](GmnWriter& w) { w.openSegment(-1, 1); });
-        gmnWriter = GmnWriter{};
         const std::string text = captureWriter([&](GmnWriter& w) {
             w.openSegment(-1, 1);
             action(w);
@@ -147,7 +145,7 @@ TEST_F(GmnWriterTest, EmptyEventsWriteAttributesToo) {
 }
 
 TEST_F(GmnWriterTest, WithoutDeferralAttributesAreWrittenAtOnce) {
-    options.deferAttributes = 0;
+    options.deferAttributes = false;
     EXPECT_EQ(inSegment([](GmnWriter& w) {
                   w.setClef(22);
                   w.setKey(-2);
@@ -187,7 +185,7 @@ TEST_F(GmnWriterTest, ClefCodes) {
     const Case cases[] = {{4, "\\clef<\"g2\"> "},    {22, "\\clef<\"f4\"> "},   {13, "\\clef<\"c3\"> "},
                           {34, "\\clef<\"g2-8\"> "}, {64, "\\clef<\"g2+8\"> "}, {15, "\\clef<\"c1\"> "},
                           {94, "\\clef<\"g2"},       {-4, "\\clef<\"g10\"> "},  {-14, "\\clef<10\"> "}};
-    options.deferAttributes = 0;
+    options.deferAttributes = false;
     for (const Case& c : cases)
         EXPECT_EQ(inSegment([&](GmnWriter& w) { w.setClef(c.code); }), c.text) << c.code;
 }
@@ -248,7 +246,7 @@ TEST_F(GmnWriterTest, TagTexts) {
                   w.barLine();
               }),
               "\\tieBegin:1 \\tieEnd:1 \\slurBegin:2 \\slurEnd:2 \\cueBegin \\cueEnd \\grace( ) |\n");
-    options.measureNewlines = 0;
+    options.measureNewlines = false;
     EXPECT_EQ(inSegment([](GmnWriter& w) { w.barLine(); }), "|");
 }
 
@@ -266,7 +264,7 @@ TEST_F(GmnWriterTest, DocumentFrame) {
               "{\n\n" + banner + "\n% subtrack 1 from unmarked track\n" + banner +
                   "\n[ \\staff<1> \\beamsOff ],\n\n" + banner + "\n% subtrack 2 from track 3\n" + banner +
                   "\n[ \\staff<1> \\beamsOff ]\n}\n");
-    options.trackComments = 0;
+    options.trackComments = false;
     options.beamMode = BeamMode::Automatic;
     EXPECT_EQ(captureWriter([](GmnWriter& w) {
                   w.openDocument();
@@ -279,7 +277,7 @@ TEST_F(GmnWriterTest, DocumentFrame) {
 
 TEST_F(GmnWriterTest, NothingOfASegmentLeaksIntoTheNext) {
     EXPECT_EQ(captureWriter([](GmnWriter& w) {
-                  options.trackComments = 0;
+                  options.trackComments = false;
                   w.openSegment(-1, 1);
                   w.selectStaff(2);
                   w.stemsUp();

@@ -40,7 +40,7 @@ TEST_P(GoldenTest, ConvertsToTheExpectedTextAndLog) {
     const GoldenCase& c = GetParam();
     const std::string golden = VOSTREL_GOLDEN_DIR;
     const std::string input = golden + "/" + c.input;
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string output = dir.file("out.gmn");
     std::vector<std::string> arguments = c.options;
     arguments.push_back("o" + output);
@@ -64,7 +64,7 @@ TEST_P(GoldenTest, ConvertsToTheExpectedTextAndLog) {
 
 TEST_P(GoldenTest, ConvertingTwiceGivesTheSameBytes) {
     const GoldenCase& c = GetParam();
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string input = std::string(VOSTREL_GOLDEN_DIR) + "/" + c.input;
     std::vector<std::string> first = c.options;
     first.insert(first.end(), {"o" + dir.file("first.gmn"), input});

@@ -8,13 +8,14 @@ class LineReaderTest : public VostrelTest {
 protected:
     // The lines read from a file holding the bytes, each without its trailing blanks.
     std::vector<std::string> readAll(const std::string& bytes) {
-        TempDir dir;
+        TemporaryFolder dir;
         writeFile(dir.file("in.md"), bytes);
         std::FILE* input = std::fopen(dir.file("in.md").c_str(), "rt");
         std::vector<std::string> lines;
         char line[81];
+        LineReader reader(input);
         LineStatus status;
-        while ((status = readLine(input, line)) == LineStatus::Read) {
+        while ((status = reader.readLine(line)) == LineStatus::Read) {
             EXPECT_EQ(std::string(line).size(), 80u) << "every line is 80 columns wide";
             std::string text(line);
             text.erase(text.find_last_not_of(' ') + 1);
@@ -58,13 +59,32 @@ TEST_F(LineReaderTest, ColumnsAfterTheEightiethAreDropped) {
     EXPECT_EQ(readAll(std::string(200, 'y') + "\n"), std::vector<std::string>{std::string(80, 'y')});
 }
 
+TEST_F(LineReaderTest, LinesAcrossTheEndOfABlock) {
+    // A carriage return as the last byte of a block and its line feed as the first of the next are
+    // one line end.
+    const std::string first(LineReader::kBlockSize - 1, 'a');
+    EXPECT_EQ(readAll(first + "\r\nb\r\n"), (std::vector<std::string>{std::string(80, 'a'), "b"}));
+    // Lines of every length from 0 to 99, so that the ends of the blocks fall on every place of a line
+    // and of its line end.
+    std::string bytes;
+    std::vector<std::string> lines;
+    while (bytes.size() < 3 * LineReader::kBlockSize) {
+        for (std::size_t length = 0; length < 100; ++length) {
+            const std::string text(length, static_cast<char>('a' + length % 26));
+            bytes += text + (length % 3 == 0 ? "\r\n" : length % 3 == 1 ? "\n" : "\r");
+            lines.push_back(text.substr(0, 80));
+        }
+    }
+    EXPECT_EQ(readAll(bytes), lines);
+}
+
 TEST_F(LineReaderTest, AReadErrorFails) {
-    TempDir dir;
+    TemporaryFolder dir;
     // Reading a directory opens fine on this platform but fails on the first read.
     std::FILE* input = std::fopen(dir.path().string().c_str(), "rt");
     ASSERT_NE(input, nullptr);
     char line[81];
-    EXPECT_EQ(readLine(input, line), LineStatus::Failed);
+    EXPECT_EQ(LineReader(input).readLine(line), LineStatus::Failed);
     std::fclose(input);
 }
 

@@ -1,3 +1,4 @@
+#include "MuseDataReader.h"
 #include "AttributesRecord.h"
 #include "MeasureRecord.h"
 #include "TestSupport.h"
@@ -27,14 +28,14 @@ class MuseDataReaderTest : public VostrelTest {
 protected:
     // Reads a whole file's text; returns the log, with the result in result_.
     std::string readText(const std::string& text) {
-        TempDir dir;
+        TemporaryFolder dir;
         writeFile(dir.file("in.md"), text);
-        return captureStdout([&] { result_ = converter_.readFile(dir.file("in.md").c_str()); });
+        return captureStdout([&] { result_ = readMuseData(converter_, dir.file("in.md")); });
     }
 
     std::vector<RecordKind> kinds() {
         std::vector<RecordKind> kinds;
-        RecordList& list = converter_.records();
+        RecordList& list = converter_.records;
         for (list.rewind(); !list.atEnd(); list.next())
             kinds.push_back(list.current()->kind());
         return kinds;
@@ -42,7 +43,7 @@ protected:
 
     std::vector<int> lineNumbers() {
         std::vector<int> numbers;
-        RecordList& list = converter_.records();
+        RecordList& list = converter_.records;
         for (list.rewind(); !list.atEnd(); list.next())
             numbers.push_back(list.current()->lineNumber());
         return numbers;
@@ -69,14 +70,14 @@ TEST_F(MuseDataReaderTest, AnEmptyFileIsReadCompletely) {
 }
 
 TEST_F(MuseDataReaderTest, AMissingFileCannotBeOpened) {
-    EXPECT_EQ(captureStdout([&] { result_ = converter_.readFile("/nonexistent/in.md"); }),
+    EXPECT_EQ(captureStdout([&] { result_ = readMuseData(converter_, "/nonexistent/in.md"); }),
               "ERROR:couldn't open input file\n");
     EXPECT_EQ(result_, -1);
 }
 
 TEST_F(MuseDataReaderTest, AReadErrorStopsReading) {
-    TempDir dir;
-    EXPECT_EQ(captureStdout([&] { result_ = converter_.readFile(dir.path().string().c_str()); }),
+    TemporaryFolder dir;
+    EXPECT_EQ(captureStdout([&] { result_ = readMuseData(converter_, dir.path().string()); }),
               "ERROR near line 1:couldn't read input file\n" + kAborted);
     EXPECT_EQ(result_, -1);
 }
@@ -84,9 +85,9 @@ TEST_F(MuseDataReaderTest, AReadErrorStopsReading) {
 TEST_F(MuseDataReaderTest, ElevenLinesAreAllHeader) {
     EXPECT_EQ(readText("$ K:0\n" + headerLines(10)), kCompleted);
     EXPECT_TRUE(kinds().empty());
-    EXPECT_EQ(converter_.headerInfo().headerLineCount, 11);
-    EXPECT_EQ(converter_.headerInfo().headerLines[0], padded("$ K:0"));
-    EXPECT_EQ(converter_.headerInfo().headerLines[8], padded("header 8"));
+    EXPECT_EQ(converter_.headerInfo.headerLineCount, 11);
+    EXPECT_EQ(converter_.headerInfo.headerLines[0], padded("$ K:0"));
+    EXPECT_EQ(converter_.headerInfo.headerLines[8], padded("header 8"));
 }
 
 // Billions of lines before the first "$" line must not overflow the count of header lines.
@@ -109,7 +110,7 @@ TEST_F(MuseDataReaderTest, CommentsAreSkippedEverywhereAndCountedAsLines) {
     const std::string text = "&\nFILENAME = 01\n&\n@ a comment\n" + headerLines(11) + "$  Q:4\n@ comment\n" +
                              "&\nC4 nothing here is read\n&\nmeasure 1\n";
     EXPECT_EQ(readText(text), kCompleted);
-    EXPECT_EQ(converter_.headerInfo().headerLines[0], padded("header 1"));
+    EXPECT_EQ(converter_.headerInfo.headerLines[0], padded("header 1"));
     EXPECT_EQ(kinds(), (std::vector<RecordKind>{RecordKind::Attributes, RecordKind::Measure}));
     EXPECT_EQ(lineNumbers(), (std::vector<int>{16, 21}));
 }
@@ -142,23 +143,28 @@ TEST_F(MuseDataReaderTest, FirstColumnChoosesWhatHappens) {
         int result = 0;
         const std::string log = readRecords(converter, {"$  Q:4", c.line}, &result);
         std::vector<RecordKind> kinds;
-        for (converter.records().rewind(); !converter.records().atEnd(); converter.records().next())
-            kinds.push_back(converter.records().current()->kind());
+        for (converter.records.rewind(); !converter.records.atEnd(); converter.records.next())
+            kinds.push_back(converter.records.current()->kind());
         EXPECT_EQ(kinds, c.kinds) << c.line;
         EXPECT_EQ(log, c.log + (c.result == 0 ? kCompleted : kAborted)) << c.line;
         EXPECT_EQ(result, c.result) << c.line;
     }
 }
 
-// In a file the header always ends with a record, so these lines are handed on directly.
-TEST_F(MuseDataReaderTest, AppendAndPrintLinesNeedARecordBeforeThem) {
-    for (const char* line : {"a appended", "P C17:Y"}) {
-        const std::string text = padded(line);
-        EXPECT_EQ(captureStdout([&] { result_ = converter_.dispatchRecord(text.c_str()); }),
-                  "ERROR near line 0:append-record has no target\n")
-            << line;
-        EXPECT_EQ(result_, -1);
-    }
+// The duration a chord tone may take over and the reading state start afresh with every file.
+TEST_F(MuseDataReaderTest, EveryReadingStartsAfresh) {
+    TemporaryFolder dir;
+    writeFile(dir.file("first.md"), museFile({"$  Q:4", "C4     3        q", "&", "an open comment"}));
+    writeFile(dir.file("second.md"), museFile({"$  Q:4", padded(" E4")}));
+    MuseDataReader reader(converter_.records, converter_.headerInfo, true);
+    EXPECT_EQ(captureStdout([&] { result_ = reader.readFile(dir.file("first.md").c_str()); }), kCompleted);
+    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(captureStdout([&] { result_ = reader.readFile(dir.file("second.md").c_str()); }),
+              "ERROR near line 13 column 6:while parsing duration\n" + kAborted);
+    EXPECT_EQ(result_, -1);
+    EXPECT_EQ(kinds(),
+              (std::vector<RecordKind>{RecordKind::Attributes, RecordKind::Note, RecordKind::Attributes}));
+    EXPECT_EQ(lineNumbers(), (std::vector<int>{12, 13, 12}));
 }
 
 TEST_F(MuseDataReaderTest, AFailedRecordStopsReadingAndEarlierRecordsStay) {
@@ -182,8 +188,8 @@ TEST_F(MuseDataReaderTest, LinesEndingWithCarriageReturnAndLineFeedReadAsTheirTe
     EXPECT_EQ(readText(text), kCompleted);
     EXPECT_EQ(kinds(),
               (std::vector<RecordKind>{RecordKind::Attributes, RecordKind::Note, RecordKind::Measure}));
-    converter_.records().rewind();
-    const auto* attributes = static_cast<AttributesRecord*>(converter_.records().current());
+    converter_.records.rewind();
+    const auto* attributes = static_cast<AttributesRecord*>(converter_.records.current());
     EXPECT_EQ(attributes->directive1(), padded("$  K:-1   Q:4   T:1/1  C:4  D:Grave").substr(30));
 }
 

@@ -88,7 +88,6 @@ TEST_F(NoteRecordTest, ColumnFaultsGiveTheirMessages) {
          "ERROR near line 7 column 2:while parsing pitch information\n"},
     };
     for (const Case& c : cases) {
-        NoteRecord::lastNoteDuration = -1;
         const auto parsed = parseLine<NoteRecord>(c.line);
         EXPECT_EQ(parsed.result, c.result) << c.name;
         EXPECT_EQ(parsed.log, c.log) << c.name;
@@ -166,10 +165,11 @@ TEST_F(NoteRecordTest, BeamCodesAreCheckedOnlyWhenBeamsComeFromThem) {
         {"/\\", 0, 0, ""},
     };
     for (BeamMode mode : {BeamMode::Grouped, BeamMode::PerLevel, BeamMode::Automatic, BeamMode::Off}) {
-        options.beamMode = mode;
         const bool checked = mode == BeamMode::Grouped || mode == BeamMode::PerLevel;
+        NoteReading reading;
+        reading.beamCodesRead = beamsFromCodes(mode);
         for (const Case& c : cases) {
-            const auto parsed = parseLine<NoteRecord>(museLine({{1, "C4"}, {6, "  2"}, {26, c.codes}}));
+            const auto parsed = parseNoteLine(museLine({{1, "C4"}, {6, "  2"}, {26, c.codes}}), reading);
             EXPECT_EQ(parsed.result, 0);
             EXPECT_EQ(parsed.record->beamCount(), checked ? c.count : 0) << c.codes;
             EXPECT_EQ(parsed.record->beamChange(), checked ? c.change : 0) << c.codes;
@@ -179,26 +179,27 @@ TEST_F(NoteRecordTest, BeamCodesAreCheckedOnlyWhenBeamsComeFromThem) {
 }
 
 TEST_F(NoteRecordTest, CueAndGraceNotesTakeNoTimeAndLeaveTheLastDuration) {
-    NoteRecord::lastNoteDuration = 6;
-    const auto grace = parseLine<NoteRecord>(museLine({{1, "gBf4"}, {8, "6"}, {17, "e"}}));
+    NoteReading reading;
+    reading.lastNoteDuration = 6;
+    const auto grace = parseNoteLine(museLine({{1, "gBf4"}, {8, "6"}, {17, "e"}}), reading);
     EXPECT_EQ(grace.log, "");
     EXPECT_EQ(grace.record->noteKind(), NoteKind::Grace);
     EXPECT_EQ(grace.record->graceType(), '6');
     EXPECT_EQ(grace.record->alteration(), -1);
     EXPECT_EQ(grace.record->duration(), 0);
     EXPECT_FALSE(grace.record->chordTone());
-    const auto cueChordTone = parseLine<NoteRecord>(museLine({{1, "c D5"}, {8, "A"}}));
+    const auto cueChordTone = parseNoteLine(museLine({{1, "c D5"}, {8, "A"}}), reading);
     EXPECT_EQ(cueChordTone.log, "");
     EXPECT_EQ(cueChordTone.record->noteKind(), NoteKind::Cue);
     EXPECT_TRUE(cueChordTone.record->chordTone());
-    EXPECT_EQ(NoteRecord::lastNoteDuration, 6);
+    EXPECT_EQ(reading.lastNoteDuration, 6);
 }
 
 TEST_F(NoteRecordTest, AChordToneWithoutDurationTakesTheLastNoteDuration) {
     Converter converter;
     readRecords(converter, {"$  Q:4", "C4     3        q", "measure 1", "$  K:1", "gD4    6", padded(" E4"),
                             padded(" G4    2"), padded(" B4")});
-    const std::vector<NoteRecord*> notes = notesOf(converter.records());
+    const std::vector<NoteRecord*> notes = notesOf(converter.records);
     ASSERT_EQ(notes.size(), 5u);
     EXPECT_TRUE(notes[2]->chordTone());
     EXPECT_EQ(notes[2]->duration(), 3) << "measure, attributes and grace lines do not count";

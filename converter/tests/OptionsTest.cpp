@@ -34,10 +34,10 @@ TEST_F(OptionsTest, OnlyAnInputPathKeepsTheDefaults) {
     EXPECT_EQ(options.inputPath, "in.md");
     EXPECT_FALSE(options.hasOutputPath);
     EXPECT_EQ(options.beamMode, BeamMode::Grouped);
-    EXPECT_EQ(options.trackComments, 1);
-    EXPECT_EQ(options.measureNewlines, 1);
-    EXPECT_EQ(options.wFlag, 0);
-    EXPECT_EQ(options.deferAttributes, 1);
+    EXPECT_TRUE(options.trackComments);
+    EXPECT_TRUE(options.measureNewlines);
+    EXPECT_FALSE(options.wFlag);
+    EXPECT_TRUE(options.deferAttributes);
 }
 
 TEST_F(OptionsTest, EachOptionSetsItsMember) {
@@ -45,10 +45,10 @@ TEST_F(OptionsTest, EachOptionSetsItsMember) {
     EXPECT_EQ(options.beamMode, BeamMode::PerLevel);
     EXPECT_TRUE(options.hasOutputPath);
     EXPECT_EQ(options.outputPath, "x.gmn");
-    EXPECT_EQ(options.trackComments, 0);
-    EXPECT_EQ(options.measureNewlines, 0);
-    EXPECT_EQ(options.deferAttributes, 0);
-    EXPECT_EQ(options.wFlag, 1);
+    EXPECT_FALSE(options.trackComments);
+    EXPECT_FALSE(options.measureNewlines);
+    EXPECT_FALSE(options.deferAttributes);
+    EXPECT_TRUE(options.wFlag);
 }
 
 TEST_F(OptionsTest, BeamModesAndTrailingCharacters) {
@@ -74,28 +74,32 @@ TEST_F(OptionsTest, UnreadableOptionsArePrintedAndChangeNothing) {
         options = Options{};
         EXPECT_EQ(parse({option, "in.md"}), std::string("Unknown option ") + option + "\n");
         EXPECT_EQ(options.beamMode, BeamMode::Grouped) << option;
-        EXPECT_EQ(options.trackComments, 1) << option;
-        EXPECT_EQ(options.measureNewlines, 1) << option;
-        EXPECT_EQ(options.deferAttributes, 1) << option;
-        EXPECT_EQ(options.wFlag, 0) << option;
+        EXPECT_TRUE(options.trackComments) << option;
+        EXPECT_TRUE(options.measureNewlines) << option;
+        EXPECT_TRUE(options.deferAttributes) << option;
+        EXPECT_FALSE(options.wFlag) << option;
     }
 }
 
 TEST_F(OptionsTest, OtherLettersAfterPAreIgnoredSilently) {
     EXPECT_EQ(parse({"px+", "p", "in.md"}), "");
-    EXPECT_EQ(options.trackComments, 1);
-    EXPECT_EQ(options.measureNewlines, 1);
+    EXPECT_TRUE(options.trackComments);
+    EXPECT_TRUE(options.measureNewlines);
 }
 
 TEST_F(OptionsTest, SwitchReadsOnlyItsFirstCharacter) {
     EXPECT_EQ(parse({"s-x", "pt-+", "in.md"}), "");
-    EXPECT_EQ(options.deferAttributes, 0);
-    EXPECT_EQ(options.trackComments, 0);
-    int flag = 7;
+    EXPECT_FALSE(options.deferAttributes);
+    EXPECT_FALSE(options.trackComments);
+    bool flag = true;
     EXPECT_EQ(parseSwitch(flag, ""), -1);
-    EXPECT_EQ(flag, 7);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(parseSwitch(flag, "-"), 0);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(parseSwitch(flag, "x"), -1);
+    EXPECT_FALSE(flag);
     EXPECT_EQ(parseSwitch(flag, "+"), 0);
-    EXPECT_EQ(flag, 1);
+    EXPECT_TRUE(flag);
 }
 
 TEST_F(OptionsTest, TheLastArgumentIsAlwaysTheInput) {
@@ -119,8 +123,8 @@ TEST_F(OptionsTest, ValuesPersistIntoLaterCallsAndTheOutputPathIsACopy) {
     EXPECT_EQ(options.inputPath, "two.md");
     EXPECT_EQ(options.outputPath, "first.gmn");
     EXPECT_EQ(options.beamMode, BeamMode::Off);
-    EXPECT_EQ(options.trackComments, 0);
-    EXPECT_EQ(options.deferAttributes, 0);
+    EXPECT_FALSE(options.trackComments);
+    EXPECT_FALSE(options.deferAttributes);
 }
 
 } // namespace

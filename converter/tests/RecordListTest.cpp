@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace vostrel::test {
 namespace {
@@ -31,6 +33,34 @@ protected:
             list.next();
     }
 };
+
+// Walks by iteration follow the links as removing and sorting left them, may nest, and do not move
+// the cursor; a const list hands out const records.
+TEST_F(RecordListTest, IterationFollowsTheListAndLeavesTheCursorAlone) {
+    static_assert(std::is_same_v<decltype(*std::declval<const RecordList&>().begin()), const Record*>);
+    static_assert(std::is_same_v<decltype(*std::declval<RecordList&>().begin()), Record*>);
+    RecordList list;
+    EXPECT_TRUE(list.begin() == list.end());
+    for (int id = 1; id <= 4; ++id)
+        add(list, id, 10 - id);
+    list.sortByTime();
+    moveTo(list, 2);
+    list.removeCurrent()->release();
+    std::vector<std::pair<int, int>> pairs;
+    for (Record* outer : list) {
+        for (const Record* inner : std::as_const(list))
+            pairs.emplace_back(outer->lineNumber(), inner->lineNumber());
+    }
+    EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{
+                         {4, 4}, {4, 3}, {4, 1}, {3, 4}, {3, 3}, {3, 1}, {1, 4}, {1, 3}, {1, 1}}));
+    ASSERT_FALSE(list.atEnd());
+    EXPECT_EQ(list.current()->lineNumber(), 1) << "the cursor stays on the record after the removed one";
+    add(list, 5);
+    std::vector<int> walked;
+    for (const Record* record : std::as_const(list))
+        walked.push_back(record->lineNumber());
+    EXPECT_EQ(walked, (std::vector<int>{4, 3, 1, 5}));
+}
 
 TEST_F(RecordListTest, RemovingTheOnlyNodeEmptiesTheList) {
     RecordList list;
@@ -134,7 +164,7 @@ TEST_F(RecordListTest, ScanTracksMarksTracksOfNotesOnly) {
     Converter converter;
     readRecords(converter, {"$  Q:4", "measure 1", museLine({{1, "C4"}, {6, "  4"}, {15, "3"}}),
                             museLine({{1, "D4"}, {6, "  4"}})});
-    RecordList& list = converter.records();
+    RecordList& list = converter.records;
     EXPECT_EQ(list.hasTrack(3), -1) << "not scanned yet";
     list.scanTracks();
     EXPECT_TRUE(list.atEnd());
@@ -143,9 +173,9 @@ TEST_F(RecordListTest, ScanTracksMarksTracksOfNotesOnly) {
 
     Converter structural;
     readRecords(structural, {"$  Q:4", "measure 1"});
-    structural.records().scanTracks();
+    structural.records.scanTracks();
     for (int track = -1; track <= 9; ++track)
-        EXPECT_EQ(structural.records().hasTrack(track), 0) << track;
+        EXPECT_EQ(structural.records.hasTrack(track), 0) << track;
 }
 
 TEST_F(RecordListTest, SortByTimeIsAStableSortByStartTime) {
@@ -219,7 +249,7 @@ TEST_F(RecordListTest, SubtrackTableKeepsItsListsInTheOrderOfAppending) {
         auto list = std::make_unique<RecordList>();
         list->setNumbers(2, subtrack);
         appended.push_back(list.get());
-        EXPECT_EQ(table.append(std::move(list)), 0);
+        table.append(std::move(list));
         EXPECT_EQ(table.count(), subtrack);
     }
     for (int i = 0; i < 13; ++i) {

@@ -1,5 +1,10 @@
+#include "ConversionPasses.h"
+#include "DocumentWriter.h"
+#include "GmnWriter.h"
 #include "Options.h"
 #include "TestSupport.h"
+#include "TimePass.h"
+#include "TrackSplitter.h"
 
 namespace vostrel::test {
 namespace {
@@ -8,7 +13,7 @@ class RecordOutputTest : public VostrelTest {
 protected:
     void SetUp() override {
         VostrelTest::SetUp();
-        options.trackComments = 0;
+        options.trackComments = false;
     }
 
     // Runs every phase on the record lines and returns the document written; the writer's result and
@@ -18,19 +23,20 @@ protected:
     // The same for the whole text of a MuseData file.
     std::string documentOf(const std::string& museData) {
         Converter converter;
-        TempDir dir;
+        TemporaryFolder dir;
         writeFile(dir.file("in.md"), museData);
         int read = -1;
-        const std::string readLog =
-            captureStdout([&] { read = converter.readFile(dir.file("in.md").c_str()); });
+        const std::string readLog = captureStdout([&] { read = readMuseData(converter, dir.file("in.md")); });
         EXPECT_EQ(read, 0) << readLog;
         captureStdout([&] {
-            converter.computeTimesAndChords();
-            converter.splitTracks();
-            converter.convertSubtracks();
+            computeTimesAndChords(converter.records);
+            splitTracks(converter.records, converter.subtracks);
+            convertSubtracks(converter.subtracks);
         });
         std::FILE* file = std::tmpfile();
-        log_ = captureStdout([&] { result_ = converter.writeDocument(file); });
+        GmnWriter writer(file);
+        log_ = captureStdout(
+            [&] { result_ = writeDocument(converter.subtracks, writer, converter.writeContext); });
         std::fflush(file);
         std::rewind(file);
         std::string text;
@@ -134,12 +140,12 @@ TEST_F(RecordOutputTest, TimesBeyond32BitsStayExact) {
 TEST_F(RecordOutputTest, AKeyOnTwoStaves) {
     const std::vector<std::string> lines{"$  K:-1 Q:4 S:2", quarter("C4")};
     EXPECT_EQ(document(lines), sequence("\\staff<2> \\staff<1> \\stemsOff \\key<-1> c1*1/4 "));
-    options.deferAttributes = 0;
+    options.deferAttributes = false;
     EXPECT_EQ(document(lines), sequence("\\key<-1> \\staff<2> \\key<-1> \\staff<1> \\stemsOff c1*1/4 "));
 }
 
 TEST_F(RecordOutputTest, AClefOfTheSecondStaffRaisesTheNumberOfStaves) {
-    options.deferAttributes = 0;
+    options.deferAttributes = false;
     EXPECT_EQ(document({"$  Q:4 C2:22", "$  K:0", quarter("C4")}),
               sequence("\\staff<2> \\clef<\"f4\"> \\staff<1> \\key<0> \\staff<2> \\key<0> \\staff<1> "
                        "\\stemsOff c1*1/4 "));

@@ -9,7 +9,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(TemporaryFileTest, ANewEmptyFileOfItsOwnRemovedAtTheEnd) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string prefix = dir.file("out.gmn");
     writeFile(prefix, "the user's");
     std::set<std::string> paths;
@@ -31,7 +31,7 @@ TEST(TemporaryFileTest, ANewEmptyFileOfItsOwnRemovedAtTheEnd) {
 }
 
 TEST(TemporaryFileTest, AReleasedFileStays) {
-    TempDir dir;
+    TemporaryFolder dir;
     std::string path;
     {
         TemporaryFile file(dir.file("x"));
@@ -43,7 +43,7 @@ TEST(TemporaryFileTest, AReleasedFileStays) {
 }
 
 TEST(TemporaryFileTest, AFolderThatDoesNotExistGivesNoFile) {
-    TempDir dir;
+    TemporaryFolder dir;
     const TemporaryFile file(dir.file("missing/part.msd"));
     EXPECT_EQ(file.path(), "");
     EXPECT_EQ(file.problem(), "No such file or directory");

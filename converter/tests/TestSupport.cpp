@@ -1,56 +1,24 @@
 #include "TestSupport.h"
 
 #include "GmnWriter.h"
-#include "Messages.h"
+#include "MuseDataReader.h"
 #include "Options.h"
 #include "StandardOutputRedirect.h"
 
 #include "vostrel/vostrel.h"
 
-#include <fstream>
-#include <sstream>
-
-#include <unistd.h>
-
 namespace vostrel::test {
 
 void VostrelTest::SetUp() {
     options = Options{};
-    gmnWriter = GmnWriter{};
-    NoteRecord::lastNoteDuration = -1;
-    installSeverities();
 }
 
 VostrelTest::~VostrelTest() {
     EXPECT_EQ(Record::liveCount(), 0) << "records left alive after the test";
 }
 
-TempDir::TempDir() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("vostrel-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 std::string captureStdout(const std::function<void()>& action) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.file("stdout.txt");
     {
         StandardOutputRedirect redirect(path.c_str());
@@ -78,9 +46,8 @@ std::string captureStream(const std::function<void(std::FILE*)>& action) {
 
 std::string captureWriter(const std::function<void(GmnWriter&)>& action) {
     return captureStream([&](std::FILE* file) {
-        gmnWriter.setOutput(file);
-        action(gmnWriter);
-        gmnWriter.setOutput(nullptr);
+        GmnWriter writer(file);
+        action(writer);
     });
 }
 
@@ -120,12 +87,17 @@ std::string museFile(const std::vector<std::string>& recordLines) {
     return text;
 }
 
+int readMuseData(Converter& converter, const std::string& path) {
+    MuseDataReader reader(converter.records, converter.headerInfo, beamsFromCodes(options.beamMode));
+    return reader.readFile(path.c_str());
+}
+
 std::string readRecords(Converter& converter, const std::vector<std::string>& recordLines, int* result) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.file("input.md");
     writeFile(path, museFile(recordLines));
     int status = 0;
-    std::string log = captureStdout([&] { status = converter.readFile(path.c_str()); });
+    std::string log = captureStdout([&] { status = readMuseData(converter, path); });
     if (result != nullptr)
         *result = status;
     else
@@ -135,8 +107,8 @@ std::string readRecords(Converter& converter, const std::vector<std::string>& re
 
 std::vector<NoteRecord*> notesOf(RecordList& list) {
     std::vector<NoteRecord*> notes;
-    for (list.rewind(); !list.atEnd(); list.next()) {
-        if (NoteRecord* note = asNote(list.current()))
+    for (Record* record : list) {
+        if (NoteRecord* note = asNote(record))
             notes.push_back(note);
     }
     return notes;
@@ -149,49 +121,6 @@ int runVostrun(const std::vector<std::string>& arguments, const std::string& log
     for (std::string& s : strings)
         argv.push_back(s.data());
     return vostrun(static_cast<int>(argv.size()), argv.data(), logPath.c_str());
-}
-
-namespace {
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-} // namespace
-
-std::string lineDiff(const std::string& expected, const std::string& actual) {
-    const std::vector<std::string> a = splitLines(expected);
-    const std::vector<std::string> b = splitLines(actual);
-    // Longest common subsequence of lines, then a walk that prints what differs.
-    std::vector<std::vector<int>> common(a.size() + 1, std::vector<int>(b.size() + 1, 0));
-    for (std::size_t i = a.size(); i-- > 0;) {
-        for (std::size_t j = b.size(); j-- > 0;)
-            common[i][j] =
-                a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
-    }
-    std::string diff;
-    bool linesDiffer = false;
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() || j < b.size()) {
-        if (i < a.size() && j < b.size() && a[i] == b[j]) {
-            diff += "  " + a[i++] + "\n";
-            ++j;
-        } else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j])) {
-            diff += "+ " + b[j++] + "\n";
-            linesDiffer = true;
-        } else {
-            diff += "- " + a[i++] + "\n";
-            linesDiffer = true;
-        }
-    }
-    if (expected != actual && !linesDiffer)
-        diff += "(the texts differ only in line ends or a final line end)\n";
-    return diff;
 }
 
 } // namespace vostrel::test

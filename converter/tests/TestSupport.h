@@ -4,6 +4,10 @@
 #include "GmnWriter.h"
 #include "NoteRecord.h"
 
+#include "testsupport/LineDiff.h"
+#include "testsupport/TemporaryFolder.h"
+#include "testsupport/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,28 +28,15 @@ protected:
     ~VostrelTest() override;
 };
 
-// A fresh directory of its own, removed with everything in it when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& text);
+using testsupport::lineDiff;
+using testsupport::readFile;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 
 // What the action printed to standard output.
 std::string captureStdout(const std::function<void()>& action);
 
-// What the action wrote through the library's GUIDO writer.
+// What the action wrote through a new GUIDO writer.
 std::string captureWriter(const std::function<void(GmnWriter&)>& action);
 
 // What the record's describe operation writes.
@@ -67,7 +58,11 @@ std::string padded(const std::string& text);
 std::string museFile(const std::vector<std::string>& recordLines);
 constexpr int kFirstRecordLine = 12;
 
-// Reads record lines into the converter through its reader; returns the reader's log text.
+// Reads the MuseData file at path into the converter's main list and header with a new reader, the
+// beam codes read as a run with the current options reads them.
+int readMuseData(Converter& converter, const std::string& path);
+
+// Reads record lines into the converter through a reader; returns the reader's log text.
 std::string readRecords(Converter& converter, const std::vector<std::string>& recordLines,
                         int* result = nullptr);
 
@@ -88,20 +83,31 @@ template <class RecordType> struct Parsed {
     std::string log;
 };
 
-// Parses one 80-column line into a new record of the type, at the given line number.
-template <class RecordType> Parsed<RecordType> parseLine(const std::string& line, int lineNumber = 7) {
+// Parses one line, padded to 80 columns, into a new record of the type at the given line number,
+// with parse(record, text).
+template <class RecordType, class Parse>
+Parsed<RecordType> parseLineWith(const std::string& line, int lineNumber, const Parse& parse) {
     Parsed<RecordType> parsed;
     parsed.record.reset(new RecordType);
     parsed.record->setLineNumber(lineNumber);
     const std::string text = line.size() < 80 ? padded(line) : line;
-    parsed.log = captureStdout([&] { parsed.result = parsed.record->parse(text.c_str()); });
+    parsed.log = captureStdout([&] { parsed.result = parse(*parsed.record, text.c_str()); });
     return parsed;
+}
+
+// Parses one line into a new record of the type, at the given line number.
+template <class RecordType> Parsed<RecordType> parseLine(const std::string& line, int lineNumber = 7) {
+    return parseLineWith<RecordType>(line, lineNumber,
+                                     [](RecordType& record, const char* text) { return record.parse(text); });
+}
+
+// Parses a note line at line 7 as a later line of a file, with what the lines before left in reading.
+inline Parsed<NoteRecord> parseNoteLine(const std::string& line, NoteReading& reading) {
+    return parseLineWith<NoteRecord>(
+        line, 7, [&reading](NoteRecord& note, const char* text) { return note.parse(text, reading); });
 }
 
 // Calls vostrun with a program name and the given arguments.
 int runVostrun(const std::vector<std::string>& arguments, const std::string& logPath);
-
-// A line diff of two texts for failure messages: "-" expected only, "+" actual only.
-std::string lineDiff(const std::string& expected, const std::string& actual);
 
 } // namespace vostrel::test

@@ -9,13 +9,13 @@ protected:
     // Reads the lines and runs the whole time and chord phase on them.
     void run(const std::vector<std::string>& lines) {
         readRecords(converter_, lines);
-        log_ = captureStdout([&] { EXPECT_EQ(converter_.computeTimesAndChords(), 0); });
+        log_ = captureStdout([&] { computeTimesAndChords(converter_.records); });
     }
 
     // Kind letter and start time of every record in list order: n note, a attributes, m measure.
     std::vector<std::string> timeline() {
         std::vector<std::string> entries;
-        RecordList& list = converter_.records();
+        RecordList& list = converter_.records;
         for (list.rewind(); !list.atEnd(); list.next()) {
             const Record* record = list.current();
             const char* kind = record->kind() == RecordKind::Note         ? "n"
@@ -52,7 +52,7 @@ TEST_F(TimePassTest, ABackRecordLargerThanTheTimeSoFarGivesNegativeTimesSilently
 
 TEST_F(TimePassTest, AChordInOneTrack) {
     run({"$  Q:4", noteLine("C4", 4), noteLine(" E4", -1), noteLine(" G4", 6), noteLine("A4", 2)});
-    const std::vector<NoteRecord*> notes = notesOf(converter_.records());
+    const std::vector<NoteRecord*> notes = notesOf(converter_.records);
     ASSERT_EQ(notes.size(), 4u);
     const int states[] = {kGroupBegin, kGroupPart, kGroupEnd, kGroupNone};
     for (int i = 0; i < 3; ++i) {
@@ -70,7 +70,7 @@ TEST_F(TimePassTest, ChordsAcrossTracksAreLabelledInTurn) {
     run({"$  Q:4", noteLine("C4", 4, {{15, "1"}}), noteLine(" E4", 4, {{15, "2"}}),
          noteLine(" G4", 4, {{15, "1"}}), noteLine("D4", 4, {{15, "1"}}), noteLine(" F4", 4, {{15, "1"}}),
          noteLine("C5", 4), noteLine(" E5", 4, {{15, "3"}})});
-    const std::vector<NoteRecord*> notes = notesOf(converter_.records());
+    const std::vector<NoteRecord*> notes = notesOf(converter_.records);
     ASSERT_EQ(notes.size(), 7u);
     const int states[] = {kGroupBegin, kGroupSingle, kGroupEnd,   kGroupBegin,
                           kGroupEnd,   kGroupSingle, kGroupSingle};
@@ -83,7 +83,7 @@ TEST_F(TimePassTest, ChordsAcrossTracksAreLabelledInTurn) {
 
 TEST_F(TimePassTest, GraceNotesFormChordsAndTakeNoTime) {
     run({"$  Q:4", noteLine("gC4", -1, {{8, "6"}}), noteLine("g E4", -1, {{8, "6"}}), noteLine("D4", 4)});
-    const std::vector<NoteRecord*> notes = notesOf(converter_.records());
+    const std::vector<NoteRecord*> notes = notesOf(converter_.records);
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[0]->chordState(), kGroupBegin);
     EXPECT_EQ(notes[1]->chordState(), kGroupEnd);
@@ -93,7 +93,7 @@ TEST_F(TimePassTest, GraceNotesFormChordsAndTakeNoTime) {
 
 TEST_F(TimePassTest, AChordToneAfterAMeasureStaysOutsideAnyChord) {
     run({"$  Q:4", noteLine("C4", 4), "measure 1", noteLine(" E4", 4), noteLine("D4", 4)});
-    const std::vector<NoteRecord*> notes = notesOf(converter_.records());
+    const std::vector<NoteRecord*> notes = notesOf(converter_.records);
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[0]->chordState(), kGroupNone);
     EXPECT_EQ(notes[0]->nextChordNote(), nullptr);
@@ -104,8 +104,8 @@ TEST_F(TimePassTest, AChordToneAfterAMeasureStaysOutsideAnyChord) {
 
 TEST_F(TimePassTest, DroppingSkipRecordsLeavesEverythingElseInOrder) {
     readRecords(converter_, {"$  Q:4", "back   0", noteLine("C4", 4), "irest  4", "measure 1", "back   4"});
-    computeTimes(converter_.records());
-    dropSkipRecords(converter_.records());
+    computeTimes(converter_.records);
+    dropSkipRecords(converter_.records);
     EXPECT_EQ(timeline(), (std::vector<std::string>{"a12@0", "n14@0", "m16@8"}));
 }
 

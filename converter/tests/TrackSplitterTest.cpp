@@ -1,6 +1,7 @@
 #include "TrackSplitter.h"
 #include "AllocationLimit.h"
 #include "TestSupport.h"
+#include "TimePass.h"
 
 #include <new>
 
@@ -13,12 +14,12 @@ protected:
     std::vector<std::string> split(const std::vector<std::string>& lines) {
         readRecords(converter_, lines);
         captureStdout([&] {
-            converter_.computeTimesAndChords();
-            EXPECT_EQ(converter_.splitTracks(), 0);
+            computeTimesAndChords(converter_.records);
+            splitTracks(converter_.records, converter_.subtracks);
         });
         std::vector<std::string> subtracks;
-        for (int i = 0; i < converter_.subtracks().count(); ++i) {
-            RecordList& list = converter_.subtracks().at(i);
+        for (int i = 0; i < converter_.subtracks.count(); ++i) {
+            RecordList& list = converter_.subtracks.at(i);
             std::string text =
                 std::to_string(list.trackNumber()) + "/" + std::to_string(list.subtrackNumber()) + ":";
             for (list.rewind(); !list.atEnd(); list.next())
@@ -38,7 +39,7 @@ TEST_F(TrackSplitterTest, AFileWithoutNotesHasNoSubtracks) {
 TEST_F(TrackSplitterTest, OneVoiceOfTheUnmarkedTrackHoldsEveryRecord) {
     EXPECT_EQ(split({"$  Q:4", noteLine("C4", 4), "measure 1", noteLine("D4", 4), "/END"}),
               std::vector<std::string>{"-1/1: 12 13 14 15 16"});
-    RecordList& main = converter_.records();
+    RecordList& main = converter_.records;
     for (main.rewind(); !main.atEnd(); main.next())
         EXPECT_EQ(main.current()->refCount(), 2) << "held by the main list and the subtrack";
 }
@@ -95,10 +96,10 @@ TEST_F(TrackSplitterTest, RunningOutOfMemoryWhileSplittingLeavesNoRecordBehind) 
         {
             Converter converter;
             readRecords(converter, lines);
-            captureStdout([&] { converter.computeTimesAndChords(); });
+            captureStdout([&] { computeTimesAndChords(converter.records); });
             try {
                 AllocationLimit limit(allowed);
-                converter.splitTracks();
+                splitTracks(converter.records, converter.subtracks);
             } catch (const std::bad_alloc&) {
                 ranOut = true;
             }
@@ -111,12 +112,12 @@ TEST_F(TrackSplitterTest, RunningOutOfMemoryWhileSplittingLeavesNoRecordBehind) 
 
 TEST_F(TrackSplitterTest, OverlapLooksAtChordGroupsOnly) {
     readRecords(converter_, {"$  Q:4", noteLine("C4", 4), noteLine(" E4", 8), noteLine("D4", 4)});
-    captureStdout([&] { converter_.computeTimesAndChords(); });
-    EXPECT_EQ(hasOverlap(converter_.records()), 1) << "the chord lasts 8, the next note starts at 4";
-    std::unique_ptr<RecordList> voice = extractVoice(converter_.records());
+    captureStdout([&] { computeTimesAndChords(converter_.records); });
+    EXPECT_TRUE(hasOverlap(converter_.records)) << "the chord lasts 8, the next note starts at 4";
+    std::unique_ptr<RecordList> voice = extractVoice(converter_.records);
     EXPECT_EQ(notesOf(*voice).size(), 2u);
-    EXPECT_EQ(notesOf(converter_.records()).size(), 1u);
-    EXPECT_EQ(hasOverlap(converter_.records()), 0);
+    EXPECT_EQ(notesOf(converter_.records).size(), 1u);
+    EXPECT_FALSE(hasOverlap(converter_.records));
 }
 
 } // namespace

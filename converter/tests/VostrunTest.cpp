@@ -29,7 +29,7 @@ protected:
     int run(const std::vector<std::string>& arguments) { return runVostrun(arguments, "run.log"); }
     std::string log() const { return readFile(dir_.file("run.log")); }
 
-    TempDir dir_;
+    TemporaryFolder dir_;
     std::filesystem::path previous_;
 };
 
@@ -181,6 +181,32 @@ TEST_F(VostrunTest, TheSecondCallsLogReplacesTheFirst) {
     run({"missing.md"});
     run({"in.md"});
     EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file a.out.gmn");
+}
+
+// The beam mode decides whether the reader checks the beam codes as well as what the writer writes.
+TEST_F(VostrunTest, BeamCodesAreCheckedOnlyWhenBeamsComeFromThem) {
+    writeFile("beams.md", museFile({"$  K:0   Q:4", noteLine("C4", 2, {{17, "e"}, {23, "u"}, {26, "[]"}}),
+                                    noteLine("D4", 2, {{17, "e"}, {23, "u"}, {26, "]"}})}));
+    struct Case {
+        const char* mode;
+        const char* warnings;
+        const char* sequence;
+    };
+    const Case cases[] = {
+        {"bs", "WARNING near line 13 column 27:unclear beam syntax\n",
+         "\\beamsOff \\beamBegin \\stemsUp \\key<0> c1*1/8 d \\beamEnd "},
+        {"bm", "WARNING near line 13 column 27:unclear beam syntax\n",
+         "\\beamsOff \\beamBegin \\stemsUp \\key<0> c1*1/8 d \\beamEnd "},
+        {"ba", "", "\\beamsAuto \\stemsUp \\key<0> c1*1/8 d "},
+        {"bn", "", "\\beamsOff \\stemsUp \\key<0> c1*1/8 d "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run({c.mode, "pt-", "oout.gmn", "beams.md"}), 0) << c.mode;
+        EXPECT_EQ(log(), "reading file: beams.md\n" + std::string(c.warnings) + kPhases +
+                             "generating gmn-file out.gmn\n")
+            << c.mode;
+        EXPECT_EQ(readFile("out.gmn"), "{\n\n[ \\staff<1> " + std::string(c.sequence) + "]\n}\n") << c.mode;
+    }
 }
 
 TEST_F(VostrunTest, OptionsPersistIntoTheNextCall) {

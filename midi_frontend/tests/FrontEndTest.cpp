@@ -1,8 +1,10 @@
-#include "ProgramRun.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,14 @@
 namespace tandrel {
 namespace {
 
-using test::runProgram;
+using testsupport::ProgramRun;
+using testsupport::readFile;
+
+// Runs the program with the arguments.
+ProgramRun runProgram(const std::string& program, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), program);
+    return testsupport::runProgram(arguments);
+}
 
 const char* const usage = "usage: tandrel <ini file> <input file> <output file>\n";
 
@@ -65,13 +74,6 @@ TEST(FrontEnd, PassesEmptyArgumentsOnAsTheyAre) {
     EXPECT_EQ(run.status, 0);
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(FrontEndWithTheRealLibrary, ConvertsTheReferenceFile) {
     const std::string input = std::string(SHARED_DATA_DIR) + "/midi/corrupt/00_valid.mid";
     const std::string output = std::string(TEST_WORK_DIR) + "/reference.gmn";
@@ -81,7 +83,7 @@ TEST(FrontEndWithTheRealLibrary, ConvertsTheReferenceFile) {
     EXPECT_EQ(run.err,
               input + ": settings file no-such-settings.ini not found, using the default settings\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(slurp(output), R"({
+    EXPECT_EQ(readFile(output), R"({
 [ \staff<1> \instr<"Piano"> \clef<"g2">
   \key<-2> \meter<"3/4", autoBarlines="off"> \tempo<"[1/4] = 100", "1/4=100"> {b&1/4, d2/4, f2/4} c2/8 d2/8 \tie( e&2/4 |
   e&2/4 ) _/2 |
@@ -111,7 +113,7 @@ std::filesystem::path freshFolder(const std::string& name) {
 
 // tandrel with its files kept below one block (ulimit -f 1): a write beyond that fails when the limit's
 // signal is ignored, otherwise the signal ends the program.
-test::ProgramRun limitedTandrel(bool ignoreSignal, const std::vector<std::string>& arguments) {
+ProgramRun limitedTandrel(bool ignoreSignal, const std::vector<std::string>& arguments) {
     std::vector<std::string> words = {
         "-c", std::string("ulimit -f 1; ") + (ignoreSignal ? "trap '' XFSZ; " : "") + "exec \"$0\" \"$@\"",
         TANDREL};
@@ -172,8 +174,8 @@ TEST(FrontEndWithTheRealLibrary, OutputTargets) {
         for (std::size_t at = message.find("DIR"); at != std::string::npos; at = message.find("DIR"))
             message.replace(at, 3, dir);
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
-        EXPECT_EQ(slurp(dir + "/in.mid"), slurp(largeMidi)) << "the input stays as it was";
-        EXPECT_EQ(slurp(dir + "/old.gmn"), "old");
+        EXPECT_EQ(readFile(dir + "/in.mid"), readFile(largeMidi)) << "the input stays as it was";
+        EXPECT_EQ(readFile(dir + "/old.gmn"), "old");
         EXPECT_TRUE(std::filesystem::is_symlink(folder / "stdout.gmn"));
         EXPECT_EQ(namesIn(folder), c.namesAfter) << "no temporary file is left";
         if (c.output == "stdout.gmn") {
@@ -191,16 +193,17 @@ TEST(FrontEndWithTheRealLibrary, KilledWhileWritingLeavesTheOldFileAndItsTempora
     // The file-size limit ends tandrel with its signal at the first write that crosses it.
     const auto killed = limitedTandrel(false, arguments);
     EXPECT_EQ(killed.status, -1) << killed.err;
-    EXPECT_EQ(slurp((folder / "out.gmn").string()), "old");
+    EXPECT_EQ(killed.signal, SIGXFSZ);
+    EXPECT_EQ(readFile((folder / "out.gmn").string()), "old");
     const std::vector<std::string> left = namesIn(folder);
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[1].rfind("out.gmn.tmp", 0), 0u) << left[1];
-    const std::string partial = slurp((folder / left[1]).string());
+    const std::string partial = readFile((folder / left[1]).string());
     EXPECT_FALSE(partial.empty());
 
     const auto again = runProgram(TANDREL, arguments);
     EXPECT_EQ(again.status, 0) << again.err;
-    const std::string written = slurp((folder / "out.gmn").string());
+    const std::string written = readFile((folder / "out.gmn").string());
     EXPECT_GT(written.size(), partial.size());
     EXPECT_EQ(written.rfind(partial, 0), 0u) << "the stale temporary file held the start of the same text";
 }

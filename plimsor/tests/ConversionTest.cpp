@@ -1,6 +1,8 @@
 #include "Converter.h"
 #include "MidiBytes.h"
-#include "TextDiff.h"
+
+#include "testsupport/LineDiff.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ TEST_P(GoldenFiles, ConvertToExactlyThisGuidoText) {
     std::vector<std::string> remarks;
     const auto text = convertMidi(GetParam().midi, settings, error, remarks);
     ASSERT_TRUE(text.has_value()) << error;
-    EXPECT_EQ(*text, GetParam().gmn) << test::textDiff(GetParam().gmn, *text);
+    EXPECT_EQ(*text, GetParam().gmn) << testsupport::lineDiff(GetParam().gmn, *text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -412,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every grid the settings allow, with and without triplets, and the smallest and largest voice limits.
 TEST(Conversion, WorksWithEveryGridAndVoiceLimit) {
     const test::Bytes midi =
-        test::readFile(std::string(SHARED_DATA_DIR) + "/midi/pairs/Dynamic_Strings.human.mid");
+        testsupport::readBytes(std::string(SHARED_DATA_DIR) + "/midi/pairs/Dynamic_Strings.human.mid");
     for (int finest : {1, 2, 4, 8, 16})
         for (bool triplets : {false, true})
             for (int voices : {1, 8}) {
@@ -431,7 +433,7 @@ TEST(Conversion, WorksWithEveryGridAndVoiceLimit) {
 
 TEST(Conversion, GivesTheSameTextEveryTime) {
     const test::Bytes midi =
-        test::readFile(std::string(SHARED_DATA_DIR) + "/midi/pairs/Brassed_Up.human.mid");
+        testsupport::readBytes(std::string(SHARED_DATA_DIR) + "/midi/pairs/Brassed_Up.human.mid");
     std::string error;
     std::vector<std::string> remarks;
     const auto first = convertMidi(midi, Settings{}, error, remarks);
@@ -444,7 +446,8 @@ TEST(Conversion, GivesTheSameTextEveryTime) {
 TEST(Conversion, ReportsAReadErrorWithItsOffset) {
     std::string error;
     std::vector<std::string> remarks;
-    EXPECT_FALSE(convertMidi(test::hex("4D 54 68 64 00 00"), Settings{}, error, remarks).has_value());
+    EXPECT_FALSE(convertMidi(testsupport::annotatedBytes("4D 54 68 64 00 00"), Settings{}, error, remarks)
+                     .has_value());
     EXPECT_EQ(error, "the data ends inside the header (at byte 4)");
 }
 

@@ -3,6 +3,9 @@
 #include "Converter.h"
 #include "MidiBytes.h"
 
+#include "testsupport/TemporaryFolder.h"
+#include "testsupport/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,24 +30,12 @@ const std::string brokenMidi = std::string(SHARED_DATA_DIR) + "/midi/corrupt/05_
 // A fresh folder per test, removed with everything in it afterwards.
 class EntryPoint : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plimsor-entry-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-
-    void TearDown() override {
-        for (const std::string& name : files())
-            std::remove((dir_ + "/" + name).c_str());
-        rmdir(dir_.c_str());
-    }
-
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    const std::string& dir() const { return dir_; }
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    std::string dir() const { return folder_.path().string(); }
 
     std::vector<std::string> files() const {
         std::vector<std::string> names;
-        if (DIR* d = opendir(dir_.c_str())) {
+        if (DIR* d = opendir(dir().c_str())) {
             while (const dirent* entry = readdir(d))
                 if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
                     names.push_back(entry->d_name);
@@ -56,12 +47,7 @@ protected:
 
     void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
 
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name));
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read(const std::string& name) const { return testsupport::readFile(path(name)); }
 
     // Calls the library with standard error going to a file; returns its result.
     int call(const char* ini, const char* input, const char* output) {
@@ -84,11 +70,11 @@ protected:
     static std::string expectedGuido(const std::string& midiPath, const Settings& settings) {
         std::string error;
         std::vector<std::string> remarks;
-        return convertMidi(test::readFile(midiPath), settings, error, remarks).value_or("");
+        return convertMidi(testsupport::readBytes(midiPath), settings, error, remarks).value_or("");
     }
 
 private:
-    std::string dir_;
+    testsupport::TemporaryFolder folder_;
     std::string messages_;
 };
 
@@ -155,7 +141,8 @@ TEST_F(EntryPoint, WritesBytesThatAreNotTextAsEscapes) {
 // Reads what is written into a FIFO, as another program would.
 class FifoReader {
 public:
-    explicit FifoReader(const std::string& fifo) : reader_([this, fifo] { text_ = test::readFile(fifo); }) {}
+    explicit FifoReader(const std::string& fifo)
+        : reader_([this, fifo] { text_ = testsupport::readFile(fifo); }) {}
     ~FifoReader() {
         if (reader_.joinable())
             reader_.join();
@@ -164,11 +151,11 @@ public:
     FifoReader& operator=(const FifoReader&) = delete;
     std::string text() {
         reader_.join();
-        return std::string(text_.begin(), text_.end());
+        return text_;
     }
 
 private:
-    std::vector<std::uint8_t> text_;
+    std::string text_;
     std::thread reader_;
 };
 
@@ -197,7 +184,7 @@ TEST_F(EntryPoint, OutputTargets) {
          "INPUT: not converted: the output file DIR/link.gmn is the input file\n"},
     };
     const std::string input = path("in.mid");
-    const std::vector<std::uint8_t> midi = test::readFile(validMidi);
+    const std::vector<std::uint8_t> midi = testsupport::readBytes(validMidi);
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(midi.data()), midi.size());
@@ -209,7 +196,7 @@ TEST_F(EntryPoint, OutputTargets) {
             for (std::size_t at = expected.find(from); at != std::string::npos; at = expected.find(from))
                 expected.replace(at, from.size(), to);
         EXPECT_EQ(messages(), expected);
-        EXPECT_EQ(test::readFile(input), midi) << "the input stays as it was";
+        EXPECT_EQ(testsupport::readBytes(input), midi) << "the input stays as it was";
         struct stat info {};
         if (std::string(c.output) == "link.gmn") {
             ASSERT_EQ(lstat(path("link.gmn").c_str(), &info), 0);

@@ -1,14 +1,16 @@
 #include "MidiFileReader.h"
 #include "MidiBytes.h"
 
+#include "testsupport/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 namespace plim {
 namespace {
 
 using test::Bytes;
-using test::hex;
 using test::midiFile;
+using testsupport::annotatedBytes;
 
 const std::string corruptDir = std::string(SHARED_DATA_DIR) + "/midi/corrupt/";
 
@@ -45,7 +47,7 @@ constexpr auto SysEx = MidiEventKind::SysEx;
 // chord written with running status, then C, D and E-flat.
 TEST(MidiFileReader, ReadsEveryEventOfTheReferenceFileAtItsTick) {
     MidiReadError error;
-    const auto file = readMidiFile(test::readFile(corruptDir + "00_valid.mid"), error);
+    const auto file = readMidiFile(testsupport::readBytes(corruptDir + "00_valid.mid"), error);
     ASSERT_TRUE(file.has_value()) << error.message;
     EXPECT_EQ(file->format, 1);
     EXPECT_EQ(file->ticksPerQuarter, 480);
@@ -91,7 +93,7 @@ class BrokenFiles : public testing::TestWithParam<BrokenFile> {};
 
 TEST_P(BrokenFiles, AreRefusedWithAClearMessage) {
     MidiReadError error;
-    const auto file = readMidiFile(test::readFile(corruptDir + GetParam().name), error);
+    const auto file = readMidiFile(testsupport::readBytes(corruptDir + GetParam().name), error);
     EXPECT_FALSE(file.has_value());
     EXPECT_NE(error.message.find(GetParam().message), std::string::npos) << error.message;
     EXPECT_EQ(error.offset, GetParam().offset);
@@ -143,7 +145,7 @@ TEST_P(HandMadeFiles, AreReadOrRefused) {
 Bytes withTracks(const Bytes& head, const std::vector<std::string>& tracks) {
     Bytes out = head;
     for (const std::string& events : tracks) {
-        const Bytes chunk = test::track(hex(events));
+        const Bytes chunk = test::track(annotatedBytes(events));
         out.insert(out.end(), chunk.begin(), chunk.end());
     }
     return out;
@@ -164,8 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
         HandMade{"a track may lack its end-of-track event", midiFile({"00 90 3C 40 60 80 3C 40"}), ""},
         HandMade{"bytes after the end-of-track event are ignored", midiFile({"00 FF 2F 00 12 34"}), ""},
         HandMade{"chunks of unknown type are skipped",
-                 concat(concat(test::header(0, 1, 96), hex("58 46 49 48 00 00 00 02 AA BB ; XFIH chunk")),
-                        test::track(hex("00 FF 2F 00"))),
+                 concat(concat(test::header(0, 1, 96),
+                               annotatedBytes("58 46 49 48 00 00 00 02 AA BB ; XFIH chunk")),
+                        test::track(annotatedBytes("00 FF 2F 00"))),
                  ""},
         HandMade{"a longest variable-length delta time", midiFile({"FF FF FF 7F FF 2F 00"}), ""},
         HandMade{"running status ends at a meta event",
@@ -190,9 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
         HandMade{"fewer tracks than declared", withTracks(test::header(1, 2, 96), {"00 FF 2F 00"}),
                  "the file ends after 1 of 2 tracks"},
         HandMade{"no tracks", test::header(1, 0, 96), "the file declares no tracks"},
-        HandMade{"a header chunk shorter than six bytes", hex("4D 54 68 64 00 00 00 04 00 01 00 01"),
-                 "header length 4 does not fit"},
-        HandMade{"a chunk header cut short", concat(test::header(0, 1, 96), hex("4D 54 72")),
+        HandMade{"a header chunk shorter than six bytes",
+                 annotatedBytes("4D 54 68 64 00 00 00 04 00 01 00 01"), "header length 4 does not fit"},
+        HandMade{"a chunk header cut short", concat(test::header(0, 1, 96), annotatedBytes("4D 54 72")),
                  "the file ends inside a chunk header"}),
     [](const testing::TestParamInfo<HandMade>& param) { return "case" + std::to_string(param.index); });
 
@@ -221,7 +224,7 @@ TEST(MidiFileReader, KeepsSysExPayloadsAndSeparatesChannels) {
 // Every way of cutting the reference file short, and every byte of it replaced by a few telling values,
 // yields either a file or a message: never a crash or a read past the data (the sanitizer build checks).
 TEST(MidiFileReader, SurvivesEveryTruncationAndByteChangeOfTheReferenceFile) {
-    const Bytes valid = test::readFile(corruptDir + "00_valid.mid");
+    const Bytes valid = testsupport::readBytes(corruptDir + "00_valid.mid");
     for (std::size_t length = 0; length < valid.size(); ++length) {
         MidiReadError error;
         const auto file =

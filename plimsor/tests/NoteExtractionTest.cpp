@@ -1,7 +1,9 @@
 #include "NoteExtraction.h"
 #include "MidiBytes.h"
+
 #include "MidiEvents.h"
 #include "MidiFileReader.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ std::vector<NoteTuple> notesOf(const Performance& performance) {
 
 TEST(NoteExtraction, PairsTheReferenceFilesNotesAndReadsItsMetaEvents) {
     const Performance p =
-        extract(test::readFile(std::string(SHARED_DATA_DIR) + "/midi/corrupt/00_valid.mid"));
+        extract(testsupport::readBytes(std::string(SHARED_DATA_DIR) + "/midi/corrupt/00_valid.mid"));
     EXPECT_EQ(notesOf(p), (std::vector<NoteTuple>{{0, 70, 0, 480},
                                                   {0, 74, 0, 480},
                                                   {0, 77, 0, 480},

@@ -1,8 +1,5 @@
 #include "DurationText.h"
 
-#include "HostRecords.h"
-#include "kelvane/FinaleHostApi.h"
-
 #include <cinttypes>
 #include <cstdio>
 
@@ -11,6 +8,9 @@ namespace kelvane {
 namespace {
 
 constexpr std::int64_t whole = FINALE_UNITS_PER_WHOLE;
+
+// A duration suffix is at most 42 characters long ("*" and two 64-bit numbers).
+using DurationSuffix = char[48];
 
 // The largest power of two that divides x, but at most a whole note (4096); 4096 for 0.
 std::int64_t powerOfTwoPart(std::int64_t x) {
@@ -25,9 +25,7 @@ bool differByLessThanTwo(std::int64_t a, std::int64_t b) {
     return a - b < 2 && b - a < 2;
 }
 
-} // namespace
-
-void formatDuration(std::int64_t notated, std::int64_t played, TextBuffer& buffer) {
+void formatDuration(std::int64_t notated, std::int64_t played, DurationSuffix& suffix) {
     const std::int64_t w = powerOfTwoPart(notated);
     std::int64_t n = notated / w;
     std::int64_t d = whole / w;
@@ -42,26 +40,29 @@ void formatDuration(std::int64_t notated, std::int64_t played, TextBuffer& buffe
         }
     }
     if (d == 1) {
-        std::snprintf(buffer, sizeof buffer, "*%" PRId64, n);
+        std::snprintf(suffix, sizeof suffix, "*%" PRId64, n);
     } else if (n == 1) {
-        std::snprintf(buffer, sizeof buffer, "/%" PRId64, d);
+        std::snprintf(suffix, sizeof suffix, "/%" PRId64, d);
     } else {
-        std::snprintf(buffer, sizeof buffer, "*%" PRId64 "/%" PRId64, n, d);
+        std::snprintf(suffix, sizeof suffix, "*%" PRId64 "/%" PRId64, n, d);
     }
 }
 
-void measureMeter(std::int16_t measure, std::int32_t* numerator, std::int32_t* denominator) {
-    unsigned char key[FINALE_MEASURE_SPEC_KEY_SIZE] = {};
-    writeInt16(key, 0, measure);
-    unsigned char measureSpec[FINALE_MEASURE_SPEC_SIZE] = {};
-    std::int32_t size = FINALE_MEASURE_SPEC_SIZE;
-    if (HostLoadRecord(FINALE_TAG_MEASURE_SPEC, key, measureSpec, &size, FINALE_INTERFACE_VERSION) == 0) {
-        *numerator = 4;
-        *denominator = 4;
-        return;
-    }
-    const std::int32_t beats = readInt16(measureSpec, FINALE_MEASURE_SPEC_BEATS);
-    const std::int32_t beatLength = readInt16(measureSpec, FINALE_MEASURE_SPEC_BEAT_LENGTH);
+const char* fillerText(Filler filler) {
+    return filler == Filler::rest ? "_" : "empty";
+}
+
+} // namespace
+
+void writeDuration(TextOutput& output, std::int64_t notated, std::int64_t played) {
+    DurationSuffix suffix;
+    formatDuration(notated, played, suffix);
+    output.write(suffix);
+}
+
+void meterOfBeats(const MeasureSpecFields& measureSpec, std::int32_t* numerator, std::int32_t* denominator) {
+    const std::int32_t beats = measureSpec.beats;
+    const std::int32_t beatLength = measureSpec.beatLength;
     const auto w = static_cast<std::int32_t>(powerOfTwoPart(beatLength));
     *denominator = static_cast<std::int32_t>(whole) / w;
     *numerator = beats * beatLength / w;
@@ -78,24 +79,28 @@ void addFraction(std::int64_t a, std::int64_t b, std::int64_t* p, std::int64_t* 
     }
 }
 
-const char* fillerEvent(int selector) {
-    return selector == 1 ? "_" : "empty";
+void writeFiller(TextOutput& output, Filler filler, std::int64_t notated, std::int64_t played) {
+    DurationSuffix suffix;
+    formatDuration(notated, played, suffix);
+    output.writeFormatted("%s%s ", fillerText(filler), suffix);
 }
 
-int formatMeasureFill(std::int64_t position, std::int32_t numerator, std::int32_t denominator, int selector,
-                      TextBuffer& buffer) {
+void writeFractionFiller(TextOutput& output, Filler filler, std::int64_t numerator,
+                         std::int64_t denominator) {
+    output.writeFormatted("%s*%" PRId64 "/%" PRId64 " ", fillerText(filler), numerator, denominator);
+}
+
+bool writeMeasureFill(TextOutput& output, std::int64_t position, std::int32_t numerator,
+                      std::int32_t denominator, Filler filler) {
     if (denominator <= 0 || whole % denominator != 0) {
-        return 0;
+        return false;
     }
     const std::int64_t length = std::int64_t{numerator} * (whole / denominator);
     if (position >= length) {
-        return 0;
+        return false;
     }
-    // A duration suffix is at most 42 characters long ("*" and two 64-bit numbers).
-    TextBuffer duration;
-    formatDuration(length - position, length - position, duration);
-    std::snprintf(buffer, sizeof buffer, "%s%.64s ", fillerEvent(selector), duration);
-    return 1;
+    writeFiller(output, filler, length - position, length - position);
+    return true;
 }
 
 } // namespace kelvane

@@ -1,29 +1,36 @@
 #pragma once
 
-#include "TextBuffer.h"
+#include "TextOutput.h"
+#include "kelvane/RecordFields.h"
 
 #include <cstdint>
 
 namespace kelvane {
 
 // Writes the GUIDO duration suffix ('/4', '*3/8', '*2', '/6' for a triplet quarter) of a
-// duration notated as notated and played as played, in host units, into buffer.
-void formatDuration(std::int64_t notated, std::int64_t played, TextBuffer& buffer);
+// duration notated as notated and played as played, in host units.
+void writeDuration(TextOutput& output, std::int64_t notated, std::int64_t played);
 
-// Sets numerator/denominator to the meter of measure, read from the host's MeasureSpec; 4/4 when
-// the host has no MeasureSpec for the measure.
-void measureMeter(std::int16_t measure, std::int32_t* numerator, std::int32_t* denominator);
+// Sets numerator/denominator to the meter of a MeasureSpec's beats and beat length.
+void meterOfBeats(const MeasureSpecFields& measureSpec, std::int32_t* numerator, std::int32_t* denominator);
 
 // Adds a/b to the fraction p/q in place, without reducing it.
 void addFraction(std::int64_t a, std::int64_t b, std::int64_t* p, std::int64_t* q);
 
-// The filler event: the rest sign "_" for selector 1, the invisible event "empty" for any other.
-const char* fillerEvent(int selector);
+// The event that fills time without a note: a rest or an invisible event.
+enum class Filler { rest, empty };
 
-// Writes the rest (selector 1) or invisible event (any other selector) that fills a measure of
-// meter numerator/denominator from position on, and returns 1; returns 0 and writes nothing when
-// the measure is full or its length cannot be expressed in host units.
-int formatMeasureFill(std::int64_t position, std::int32_t numerator, std::int32_t denominator, int selector,
-                      TextBuffer& buffer);
+// Writes the filler event of a duration notated and played as given, with its blank ('_/4 ',
+// 'empty*3/8 '); an entry without notes is written as such a rest too.
+void writeFiller(TextOutput& output, Filler filler, std::int64_t notated, std::int64_t played);
+
+// Writes the filler event of numerator/denominator whole notes, unreduced ('_*8/4 ').
+void writeFractionFiller(TextOutput& output, Filler filler, std::int64_t numerator, std::int64_t denominator);
+
+// Writes the filler that completes a measure of meter numerator/denominator from position on and
+// returns true; returns false and writes nothing when the measure is full or its length cannot be
+// expressed in host units.
+bool writeMeasureFill(TextOutput& output, std::int64_t position, std::int32_t numerator,
+                      std::int32_t denominator, Filler filler);
 
 } // namespace kelvane

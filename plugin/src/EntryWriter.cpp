@@ -5,13 +5,15 @@
 #include "HostRecords.h"
 #include "LyricText.h"
 #include "PitchText.h"
-#include "kelvane/FinaleHostApi.h"
+
+#include <cstring>
 
 namespace kelvane {
 
 namespace {
 
 constexpr char beamOpening[] = "\\beam(";
+constexpr int mostBeamOpenings = 2;
 
 bool isGrace(std::int32_t dura, std::int32_t actdur) {
     return actdur == 0 && dura != 0;
@@ -20,92 +22,80 @@ bool isGrace(std::int32_t dura, std::int32_t actdur) {
 } // namespace
 
 void EntryWriter::writeEntry(const unsigned char* entry) {
+    const EntryFields fields = readEntry(entry);
     if ((options_ & optDebugInfo) != 0) {
-        writeDebugEntry(entry);
+        writeDebugEntry(fields);
     }
-    const std::int32_t dura = readInt16(entry, FINALE_ENTRY_DURA);
-    const std::int32_t actdur = readInt32(entry, FINALE_ENTRY_ACTDUR);
-    const std::uint32_t ef = readUint32(entry, FINALE_ENTRY_EF);
-    const int noteCount = readInt16(entry, FINALE_ENTRY_NUM_NOTES);
     bool lyric = false;
-    if (noteCount != 0) {
-        if (!isGrace(dura, actdur)) {
+    if (fields.numNotes != 0) {
+        if (!isGrace(fields.dura, fields.actdur)) {
             closeGraceGroup();
         }
         if ((options_ & optBeaming) != 0) {
-            runBeamSteps(dura, ef);
+            runBeamSteps(fields.dura, fields.ef);
         }
-        if (isGrace(dura, actdur) && !graceOpen_) {
+        if (isGrace(fields.dura, fields.actdur) && !graceOpen_) {
             graceOpen_ = true;
             output_.write("\\grace(");
         }
-        lyric = writeLyricOpening(entry);
-        writeNotes(entry, noteCount);
+        lyric = writeLyricOpening(fields);
+        writeNotes(entry, fields);
     } else {
         // An entry without notes stays outside the grace and beam bookkeeping.
-        lyric = writeLyricOpening(entry);
-        output_.write("_");
-        writeDuration(dura, actdur);
-        output_.write(" ");
+        lyric = writeLyricOpening(fields);
+        writeFiller(output_, Filler::rest, fields.dura, fields.actdur);
     }
     if (lyric) {
         output_.write(") ");
     }
 }
 
-void EntryWriter::writeDebugEntry(const unsigned char* entry) {
-    output_.writeFormatted(
-        "\r\n(* EXENTRY: dura %i ef %X xef %X numNotes %i elldur %i actdur %i *) ",
-        int{readInt16(entry, FINALE_ENTRY_DURA)}, unsigned{readUint32(entry, FINALE_ENTRY_EF)},
-        unsigned{readUint16(entry, FINALE_ENTRY_XEF)}, int{readInt16(entry, FINALE_ENTRY_NUM_NOTES)},
-        int{readInt32(entry, FINALE_ENTRY_ELLDUR)}, int{readInt32(entry, FINALE_ENTRY_ACTDUR)});
+void EntryWriter::writeDebugEntry(const EntryFields& entry) {
+    output_.writeFormatted("\r\n(* EXENTRY: dura %i ef %X xef %X numNotes %i elldur %i actdur %i *) ",
+                           int{entry.dura}, unsigned{entry.ef}, unsigned{entry.xef}, int{entry.numNotes},
+                           int{entry.elldur}, int{entry.actdur});
 }
 
-bool EntryWriter::writeLyricOpening(const unsigned char* entry) {
-    if ((options_ & optLyrics) == 0 ||
-        !formatLyric(entry, exportOptions.dyText, exportOptions.fontSizeText, output_.buffer())) {
+bool EntryWriter::writeLyricOpening(const EntryFields& entry) {
+    if ((options_ & optLyrics) == 0 || (entry.ef & FINALE_EF_LYRIC) == 0) {
         return false;
     }
-    output_.writeBuffer();
+    kelvane::writeLyricOpening(output_, loadSyllable(entry.number), exportOptions.dyText,
+                               exportOptions.fontSizeText);
     return true;
 }
 
-void EntryWriter::writeNotes(const unsigned char* entry, int noteCount) {
+void EntryWriter::writeNotes(const unsigned char* entry, const EntryFields& fields) {
     // An Entry holds at most twelve notes, whatever count the host claims.
-    const int inUse = noteCount < FINALE_ENTRY_NOTE_CAPACITY ? noteCount : FINALE_ENTRY_NOTE_CAPACITY;
-    const bool chord = noteCount > 1;
+    const int inUse =
+        fields.numNotes < FINALE_ENTRY_NOTE_CAPACITY ? fields.numNotes : FINALE_ENTRY_NOTE_CAPACITY;
+    const bool chord = fields.numNotes > 1;
     if (chord) {
         output_.write("{");
     }
     for (int i = 0; i < inUse; ++i) {
-        writeNote(entry, entryNote(entry, i), chord, i == inUse - 1);
+        writeNote(fields, entryNote(entry, i), chord, i == inUse - 1);
     }
     if (chord) {
         output_.write("} ");
     }
 }
 
-void EntryWriter::writeNote(const unsigned char* entry, const unsigned char* note, bool chord, bool last) {
-    const std::uint32_t flag = readUint32(note, FINALE_NOTE_FLAG);
+void EntryWriter::writeNote(const EntryFields& entry, const unsigned char* note, bool chord, bool last) {
+    const NoteFields fields = readNote(note);
     if ((options_ & optDebugInfo) != 0) {
-        output_.writeFormatted("\r\n(* EXNOTE: tcd %i alteration %i noteID %i flag %X *) ",
-                               int{readInt16(note, FINALE_NOTE_TCD)},
-                               int{readInt16(note, FINALE_NOTE_ALTERATION)},
-                               int{readInt16(note, FINALE_NOTE_ID)}, unsigned{flag});
+        output_.writeFormatted("\r\n(* EXNOTE: tcd %i alteration %i noteID %i flag %X *) ", int{fields.tcd},
+                               int{fields.alteration}, int{fields.noteId}, unsigned{fields.flag});
     }
-    const std::int32_t keyNumber =
-        HostNotePitch(note, static_cast<std::int16_t>(keyCode_), FINALE_INTERFACE_VERSION);
-    const std::uint32_t tieBits = flag & (FINALE_NOTE_TIE_BEGIN | FINALE_NOTE_TIE_END);
+    const std::int32_t keyNumber = notePitch(note, keyCode_);
+    const std::uint32_t tieBits = fields.flag & (FINALE_NOTE_TIE_BEGIN | FINALE_NOTE_TIE_END);
     const bool bothTieBits = tieBits == (FINALE_NOTE_TIE_BEGIN | FINALE_NOTE_TIE_END);
-    if (!bothTieBits && (flag & FINALE_NOTE_TIE_BEGIN) != 0) {
+    if (!bothTieBits && (fields.flag & FINALE_NOTE_TIE_BEGIN) != 0) {
         output_.writeFormatted("\\tieBegin:%i ", int{keyNumber});
     }
-    formatPitch(readInt16(note, FINALE_NOTE_TCD), keyCode_, keyNumber, readUint32(entry, FINALE_ENTRY_EF),
-                output_.buffer());
-    output_.writeBuffer();
-    const std::int32_t dura = readInt16(entry, FINALE_ENTRY_DURA);
-    writeDuration(dura, graceOpen_ ? dura : readInt32(entry, FINALE_ENTRY_ACTDUR));
-    if (!bothTieBits && (flag & FINALE_NOTE_TIE_END) != 0) {
+    writePitch(output_, fields.tcd, keyCode_, keyNumber, entry.ef);
+    writeDuration(output_, entry.dura, graceOpen_ ? entry.dura : entry.actdur);
+    if (!bothTieBits && (fields.flag & FINALE_NOTE_TIE_END) != 0) {
         output_.writeFormatted(" \\tieEnd:%i", int{keyNumber});
     }
     if (!chord) {
@@ -113,11 +103,6 @@ void EntryWriter::writeNote(const unsigned char* entry, const unsigned char* not
     } else if (!last) {
         output_.write(",");
     }
-}
-
-void EntryWriter::writeDuration(std::int64_t notated, std::int64_t played) {
-    formatDuration(notated, played, output_.buffer());
-    output_.writeBuffer();
 }
 
 void EntryWriter::runBeamSteps(std::int32_t dura, std::uint32_t ef) {
@@ -148,7 +133,7 @@ void EntryWriter::runBeamSteps(std::int32_t dura, std::uint32_t ef) {
     if (beamState_ == BeamState::group && !subBeam_) {
         // The notes so far become the first sub-group inside an outer group; the new hold waits
         // in front of the next sub-group.
-        insertBeamOpenings("\\beam(\\beam(", 2);
+        openBeams(2, BeamPlace::atHold);
         output_.releaseHold(beamHold);
         writeBeamClosing(") ");
         output_.placeHold(beamHold);
@@ -156,14 +141,13 @@ void EntryWriter::runBeamSteps(std::int32_t dura, std::uint32_t ef) {
         if (subBeam_) {
             writeBeamClosing(") ");
         }
-        output_.write(beamOpening);
-        ++openBeams_;
+        openBeams(1, BeamPlace::here);
     }
     subBeam_ = true;
 }
 
 void EntryWriter::closeBeamGroup() {
-    insertBeamOpenings(beamOpening, 1);
+    openBeams(1, BeamPlace::atHold);
     output_.releaseHold(beamHold);
     if (subBeam_) {
         writeBeamClosing(")");
@@ -172,10 +156,17 @@ void EntryWriter::closeBeamGroup() {
     writeBeamClosing(") ");
 }
 
-void EntryWriter::insertBeamOpenings(const char* openings, int count) {
-    if (output_.insertAtHold(beamHold, openings)) {
-        openBeams_ += count;
+void EntryWriter::openBeams(int count, BeamPlace place) {
+    char openings[mostBeamOpenings * (sizeof beamOpening - 1) + 1] = "";
+    for (int i = 0; i < count && i < mostBeamOpenings; ++i) {
+        std::strcat(openings, beamOpening);
     }
+    if (place == BeamPlace::here) {
+        output_.write(openings);
+    } else if (!output_.insertAtHold(beamHold, openings)) {
+        return;
+    }
+    openBeams_ += count;
 }
 
 void EntryWriter::writeBeamClosing(const char* closing) {

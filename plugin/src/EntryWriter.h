@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TextOutput.h"
+#include "kelvane/RecordFields.h"
 
 #include <cstdint>
 
@@ -34,15 +35,16 @@ public:
 
 private:
     enum class BeamState { none, oneNote, group };
+    // Where beam openings go: in front of what hold 1 kept back, or behind what was written.
+    enum class BeamPlace { atHold, here };
 
-    void writeDebugEntry(const unsigned char* entry);
-    void writeNotes(const unsigned char* entry, int noteCount);
-    void writeNote(const unsigned char* entry, const unsigned char* note, bool chord, bool last);
-    void writeDuration(std::int64_t notated, std::int64_t played);
-    bool writeLyricOpening(const unsigned char* entry);
+    void writeDebugEntry(const EntryFields& entry);
+    void writeNotes(const unsigned char* entry, const EntryFields& fields);
+    void writeNote(const EntryFields& entry, const unsigned char* note, bool chord, bool last);
+    bool writeLyricOpening(const EntryFields& entry);
     void runBeamSteps(std::int32_t dura, std::uint32_t ef);
     void closeBeamGroup();
-    void insertBeamOpenings(const char* openings, int count);
+    void openBeams(int count, BeamPlace place);
     void writeBeamClosing(const char* closing);
 
     TextOutput& output_;

@@ -1,16 +1,12 @@
 #include "ExportDriver.h"
 
-#include "DurationText.h"
 #include "EntryWriter.h"
 #include "ExportOptions.h"
+#include "FramingWriter.h"
 #include "HostRecords.h"
-#include "OutputBuffer.h"
 #include "PendingEntries.h"
-#include "PitchText.h"
-#include "PluginInfo.h"
 #include "TextOutput.h"
 
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,47 +16,20 @@ namespace {
 
 constexpr std::int32_t endOfMeasure = 0x7FFFFFFF;
 constexpr std::int32_t allHolds = -1;
+constexpr int layersPerStaff = 4;
 
-// The fields of the host's ExportRegion that the export reads.
-struct Region {
-    std::int16_t frameArgument;
-    int firstStaff;
-    int firstMeasure;
-    std::int32_t startPosition;
-    int lastStaff;
-    int lastMeasure;
-    std::int32_t endPosition;
-};
-
-Region readRegion(const void* region) {
-    return {readInt16(region, FINALE_REGION_FRAME_ARGUMENT), readInt16(region, FINALE_REGION_FIRST_STAFF),
-            readInt16(region, FINALE_REGION_FIRST_MEASURE),  readInt32(region, FINALE_REGION_START_POSITION),
-            readInt16(region, FINALE_REGION_LAST_STAFF),     readInt16(region, FINALE_REGION_LAST_MEASURE),
-            readInt32(region, FINALE_REGION_END_POSITION)};
-}
-
-struct Meter {
-    std::int32_t numerator = 0;
-    std::int32_t denominator = 0;
-
-    bool operator!=(const Meter& other) const {
-        return numerator != other.numerator || denominator != other.denominator;
-    }
-};
-
-// One export: walks the region staff by staff, layer by layer and measure by measure, writes the
-// framing of every sequence and measure, and hands each entry it takes to the entry writer.
-class ExportRun {
+// One export's walk over the region: staff by staff, layer by layer (with a further pass for the
+// entries a layer put aside) and measure by measure. Decides which entries are taken and where the
+// framing goes; the framing writer and the entry writer write the text.
+class RegionWalk {
 public:
-    ExportRun(std::FILE* file, const Region& region, std::uint32_t options)
-        : output_(file), writer_(output_, options), region_(region), options_(options) {}
+    RegionWalk(std::FILE* file, const RegionFields& region, std::uint32_t options)
+        : output_(file), framing_(output_, options), writer_(output_, options), region_(region),
+          options_(options) {}
 
     void run();
 
 private:
-    bool option(std::uint32_t mask) const { return (options_ & mask) != 0; }
-
-    void writeHeader();
     void exportLayer(int staff, int layer);
     void walkLayer(int staff, int layer);
     void exportMeasure(int staff, int layer, int measure);
@@ -68,19 +37,13 @@ private:
     void openSequence(std::int32_t keyCode);
     void closeSequence();
     void fillMeasure();
-    void writeBarLine(int measure);
-    void writeKey(std::int32_t keyCode);
-    void writeMeter();
-    void writeFractionFiller(std::int64_t numerator, std::int64_t denominator);
 
     TextOutput output_;
+    FramingWriter framing_;
     EntryWriter writer_;
-    const Region region_;
+    const RegionFields region_;
     const std::uint32_t options_;
 
-    int sequencesWritten_ = 0;
-    int staffOrdinal_ = 1;
-    int sequencesInStaff_ = 0;
     std::int32_t previousKeyCode_ = 0;
     Meter previousMeter_;
     bool furtherPass_ = false;
@@ -101,34 +64,19 @@ private:
     std::int64_t runningPosition_ = 0;
 };
 
-void ExportRun::run() {
-    if (option(optComments)) {
-        writeHeader();
-    }
-    output_.write("{");
+void RegionWalk::run() {
+    framing_.openDocument();
     for (int staff = region_.firstStaff; staff <= region_.lastStaff; ++staff) {
-        for (int layer = 0; layer < 4; ++layer) {
+        for (int layer = 0; layer < layersPerStaff; ++layer) {
             exportLayer(staff, layer);
         }
-        ++staffOrdinal_;
-        sequencesInStaff_ = 0;
+        framing_.nextStaff();
     }
-    output_.write("}");
+    framing_.closeDocument();
     output_.releaseHold(allHolds);
 }
 
-void ExportRun::writeHeader() {
-    output_.writeFormatted("(* Created by Export to GUIDO Music Notation plugin, v%4s *)\r\n", versionText);
-    // The line is 61 characters wide: the address is padded with blanks up to the closing "*)".
-    output_.writeFormatted("(* For more information see %-31s*)\r\n", webAddress);
-    if (option(optDebugInfo)) {
-        output_.writeFormatted("(* Option code for export is: %2i                           *)\r\n",
-                               static_cast<std::int32_t>(options_));
-    }
-    output_.write("\r\n");
-}
-
-void ExportRun::exportLayer(int staff, int layer) {
+void RegionWalk::exportLayer(int staff, int layer) {
     // Entries put aside in one pass are written by a further pass of the same layer. A pass that
     // takes nothing ends the repetition (a host may hand out other frames the second time); what
     // is still untaken then is dropped.
@@ -146,7 +94,7 @@ void ExportRun::exportLayer(int staff, int layer) {
     }
 }
 
-void ExportRun::walkLayer(int staff, int layer) {
+void RegionWalk::walkLayer(int staff, int layer) {
     sequenceOpen_ = false;
     offsetNumerator_ = 0;
     offsetDenominator_ = 1;
@@ -157,7 +105,7 @@ void ExportRun::walkLayer(int staff, int layer) {
     closeSequence();
 }
 
-void ExportRun::exportMeasure(int staff, int layer, int measure) {
+void RegionWalk::exportMeasure(int staff, int layer, int measure) {
     startLimit_ = measure == region_.firstMeasure ? region_.startPosition : 0;
     endLimit_ = measure == region_.lastMeasure ? region_.endPosition : endOfMeasure;
     measureMeter(static_cast<std::int16_t>(measure), &meter_.numerator, &meter_.denominator);
@@ -167,25 +115,24 @@ void ExportRun::exportMeasure(int staff, int layer, int measure) {
     output_.releaseHold(beamHold);
     writer_.startMeasure();
 
-    void* frame = HostLoadFrame(region_.frameArgument, static_cast<std::int16_t>(staff),
-                                static_cast<std::int16_t>(measure), static_cast<std::int16_t>(layer), 1,
-                                FINALE_INTERFACE_VERSION);
+    void* frame = loadFrame(region_.frameArgument, staff, measure, layer);
     const int count = frameEntryCount(frame);
     for (int index = 0; index < count; ++index) {
         takeEntry(frame, staff, measure, index);
     }
-    if (option(optBeaming)) {
+    if ((options_ & optBeaming) != 0) {
         writer_.endMeasure();
     }
     fillMeasure();
-    HostReleaseFrame(frame, FINALE_INTERFACE_VERSION);
+    releaseFrame(frame);
     if (measure != region_.lastMeasure && sequenceOpen_) {
-        writeBarLine(measure);
+        framing_.writeBarLine(measure);
+        runningPosition_ = 0;
     }
     addFraction(meter_.numerator, meter_.denominator, &offsetNumerator_, &offsetDenominator_);
 }
 
-void ExportRun::takeEntry(const void* frame, int staff, int measure, int index) {
+void RegionWalk::takeEntry(const void* frame, int staff, int measure, int index) {
     const unsigned char* entry = frameEntry(frame, index);
     const std::int32_t elldur = readInt32(entry, FINALE_ENTRY_ELLDUR);
     if (elldur < startLimit_ || elldur > endLimit_) {
@@ -200,9 +147,7 @@ void ExportRun::takeEntry(const void* frame, int staff, int measure, int index) 
         ++takenInPass_;
     }
 
-    const std::int32_t context =
-        HostStaffContext(static_cast<std::int16_t>(staff), 0, FINALE_INTERFACE_VERSION);
-    const std::int32_t keyCode = HostKeyOfMeasure(measureNumber, context, 1, 0, FINALE_INTERFACE_VERSION);
+    const std::int32_t keyCode = keyOfMeasure(staff, measure);
     const bool keyChanged = keyCode != previousKeyCode_;
     previousKeyCode_ = keyCode;
     writer_.setKeyCode(keyCode);
@@ -211,15 +156,15 @@ void ExportRun::takeEntry(const void* frame, int staff, int measure, int index) 
     if (opensSequence) {
         openSequence(keyCode);
     } else if (keyChanged) {
-        writeKey(keyCode);
+        framing_.writeKey(keyCode);
     }
     if (meterChanged_) {
-        writeMeter();
+        framing_.writeMeter(meter_);
         meterChanged_ = false;
     }
     if (opensSequence && offsetNumerator_ != 0) {
         // The sequence begins late: fill the measures of the pass before it.
-        writeFractionFiller(offsetNumerator_, offsetDenominator_);
+        framing_.writeStretch(offsetNumerator_, offsetDenominator_);
     }
     measureHadEntry_ = true;
 
@@ -229,89 +174,42 @@ void ExportRun::takeEntry(const void* frame, int staff, int measure, int index) 
         return;
     }
     if (runningPosition_ < elldur) {
-        output_.write(fillerEvent(sequencesInStaff_));
-        formatDuration(elldur - runningPosition_, elldur - runningPosition_, output_.buffer());
-        output_.writeBuffer();
-        output_.write(" ");
+        framing_.writeGap(elldur - runningPosition_);
         runningPosition_ = elldur;
     }
     writer_.writeEntry(entry);
     runningPosition_ += readInt32(entry, FINALE_ENTRY_ACTDUR);
 }
 
-void ExportRun::openSequence(std::int32_t keyCode) {
-    if (sequencesWritten_ > 0) {
-        output_.write(option(optLineBreaks) ? ",\r\n\r\n" : ",\r\n");
-    }
-    ++sequencesWritten_;
+void RegionWalk::openSequence(std::int32_t keyCode) {
     sequenceOpen_ = true;
     meterChanged_ = true;
-    output_.write("[ ");
-    if (option(optBeaming)) {
-        output_.write("\\beamsOff ");
-    }
-    if (option(optStaffNumbersAndBars)) {
-        output_.writeFormatted("\\staff<%i> ", staffOrdinal_);
-    }
-    ++sequencesInStaff_;
     runningPosition_ = 0;
-    writeKey(keyCode);
+    framing_.openSequence(keyCode);
 }
 
-void ExportRun::closeSequence() {
+void RegionWalk::closeSequence() {
     if (!sequenceOpen_) {
         return;
     }
     writer_.closeGraceGroup();
-    output_.write("]");
+    framing_.closeSequence();
     sequenceOpen_ = false;
 }
 
-void ExportRun::fillMeasure() {
+void RegionWalk::fillMeasure() {
     if (!sequenceOpen_) {
         return;
     }
     if (measureHadEntry_) {
-        if (formatMeasureFill(runningPosition_, meter_.numerator, meter_.denominator, sequencesInStaff_,
-                              output_.buffer()) == 1) {
-            output_.writeBuffer();
-        }
+        framing_.completeMeasure(runningPosition_, meter_);
         return;
     }
     // No entry of the pass in this measure: a rest or empty event as long as the measure.
     if (meterChanged_) {
-        writeMeter();
+        framing_.writeMeter(meter_);
     }
-    writeFractionFiller(meter_.numerator, meter_.denominator);
-}
-
-void ExportRun::writeBarLine(int measure) {
-    if (option(optStaffNumbersAndBars)) {
-        output_.write("| ");
-    }
-    if (measure % 3 == 0) {
-        if (option(optLineBreaks)) {
-            output_.write("\r\n");
-        }
-        if (option(optComments)) {
-            output_.writeFormatted("(* M.%i *) ", measure + 1);
-        }
-    }
-    runningPosition_ = 0;
-}
-
-void ExportRun::writeKey(std::int32_t keyCode) {
-    formatKey(keyCode, output_.buffer());
-    output_.writeBuffer();
-}
-
-void ExportRun::writeMeter() {
-    output_.writeFormatted("\\meter<\"%i/%i\"> ", int{meter_.numerator}, int{meter_.denominator});
-}
-
-void ExportRun::writeFractionFiller(std::int64_t numerator, std::int64_t denominator) {
-    output_.writeFormatted("%s*%" PRId64 "/%" PRId64 " ", fillerEvent(sequencesInStaff_), numerator,
-                           denominator);
+    framing_.writeStretch(meter_.numerator, meter_.denominator);
 }
 
 void showWriteError(HWND owner) {
@@ -327,7 +225,7 @@ void exportDocument(HWND owner, const void* region, const char* path) {
         return;
     }
     exportOptions.remembered = exportOptions.word;
-    ExportRun(file, readRegion(region), exportOptions.word).run();
+    RegionWalk(file, readRegion(region), exportOptions.word).run();
     // A failed write or close means a file that is not what the export wrote: the user learns it as
     // for a file that cannot be opened.
     const bool written = std::ferror(file) == 0;

@@ -1,43 +1,22 @@
 #include "HostRecords.h"
 
-#include "kelvane/FinaleHostApi.h"
+#include "DurationText.h"
 
 namespace kelvane {
 
 namespace {
 
-std::uint32_t readLittleEndian(const void* record, int offset, int width) {
-    const auto* bytes = static_cast<const unsigned char*>(record) + offset;
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
-
-void writeLittleEndian(void* record, int offset, int width, std::uint32_t value) {
-    auto* bytes = static_cast<unsigned char*>(record) + offset;
-    for (int i = 0; i < width; ++i) {
-        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-    }
-}
+const std::uint32_t lyricTags[] = {FINALE_TAG_LYRIC_FIRST, FINALE_TAG_LYRIC_SECOND, FINALE_TAG_LYRIC_THIRD};
 
 } // namespace
 
-std::int16_t readInt16(const void* record, int offset) {
-    return static_cast<std::int16_t>(readLittleEndian(record, offset, 2));
+void* loadFrame(std::int16_t frameArgument, int staff, int measure, int layer) {
+    return HostLoadFrame(frameArgument, static_cast<std::int16_t>(staff), static_cast<std::int16_t>(measure),
+                         static_cast<std::int16_t>(layer), 1, FINALE_INTERFACE_VERSION);
 }
 
-std::uint16_t readUint16(const void* record, int offset) {
-    return static_cast<std::uint16_t>(readLittleEndian(record, offset, 2));
-}
-
-std::int32_t readInt32(const void* record, int offset) {
-    return static_cast<std::int32_t>(readLittleEndian(record, offset, 4));
-}
-
-std::uint32_t readUint32(const void* record, int offset) {
-    return readLittleEndian(record, offset, 4);
+void releaseFrame(void* frame) {
+    HostReleaseFrame(frame, FINALE_INTERFACE_VERSION);
 }
 
 int frameEntryCount(const void* frame) {
@@ -55,16 +34,49 @@ const unsigned char* frameEntry(const void* frame, int index) {
            static_cast<std::uintptr_t>(index) * FINALE_ENTRY_SIZE;
 }
 
-const unsigned char* entryNote(const unsigned char* entry, int index) {
-    return entry + FINALE_ENTRY_NOTES + index * FINALE_NOTE_SIZE;
+std::int32_t keyOfMeasure(int staff, int measure) {
+    const std::int32_t context =
+        HostStaffContext(static_cast<std::int16_t>(staff), 0, FINALE_INTERFACE_VERSION);
+    return HostKeyOfMeasure(static_cast<std::int16_t>(measure), context, 1, 0, FINALE_INTERFACE_VERSION);
 }
 
-void writeInt16(void* record, int offset, std::int16_t value) {
-    writeLittleEndian(record, offset, 2, static_cast<std::uint16_t>(value));
+std::int32_t notePitch(const unsigned char* note, std::int32_t keyCode) {
+    return HostNotePitch(note, static_cast<std::int16_t>(keyCode), FINALE_INTERFACE_VERSION);
 }
 
-void writeInt32(void* record, int offset, std::int32_t value) {
-    writeLittleEndian(record, offset, 4, static_cast<std::uint32_t>(value));
+void measureMeter(std::int16_t measure, std::int32_t* numerator, std::int32_t* denominator) {
+    unsigned char key[FINALE_MEASURE_SPEC_KEY_SIZE] = {};
+    writeMeasureSpecKey(key, measure);
+    unsigned char measureSpec[FINALE_MEASURE_SPEC_SIZE] = {};
+    std::int32_t size = FINALE_MEASURE_SPEC_SIZE;
+    if (HostLoadRecord(FINALE_TAG_MEASURE_SPEC, key, measureSpec, &size, FINALE_INTERFACE_VERSION) == 0) {
+        *numerator = 4;
+        *denominator = 4;
+        return;
+    }
+    meterOfBeats(readMeasureSpec(measureSpec), numerator, denominator);
+}
+
+Syllable loadSyllable(std::int32_t entryNumber) {
+    unsigned char key[FINALE_LYRIC_KEY_SIZE] = {};
+    writeLyricKey(key, entryNumber);
+    Syllable syllable;
+    for (const std::uint32_t tag : lyricTags) {
+        unsigned char assignment[FINALE_LYRIC_ASSIGNMENT_SIZE] = {};
+        std::int32_t size = FINALE_LYRIC_ASSIGNMENT_SIZE;
+        if (HostLoadRecord(tag, key, assignment, &size, FINALE_INTERFACE_VERSION) == 0) {
+            continue;
+        }
+        const LyricAssignmentFields ids = readLyricAssignment(assignment);
+        std::int32_t zero = 0;
+        HostLoadText(tag, ids.textId1, ids.textId2, syllable.text, FINALE_LYRIC_TEXT_CAPACITY, &zero, 0, 0, 0,
+                     FINALE_INTERFACE_VERSION);
+        // A host that fills the whole buffer without a NUL still gives a bounded syllable.
+        syllable.text[FINALE_LYRIC_TEXT_CAPACITY - 1] = '\0';
+        syllable.known = true;
+        return syllable;
+    }
+    return syllable;
 }
 
 } // namespace kelvane

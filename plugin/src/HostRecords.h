@@ -1,14 +1,20 @@
 #pragma once
 
+#include "LyricText.h"
+#include "kelvane/FinaleHostApi.h"
+#include "kelvane/RecordFields.h"
+
 #include <cstdint>
 
 namespace kelvane {
 
-// Readers of the host's packed little-endian records, by byte offset; record is host-owned.
-std::int16_t readInt16(const void* record, int offset);
-std::uint16_t readUint16(const void* record, int offset);
-std::int32_t readInt32(const void* record, int offset);
-std::uint32_t readUint32(const void* record, int offset);
+// Every call of the export into the host goes through these functions; the records they hand out
+// belong to the host.
+
+// Borrows the EntryFrame of a staff, measure and layer (host-owned), or null; give it back with
+// releaseFrame, null included.
+void* loadFrame(std::int16_t frameArgument, int staff, int measure, int layer);
+void releaseFrame(void* frame);
 
 // Number of entries of an EntryFrame; 0 for a null frame or a count of 0 or less.
 int frameEntryCount(const void* frame);
@@ -16,11 +22,17 @@ int frameEntryCount(const void* frame);
 // The Entry at index of a frame (host-owned); the frame's 32-bit entry address is widened.
 const unsigned char* frameEntry(const void* frame, int index);
 
-// The EntryNote at index (0 to 11) inside an Entry (host-owned).
-const unsigned char* entryNote(const unsigned char* entry, int index);
+// The KeyCode in effect in measure of staff, sign-extended.
+std::int32_t keyOfMeasure(int staff, int measure);
 
-// Writers of little-endian fields into a record or key that the plug-in itself builds.
-void writeInt16(void* record, int offset, std::int16_t value);
-void writeInt32(void* record, int offset, std::int32_t value);
+// The chromatic key number (60 = middle C) of an EntryNote inside a host Entry, in keyCode.
+std::int32_t notePitch(const unsigned char* note, std::int32_t keyCode);
+
+// Sets numerator/denominator to the meter of measure, read from the host's MeasureSpec; 4/4 when
+// the host has no MeasureSpec for the measure.
+void measureMeter(std::int16_t measure, std::int32_t* numerator, std::int32_t* denominator);
+
+// Looks the syllable of entryNumber up under the three lyric tags in turn.
+Syllable loadSyllable(std::int32_t entryNumber);
 
 } // namespace kelvane

@@ -1,14 +1,21 @@
 #pragma once
 
-#include "TextBuffer.h"
+#include "TextOutput.h"
+#include "kelvane/FinaleHostApi.h"
 
 namespace kelvane {
 
-// When the Entry (146 host-owned bytes) carries a lyric, writes the opening of its lyrics tag
-// ('\lyrics<"la", dy=0hs, fsize=12pt>( ') into buffer and returns true; otherwise returns false
-// and leaves buffer alone. Each double quote of the syllable is written as \"; dyText and
-// fontSizeText (NUL-terminated within 12 bytes) are used as typed.
-bool formatLyric(const unsigned char* entry, const char* dyText, const char* fontSizeText,
-                 TextBuffer& buffer);
+// The syllable of an entry's lyric, as the host holds it.
+struct Syllable {
+    bool known = false;                         // false: none of the lyric tags answered
+    char text[FINALE_LYRIC_TEXT_CAPACITY] = {}; // NUL-terminated; empty when not known
+};
+
+// Writes the opening of the lyrics tag of syllable ('\lyrics<"la", dy=0hs, fsize=12pt>( '), or of
+// an empty lyrics tag behind a comment when the syllable is not known. Each double quote of the
+// syllable is written as \"; dyText and fontSizeText (NUL-terminated within 12 bytes) are used as
+// typed.
+void writeLyricOpening(TextOutput& output, const Syllable& syllable, const char* dyText,
+                       const char* fontSizeText);
 
 } // namespace kelvane

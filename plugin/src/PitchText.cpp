@@ -49,13 +49,11 @@ std::int64_t floorDivide(std::int64_t value, std::int64_t divisor) {
 
 } // namespace
 
-void formatKey(std::int32_t keyCode, TextBuffer& buffer) {
+void writeKey(TextOutput& output, std::int32_t keyCode) {
     const char* name = keyName(keyCode);
-    if (name == nullptr) {
-        buffer[0] = '\0';
-        return;
+    if (name != nullptr) {
+        output.writeFormatted("\\key<\"%s\"> ", name);
     }
-    std::snprintf(buffer, sizeof buffer, "\\key<\"%s\"> ", name);
 }
 
 int tonicStep(std::int32_t keyCode) {
@@ -70,10 +68,10 @@ int tonicStep(std::int32_t keyCode) {
     return v % 7;
 }
 
-void formatPitch(std::int32_t tcd, std::int32_t keyCode, std::int32_t keyNumber, std::uint32_t ef,
-                 TextBuffer& buffer) {
+void writePitch(TextOutput& output, std::int32_t tcd, std::int32_t keyCode, std::int32_t keyNumber,
+                std::uint32_t ef) {
     if ((ef & FINALE_EF_NOTE) == 0) {
-        std::snprintf(buffer, sizeof buffer, "_");
+        output.write("_");
         return;
     }
     const std::int64_t v = std::int64_t{tcd} + tonicStep(keyCode) + 2100;
@@ -83,14 +81,16 @@ void formatPitch(std::int32_t tcd, std::int32_t keyCode, std::int32_t keyNumber,
 
     char octaveText[24];
     const int octaveLength = std::snprintf(octaveText, sizeof octaveText, "%" PRId64, octave);
-    const std::int64_t room = static_cast<std::int64_t>(sizeof buffer) - 1 - 1 - octaveLength;
+    TextBuffer name;
+    const std::int64_t room = static_cast<std::int64_t>(sizeof name) - 1 - 1 - octaveLength;
     const std::int64_t difference = keyNumber - natural;
     const std::int64_t distance = difference < 0 ? -difference : difference;
     const std::int64_t accidentals = distance < room ? distance : room;
 
-    buffer[0] = stepLetters[step];
-    std::memset(buffer + 1, difference < 0 ? '&' : '#', static_cast<std::size_t>(accidentals));
-    std::memcpy(buffer + 1 + accidentals, octaveText, static_cast<std::size_t>(octaveLength) + 1);
+    name[0] = stepLetters[step];
+    std::memset(name + 1, difference < 0 ? '&' : '#', static_cast<std::size_t>(accidentals));
+    std::memcpy(name + 1 + accidentals, octaveText, static_cast<std::size_t>(octaveLength) + 1);
+    output.write(name);
 }
 
 } // namespace kelvane

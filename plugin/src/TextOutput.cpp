@@ -16,7 +16,7 @@ void TextOutput::writeFormatted(const char* pattern, ...) {
     va_start(arguments, pattern);
     std::vsnprintf(buffer_, sizeof buffer_, pattern, arguments);
     va_end(arguments);
-    writeBuffer();
+    write(buffer_);
 }
 
 void TextOutput::placeHold(std::int32_t id) {

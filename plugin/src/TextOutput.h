@@ -8,7 +8,8 @@
 namespace kelvane {
 
 // The export's way to its file: the text buffer in which pieces are formatted, and the
-// OutputBuffer through which every piece is written. Does not own the file.
+// OutputBuffer through which every piece is written. Every text function writes through it.
+// Does not own the file.
 class TextOutput {
 public:
     explicit TextOutput(std::FILE* file) : file_(file) {}
@@ -18,10 +19,6 @@ public:
 
     // Formats into the text buffer (cut at its size) and writes the result.
     void writeFormatted(const char* pattern, ...) __attribute__((format(printf, 2, 3)));
-
-    // The text buffer, for the text functions; writeBuffer writes what they left in it.
-    TextBuffer& buffer() { return buffer_; }
-    void writeBuffer() { write(buffer_); }
 
     // Hold operations of the OutputBuffer on this export's file.
     void placeHold(std::int32_t id);

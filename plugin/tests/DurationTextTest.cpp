@@ -1,6 +1,8 @@
 #include "DurationText.h"
 
+#include "HostRecords.h"
 #include "ScriptedHost.h"
+#include "WrittenText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +14,9 @@ namespace kelvane {
 namespace {
 
 using test::ScriptedHost;
+using test::writtenText;
 
-TEST(FormatDuration, PlainTripletQuintupletAndUnmatched) {
+TEST(WriteDuration, PlainTripletQuintupletAndUnmatched) {
     const struct {
         std::int64_t notated;
         std::int64_t played;
@@ -51,10 +54,9 @@ TEST(FormatDuration, PlainTripletQuintupletAndUnmatched) {
         {-1024, -683, "*-1/6"},
     };
     for (const auto& c : cases) {
-        TextBuffer buffer;
-        std::strcpy(buffer, "previous text");
-        formatDuration(c.notated, c.played, buffer);
-        EXPECT_STREQ(buffer, c.expected) << "(" << c.notated << ", " << c.played << ")";
+        EXPECT_EQ(writtenText([&](TextOutput& output) { writeDuration(output, c.notated, c.played); }),
+                  c.expected)
+            << "(" << c.notated << ", " << c.played << ")";
     }
 }
 
@@ -112,33 +114,60 @@ TEST(AddFraction, AddsWithoutReducing) {
     }
 }
 
-TEST(FormatMeasureFill, FillsTheRestOfTheMeasure) {
+TEST(WriteMeasureFill, FillsTheRestOfTheMeasure) {
     const struct {
         std::int64_t position;
         std::int32_t numerator, denominator;
-        int selector;
-        int result;
-        const char* text; // what the buffer holds afterwards
+        Filler filler;
+        bool result;
+        const char* text; // what is written
     } cases[] = {
-        {3072, 4, 4, 1, 1, "_/4 "},      {3072, 4, 4, 2, 1, "empty/4 "},  {3072, 4, 4, 0, 1, "empty/4 "},
-        {0, 4, 4, 1, 1, "_*1 "},         {1024, 3, 4, 1, 1, "_/2 "},      {512, 6, 8, 3, 1, "empty*5/8 "},
-        {4096, 4, 4, 1, 0, "untouched"}, {5000, 4, 4, 1, 0, "untouched"}, {0, 1, 3, 1, 0, "untouched"},
-        {0, 4, 0, 1, 0, "untouched"},    {0, 0, 4, 1, 0, "untouched"},    {100, 1, 4096, 2, 0, "untouched"},
+        {3072, 4, 4, Filler::rest, true, "_/4 "},
+        {3072, 4, 4, Filler::empty, true, "empty/4 "},
+        {0, 4, 4, Filler::rest, true, "_*1 "},
+        {1024, 3, 4, Filler::rest, true, "_/2 "},
+        {512, 6, 8, Filler::empty, true, "empty*5/8 "},
+        {4096, 4, 4, Filler::rest, false, ""},
+        {5000, 4, 4, Filler::rest, false, ""},
+        {0, 1, 3, Filler::rest, false, ""},
+        {0, 4, 0, Filler::rest, false, ""},
+        {0, 0, 4, Filler::rest, false, ""},
+        {100, 1, 4096, Filler::empty, false, ""},
     };
     for (const auto& c : cases) {
-        TextBuffer buffer;
-        std::strcpy(buffer, "untouched");
-        EXPECT_EQ(formatMeasureFill(c.position, c.numerator, c.denominator, c.selector, buffer), c.result)
-            << "position " << c.position << " in " << c.numerator << "/" << c.denominator;
-        EXPECT_STREQ(buffer, c.text) << "position " << c.position << " in " << c.numerator << "/"
-                                     << c.denominator;
+        bool result = !c.result;
+        const std::string text = writtenText([&](TextOutput& output) {
+            result = writeMeasureFill(output, c.position, c.numerator, c.denominator, c.filler);
+        });
+        EXPECT_EQ(result, c.result) << "position " << c.position << " in " << c.numerator << "/"
+                                    << c.denominator;
+        EXPECT_EQ(text, c.text) << "position " << c.position << " in " << c.numerator << "/" << c.denominator;
     }
 }
 
-TEST(FillerEvent, RestForTheFirstSequenceOfAStaffOnly) {
-    EXPECT_STREQ(fillerEvent(1), "_");
-    EXPECT_STREQ(fillerEvent(2), "empty");
-    EXPECT_STREQ(fillerEvent(0), "empty");
+TEST(WriteFiller, RestOrInvisibleEventWithItsDuration) {
+    const struct {
+        Filler filler;
+        std::int64_t notated, played;
+        const char* text;
+    } cases[] = {
+        {Filler::rest, 1024, 1024, "_/4 "},
+        {Filler::empty, 1024, 1024, "empty/4 "},
+        {Filler::rest, 1024, 683, "_/6 "},
+        {Filler::empty, 3072, 3072, "empty*3/4 "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            writtenText([&](TextOutput& output) { writeFiller(output, c.filler, c.notated, c.played); }),
+            c.text);
+    }
+}
+
+TEST(WriteFractionFiller, WritesTheFractionUnreduced) {
+    EXPECT_EQ(writtenText([](TextOutput& output) { writeFractionFiller(output, Filler::rest, 8, 4); }),
+              "_*8/4 ");
+    EXPECT_EQ(writtenText([](TextOutput& output) { writeFractionFiller(output, Filler::empty, 20, 32); }),
+              "empty*20/32 ");
 }
 
 } // namespace

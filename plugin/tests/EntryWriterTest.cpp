@@ -8,6 +8,8 @@
 #include "ScriptedHost.h"
 #include "TestFiles.h"
 
+#include "testsupport/LineDiff.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -78,7 +80,7 @@ protected:
 TEST_P(EntryWriting, WritesTheExpectedText) {
     const EntryCase& c = GetParam();
     const std::string text = writeMeasure(host, c);
-    EXPECT_EQ(text, c.expected) << describeDifference(c.expected, text);
+    EXPECT_EQ(text, c.expected) << testsupport::lineDiff(c.expected, text);
     // Each case, as a sequence of its own, must be GUIDO that the engine accepts.
     std::ofstream(guidoOutputPath(std::string("entry-") + c.name), std::ios::binary) << "[ " << text << "]";
 }
@@ -293,6 +295,16 @@ TEST(EntryWriterCalls, LyricIsLookedUpBeforeThePitches) {
         "HostReleaseFrame(1,1,0)",
     };
     EXPECT_EQ(host.calls(), expected);
+}
+
+TEST(EntryWriterCalls, EntryWithoutLyricBitAsksForNoLyric) {
+    ScriptedHost host;
+    host.setLyric(FINALE_TAG_LYRIC_FIRST, 90, "la");
+    const std::string text =
+        writeMeasure(host, EntryCase{"", defaults, {note(90, 0, quarter, pitch('c'))}, ""});
+    EXPECT_EQ(text, "c1/4 ");
+    EXPECT_TRUE(host.callsOf("HostLoadRecord").empty());
+    EXPECT_TRUE(host.callsOf("HostLoadText").empty());
 }
 
 TEST(EntryWriterCalls, EntryWithoutNotesAsksForNoPitch) {

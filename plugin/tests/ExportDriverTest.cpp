@@ -8,6 +8,10 @@
 #include "PluginInfo.h"
 #include "ScriptedHost.h"
 #include "TestFiles.h"
+#include "kelvane/RecordFields.h"
+
+#include "testsupport/LineDiff.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +28,22 @@ namespace {
 
 using namespace test;
 
-struct RegionSpec {
-    int frameArgument = 7;
-    int firstStaff = 1;
-    int firstMeasure = 1;
-    int startPosition = 0;
-    int lastStaff = 1;
-    int lastMeasure = 4;
-    int endPosition = 0x7FFFFFFF;
+// The region of the tests unless they say otherwise: staff 1, measures 1 to 4, whole measures.
+struct RegionSpec : RegionFields {
+    RegionSpec() {
+        frameArgument = 7;
+        firstStaff = 1;
+        firstMeasure = 1;
+        lastStaff = 1;
+        lastMeasure = 4;
+        endPosition = 0x7FFFFFFF;
+    }
 };
 
 std::vector<unsigned char> regionBytes(const RegionSpec& r) {
     std::vector<unsigned char> bytes(FINALE_REGION_SIZE, 0);
-    putField(bytes.data(), FINALE_REGION_FRAME_ARGUMENT, 2, r.frameArgument);
-    putField(bytes.data(), FINALE_REGION_FIRST_STAFF, 2, r.firstStaff);
-    putField(bytes.data(), FINALE_REGION_FIRST_MEASURE, 2, r.firstMeasure);
-    putField(bytes.data(), FINALE_REGION_START_POSITION, 4, r.startPosition);
-    putField(bytes.data(), FINALE_REGION_UNUSED, 2, 0x5A5A);
-    putField(bytes.data(), FINALE_REGION_LAST_STAFF, 2, r.lastStaff);
-    putField(bytes.data(), FINALE_REGION_LAST_MEASURE, 2, r.lastMeasure);
-    putField(bytes.data(), FINALE_REGION_END_POSITION, 4, r.endPosition);
+    writeInt16(bytes.data(), FINALE_REGION_UNUSED, 0x5A5A);
+    writeRegion(bytes.data(), r);
     return bytes;
 }
 
@@ -106,11 +106,11 @@ protected:
     std::string exportRegionTo(const std::string& path, const RegionSpec& region = {}) {
         const std::vector<unsigned char> bytes = regionBytes(region);
         exportDocument(owner, bytes.data(), path.c_str());
-        return readFile(path);
+        return testsupport::readFile(path);
     }
 
     void expectText(const std::string& expected, const std::string& actual) {
-        EXPECT_EQ(actual, expected) << describeDifference(expected, actual);
+        EXPECT_EQ(actual, expected) << testsupport::lineDiff(expected, actual);
     }
 
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x1234});
@@ -480,7 +480,7 @@ TEST_F(ExportDriverTest, UnopenableFileShowsTheMessageAndNothingElse) {
     addExampleScore(host);
     exportOptions.word = optAccepted | optLyrics;
     const std::string path = std::string(KELVANE_TEST_OUTPUT_DIR) + "/no such folder/out.gmn";
-    exportRegionTo(path);
+    exportDocument(owner, regionBytes({}).data(), path.c_str());
     EXPECT_EQ(host.calls(),
               std::vector<std::string>{"MessageBoxA(owner,Couldn't open file for writing.,Error,0x10)"});
     EXPECT_FALSE(fileExists(path));
@@ -532,7 +532,8 @@ TEST_F(ExportDriverTest, FailedWritesShowTheMessageOfAnUnopenableFile) {
         EXPECT_EQ(host.calls().back(), "MessageBoxA(owner,Couldn't open file for writing.,Error,0x10)")
             << c.name << ": the message comes once the walk is done";
         if (c.path != "/dev/full") {
-            EXPECT_EQ(readFile(c.path), (header() + exampleBody).substr(0, c.bytesKept)) << c.name;
+            EXPECT_EQ(testsupport::readFile(c.path), (header() + exampleBody).substr(0, c.bytesKept))
+                << c.name;
         }
     }
 }

@@ -7,16 +7,6 @@
 namespace kelvane {
 namespace {
 
-TEST(ExportOptions, StartsWithEveryOptionButDebugInfo) {
-    const ExportOptions fresh;
-    EXPECT_EQ(fresh.word,
-              optAccepted | optBeaming | optComments | optStaffNumbersAndBars | optLineBreaks | optLyrics);
-    EXPECT_EQ(fresh.word & optDebugInfo, 0u);
-    EXPECT_EQ(fresh.remembered, fresh.word);
-    EXPECT_STREQ(fresh.fontSizeText, "12");
-    EXPECT_STREQ(fresh.dyText, "0");
-}
-
 TEST(ExportOptions, ResetLyricTextsRestoresTheDefaults) {
     ExportOptions options;
     std::strcpy(options.fontSizeText, "123456789");

@@ -1,14 +1,15 @@
 #include "CommandHostDouble.h"
 #include "ExportOptions.h"
+#include "kelvane/RecordFields.h"
 #include "resource.h"
+
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace kelvane {
@@ -18,23 +19,16 @@ using test::CommandHost;
 using test::commandHost;
 
 std::array<unsigned char, FINALE_REGION_SIZE> makeRegion(std::int16_t frameArgument, std::int16_t staff) {
-    // Little-endian: frame argument, first staff, first measure 1, start 0, -, last staff, last measure 1.
+    // Measure 1 of one staff, from position 0 to position 0.
+    RegionFields fields;
+    fields.frameArgument = frameArgument;
+    fields.firstStaff = staff;
+    fields.firstMeasure = 1;
+    fields.lastStaff = staff;
+    fields.lastMeasure = 1;
     std::array<unsigned char, FINALE_REGION_SIZE> region = {};
-    const auto put16 = [&region](int offset, std::int16_t value) {
-        region[offset] = static_cast<unsigned char>(value & 0xFF);
-        region[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-    };
-    put16(FINALE_REGION_FRAME_ARGUMENT, frameArgument);
-    put16(FINALE_REGION_FIRST_STAFF, staff);
-    put16(FINALE_REGION_FIRST_MEASURE, 1);
-    put16(FINALE_REGION_LAST_STAFF, staff);
-    put16(FINALE_REGION_LAST_MEASURE, 1);
+    writeRegion(region.data(), fields);
     return region;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 TEST(ExtensionExports, EnumerateDescribesTheOneCommand) {
@@ -118,7 +112,7 @@ TEST_F(ExportCommand, RunsDialogThenSaveDialogThenTheExport) {
     EXPECT_EQ(steps[1], "GetWindowTextA(owner,255)");
     EXPECT_EQ(steps[2], "GetSaveFileNameA(owner)");
     EXPECT_EQ(steps[3], "HostLoadFrame(7,1,1,0,1,0x5000005)");
-    const std::string file = readFile(outputPath);
+    const std::string file = testsupport::readFile(outputPath);
     EXPECT_EQ(file.rfind("(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n", 0), 0u) << file;
     EXPECT_EQ(file.substr(file.size() - 3), "\n{}");
 }

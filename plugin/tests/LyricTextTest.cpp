@@ -1,8 +1,9 @@
 #include "LyricText.h"
 
-#include "EntryBuilders.h"
 #include "HostRecords.h"
 #include "ScriptedHost.h"
+#include "WrittenText.h"
+#include "kelvane/FinaleHostApi.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,19 @@
 namespace kelvane {
 namespace {
 
-using namespace test;
+using test::ScriptedHost;
+using test::writtenText;
 
 class FormatLyric : public ::testing::Test {
 protected:
-    // Lays out one entry with the lyric bit as the host would and formats its lyric.
-    bool format(std::uint32_t ef, const char* dy = "0", const char* size = "12") {
-        host.addFrame(1, 1, 0, {note(entryNumber, 0, quarter, pitch('c'), ef)});
-        void* frame = HostLoadFrame(0, 1, 1, 0, 1, FINALE_INTERFACE_VERSION);
-        const unsigned char* entry = frameEntry(frame, 0);
-        std::strcpy(buffer, "untouched");
-        const bool written = formatLyric(entry, dy, size, buffer);
-        HostReleaseFrame(frame, FINALE_INTERFACE_VERSION);
-        return written;
+    // Looks up the syllable of the entry as the entry writer does and writes the opening of its
+    // lyrics tag.
+    void format(const char* dy = "0", const char* size = "12") {
+        const Syllable syllable = loadSyllable(entryNumber);
+        written = writtenText([&](TextOutput& output) { writeLyricOpening(output, syllable, dy, size); });
     }
 
-    // The host calls that formatLyric made.
+    // The host calls that the syllable lookup made.
     std::vector<std::string> lyricCalls() const {
         std::vector<std::string> calls = host.callsOf("HostLoadRecord");
         for (const std::string& call : host.callsOf("HostLoadText")) {
@@ -41,28 +39,21 @@ protected:
 
     static constexpr int entryNumber = 4711;
     ScriptedHost host;
-    TextBuffer buffer;
+    std::string written;
 };
-
-TEST_F(FormatLyric, EntryWithoutLyricBitAsksNothing) {
-    host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "la");
-    EXPECT_FALSE(format(0));
-    EXPECT_STREQ(buffer, "untouched");
-    EXPECT_TRUE(lyricCalls().empty());
-}
 
 TEST_F(FormatLyric, FirstTagAnswers) {
     host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "la");
-    EXPECT_TRUE(format(hasLyric));
-    EXPECT_STREQ(buffer, "\\lyrics<\"la\", dy=0hs, fsize=12pt>( ");
+    format();
+    EXPECT_EQ(written, "\\lyrics<\"la\", dy=0hs, fsize=12pt>( ");
     EXPECT_EQ(lyricCalls(),
               (std::vector<std::string>{"HostLoadRecord(edve,4711)", "HostLoadText(edve,1,-1)"}));
 }
 
 TEST_F(FormatLyric, ThirdTagIsTheOnePassedToLoadText) {
     host.setLyric(FINALE_TAG_LYRIC_THIRD, entryNumber, "lo");
-    EXPECT_TRUE(format(hasLyric));
-    EXPECT_STREQ(buffer, "\\lyrics<\"lo\", dy=0hs, fsize=12pt>( ");
+    format();
+    EXPECT_EQ(written, "\\lyrics<\"lo\", dy=0hs, fsize=12pt>( ");
     EXPECT_EQ(lyricCalls(),
               (std::vector<std::string>{"HostLoadRecord(edve,4711)", "HostLoadRecord(edch,4711)",
                                         "HostLoadRecord(edse,4711)", "HostLoadText(edse,1,-1)"}));
@@ -71,33 +62,33 @@ TEST_F(FormatLyric, ThirdTagIsTheOnePassedToLoadText) {
 TEST_F(FormatLyric, SecondTagWinsOverThird) {
     host.setLyric(FINALE_TAG_LYRIC_SECOND, entryNumber, "chorus");
     host.setLyric(FINALE_TAG_LYRIC_THIRD, entryNumber, "section");
-    EXPECT_TRUE(format(hasLyric));
-    EXPECT_STREQ(buffer, "\\lyrics<\"chorus\", dy=0hs, fsize=12pt>( ");
+    format();
+    EXPECT_EQ(written, "\\lyrics<\"chorus\", dy=0hs, fsize=12pt>( ");
 }
 
 TEST_F(FormatLyric, NoTagAnswersGivesTheUnknownLyricTag) {
     host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber + 1, "other entry");
-    EXPECT_TRUE(format(hasLyric));
-    EXPECT_STREQ(buffer, " (* unknown lyrictype*) \\lyrics<\"\">( ");
+    format();
+    EXPECT_EQ(written, " (* unknown lyrictype*) \\lyrics<\"\">( ");
     EXPECT_EQ(lyricCalls().size(), 3u);
 }
 
 TEST_F(FormatLyric, OffsetAndSizeAreTakenAsTyped) {
     host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "la");
-    EXPECT_TRUE(format(hasLyric, "-2.5", "123456789"));
-    EXPECT_STREQ(buffer, "\\lyrics<\"la\", dy=-2.5hs, fsize=123456789pt>( ");
+    format("-2.5", "123456789");
+    EXPECT_EQ(written, "\\lyrics<\"la\", dy=-2.5hs, fsize=123456789pt>( ");
 }
 
 TEST_F(FormatLyric, DoubleQuotesOfTheSyllableAreEscaped) {
     host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "say \"hi\"");
-    EXPECT_TRUE(format(hasLyric));
-    EXPECT_STREQ(buffer, "\\lyrics<\"say \\\"hi\\\"\", dy=0hs, fsize=12pt>( ");
+    format();
+    EXPECT_EQ(written, "\\lyrics<\"say \\\"hi\\\"\", dy=0hs, fsize=12pt>( ");
 }
 
 TEST_F(FormatLyric, OtherCharactersStayAsTheyAre) {
     host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "a\\b<c>,d'");
-    EXPECT_TRUE(format(hasLyric));
-    EXPECT_STREQ(buffer, "\\lyrics<\"a\\b<c>,d'\", dy=0hs, fsize=12pt>( ");
+    format();
+    EXPECT_EQ(written, "\\lyrics<\"a\\b<c>,d'\", dy=0hs, fsize=12pt>( ");
 }
 
 // A backslash that would join the closing quote, or the escape of a quote, into another escape
@@ -114,31 +105,31 @@ TEST_F(FormatLyric, BackslashesBeforeAQuoteOrAtTheEndAreEscaped) {
     };
     for (const auto& c : cases) {
         host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, c.syllable);
-        EXPECT_TRUE(format(hasLyric));
-        EXPECT_EQ(std::string(buffer), std::string("\\lyrics<\"") + c.written + "\", dy=0hs, fsize=12pt>( ")
+        format();
+        EXPECT_EQ(written, std::string("\\lyrics<\"") + c.written + "\", dy=0hs, fsize=12pt>( ")
             << c.syllable;
     }
 }
 
 TEST_F(FormatLyric, LongestSyllableOfQuotesStillFits) {
     host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, std::string(255, '"'));
-    EXPECT_TRUE(format(hasLyric));
+    format();
     std::string escaped;
     for (int i = 0; i < 255; ++i) {
         escaped += "\\\"";
     }
-    EXPECT_EQ(std::string(buffer), "\\lyrics<\"" + escaped + "\", dy=0hs, fsize=12pt>( ");
+    EXPECT_EQ(written, "\\lyrics<\"" + escaped + "\", dy=0hs, fsize=12pt>( ");
 }
 
 TEST_F(FormatLyric, UnterminatedHostTextIsCutAtTheBufferEnd) {
     host.setLyric(FINALE_TAG_LYRIC_FIRST, entryNumber, "ab");
     host.setUnterminatedTexts();
-    EXPECT_TRUE(format(hasLyric));
+    format();
     std::string syllable;
     for (int i = 0; i < 255; ++i) {
         syllable += "ab"[i % 2];
     }
-    EXPECT_EQ(std::string(buffer), "\\lyrics<\"" + syllable + "\", dy=0hs, fsize=12pt>( ");
+    EXPECT_EQ(written, "\\lyrics<\"" + syllable + "\", dy=0hs, fsize=12pt>( ");
 }
 
 TEST_F(FormatLyric, UnterminatedOptionTextsAreCutAtTheirBuffer) {
@@ -151,8 +142,8 @@ TEST_F(FormatLyric, UnterminatedOptionTextsAreCutAtTheirBuffer) {
     } texts;
     std::memset(texts.dyText, '7', sizeof texts.dyText);
     std::memset(texts.sizeText, '8', sizeof texts.sizeText);
-    EXPECT_TRUE(format(hasLyric, texts.dyText, texts.sizeText));
-    EXPECT_STREQ(buffer, "\\lyrics<\"la\", dy=77777777777hs, fsize=88888888888pt>( ");
+    format(texts.dyText, texts.sizeText);
+    EXPECT_EQ(written, "\\lyrics<\"la\", dy=77777777777hs, fsize=88888888888pt>( ");
 }
 
 } // namespace

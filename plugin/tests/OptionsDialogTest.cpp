@@ -123,6 +123,29 @@ TEST_F(OptionsDialog, CancelClearsTheWholeWordAndStillReadsTheTexts) {
     EXPECT_EQ(exportOptions.remembered, 0x6Fu);
 }
 
+// What OK stores is what the dialog shows when it opens again: the typed texts (cut to nine
+// characters) and, once an export has remembered it, the option word of the clicked boxes.
+TEST_F(OptionsDialog, StoredChoicesAreShownWhenTheDialogOpensAgain) {
+    send(WM_INITDIALOG);
+    commandHost().texts[IDC_FONT_SIZE] = "14";
+    commandHost().texts[IDC_DY] = "-0.123456789";
+    send(WM_COMMAND, notified(IDC_LYRICS, 0));
+    send(WM_COMMAND, notified(IDC_DEBUG_INFO, 0));
+    send(WM_COMMAND, notified(IDOK, 0));
+    exportOptions.remembered = exportOptions.word;
+
+    commandHost().reset();
+    send(WM_INITDIALOG);
+    const std::map<int, std::string> texts = {{IDC_FONT_SIZE, "14"}, {IDC_DY, "-0.123456"}};
+    EXPECT_EQ(commandHost().texts, texts);
+    for (const CheckBoxCase& box : checkBoxCases) {
+        const bool clicked = box.mask == optLyrics || box.mask == optDebugInfo;
+        const bool ticked = ((defaultOptions & box.mask) != 0) != clicked;
+        EXPECT_EQ(commandHost().checks[box.controlId], ticked ? BST_CHECKED : BST_UNCHECKED)
+            << "check box " << box.controlId;
+    }
+}
+
 TEST_F(OptionsDialog, TextsLongerThanNineCharactersAreCut) {
     send(WM_INITDIALOG);
     commandHost().texts[IDC_FONT_SIZE] = "1234567890123";

@@ -1,6 +1,7 @@
 #include "PitchText.h"
 
 #include "CaseName.h"
+#include "WrittenText.h"
 #include "kelvane/FinaleHostApi.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,14 @@
 namespace kelvane {
 namespace {
 
+using test::writtenText;
+
 struct KeyCase {
     std::int32_t code;
     const char* name; // empty: no key
 };
 
-TEST(FormatKey, EveryNamedCodeAndItsNeighbours) {
+TEST(WriteKey, EveryNamedCodeAndItsNeighbours) {
     const KeyCase cases[] = {
         {0x000, "C"},   {0x001, "G"},   {0x002, "D"},  {0x003, "A"},   {0x004, "E"},   {0x005, "B"},
         {0x006, "F#"},  {0x007, "C#"},  {0x008, "G#"}, {0x009, "D#"},  {0x00A, "A#"},  {0x00B, "E#"},
@@ -31,11 +34,9 @@ TEST(FormatKey, EveryNamedCodeAndItsNeighbours) {
         {0x200, ""},    {-1, ""},       {0x2FF, ""},   {-0x100, ""},   {0x080, ""},    {0x17F, ""},
     };
     for (const KeyCase& c : cases) {
-        TextBuffer buffer;
-        std::strcpy(buffer, "previous text");
-        formatKey(c.code, buffer);
         const std::string expected = *c.name != '\0' ? std::string("\\key<\"") + c.name + "\"> " : "";
-        EXPECT_EQ(std::string(buffer), expected) << "code 0x" << std::hex << c.code;
+        EXPECT_EQ(writtenText([&](TextOutput& output) { writeKey(output, c.code); }), expected)
+            << "code 0x" << std::hex << c.code;
     }
 }
 
@@ -65,20 +66,19 @@ void PrintTo(const PitchCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class FormatPitch : public ::testing::TestWithParam<PitchCase> {};
+class WritePitch : public ::testing::TestWithParam<PitchCase> {};
 
-TEST_P(FormatPitch, SpellsEveryAccidental) {
+TEST_P(WritePitch, SpellsEveryAccidental) {
     const PitchCase& c = GetParam();
-    TextBuffer buffer;
-    std::strcpy(buffer, "previous text");
-    formatPitch(c.tcd, c.keyCode, c.keyNumber, c.ef, buffer);
-    EXPECT_STREQ(buffer, c.expected);
+    EXPECT_EQ(
+        writtenText([&](TextOutput& output) { writePitch(output, c.tcd, c.keyCode, c.keyNumber, c.ef); }),
+        c.expected);
 }
 
 constexpr std::uint32_t noteBit = FINALE_EF_NOTE;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatPitch,
+    Cases, WritePitch,
     ::testing::Values(PitchCase{"MiddleC", 0, 0x000, 60, noteBit, "c1"},
                       PitchCase{"Sharp", 0, 0x000, 61, noteBit, "c#1"},
                       PitchCase{"Flat", 0, 0x000, 59, noteBit, "c&1"},
@@ -97,15 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PitchCase{"FarBelow", -2200, 0x000, 69 - 12 * 315, noteBit, "a-314"}),
     test::CaseName());
 
-TEST(FormatPitchLimits, AccidentalRunFillsTheBufferExactly) {
-    TextBuffer buffer;
-    formatPitch(0, 0x000, 60 + 1021, noteBit, buffer);
-    const std::string text(buffer);
+TEST(WritePitchLimits, AccidentalRunFillsTheBufferExactly) {
+    const std::string text =
+        writtenText([](TextOutput& output) { writePitch(output, 0, 0x000, 60 + 1021, noteBit); });
     ASSERT_EQ(text.size(), textBufferSize - 1);
     EXPECT_EQ(text, "c" + std::string(1021, '#') + "1");
 }
 
-TEST(FormatPitchLimits, LongerRunIsCutButKeepsLetterAndOctave) {
+TEST(WritePitchLimits, LongerRunIsCutButKeepsLetterAndOctave) {
     const struct {
         std::int32_t tcd;
         std::int32_t keyNumber;
@@ -117,10 +116,10 @@ TEST(FormatPitchLimits, LongerRunIsCutButKeepsLetterAndOctave) {
         {-2100, 32767, "c" + std::string(1018, '#') + "-299"},
     };
     for (const auto& c : cases) {
-        TextBuffer buffer;
-        formatPitch(c.tcd, 0x000, c.keyNumber, noteBit, buffer);
-        EXPECT_EQ(std::string(buffer), c.expected) << "key number " << c.keyNumber;
-        EXPECT_EQ(std::strlen(buffer), textBufferSize - 1);
+        const std::string text =
+            writtenText([&](TextOutput& output) { writePitch(output, c.tcd, 0x000, c.keyNumber, noteBit); });
+        EXPECT_EQ(text, c.expected) << "key number " << c.keyNumber;
+        EXPECT_EQ(text.size(), textBufferSize - 1);
     }
 }
 

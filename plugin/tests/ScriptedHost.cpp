@@ -1,6 +1,7 @@
 #include "ScriptedHost.h"
 
 #include "kelvane/FinaleHostApi.h"
+#include "kelvane/RecordFields.h"
 
 #include <sys/mman.h>
 
@@ -32,16 +33,6 @@ std::string format(const char* pattern, long a, long b = 0, long c = 0, long d =
     return text;
 }
 
-std::int64_t getField(const void* bytes, int width) {
-    const auto* b = static_cast<const unsigned char*>(bytes);
-    std::uint64_t value = 0;
-    for (int i = width - 1; i >= 0; --i) {
-        value = (value << 8) | b[i];
-    }
-    const std::uint64_t sign = std::uint64_t{1} << (8 * width - 1);
-    return static_cast<std::int64_t>((value ^ sign) - sign);
-}
-
 } // namespace
 
 std::string tagName(std::uint32_t tag) {
@@ -50,12 +41,6 @@ std::string tagName(std::uint32_t tag) {
         name += static_cast<char>((tag >> shift) & 0xFF);
     }
     return name;
-}
-
-void putField(unsigned char* bytes, int offset, int width, std::int64_t value) {
-    for (int i = 0; i < width; ++i) {
-        bytes[offset + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i));
-    }
 }
 
 ScriptedHost::ScriptedHost() {
@@ -85,8 +70,8 @@ unsigned char* ScriptedHost::allocate(std::size_t size) {
 
 void ScriptedHost::setMeasureSpec(int measure, int beats, int beatLength) {
     std::vector<unsigned char> measureSpec(FINALE_MEASURE_SPEC_SIZE, 0xEE); // unread bytes are not zero
-    putField(measureSpec.data(), FINALE_MEASURE_SPEC_BEATS, 2, beats);
-    putField(measureSpec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH, 2, beatLength);
+    writeMeasureSpec(measureSpec.data(),
+                     {static_cast<std::int16_t>(beats), static_cast<std::int16_t>(beatLength)});
     measureSpecs_[measure] = measureSpec;
 }
 
@@ -99,32 +84,32 @@ unsigned char* ScriptedHost::layOutFrame(const std::vector<EntrySpec>& entries,
     unsigned char* frame = allocate(FINALE_FRAME_SIZE);
     std::memset(frame, 0xEE, FINALE_FRAME_SIZE);
     unsigned char* array = allocate(FINALE_ENTRY_SIZE * (entries.empty() ? 1 : entries.size()));
-    putField(frame, FINALE_FRAME_ENTRIES, 4,
-             static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(array)));
-    putField(frame, FINALE_FRAME_COUNT, 2, countOverride.value_or(static_cast<int>(entries.size())));
+    writeFrame(frame, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(array)),
+               static_cast<std::int16_t>(countOverride.value_or(static_cast<int>(entries.size()))));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const EntrySpec& given = entries[i];
         unsigned char* entry = array + i * FINALE_ENTRY_SIZE;
         std::memset(entry, 0, FINALE_ENTRY_SIZE);
-        putField(entry, FINALE_ENTRY_NUMBER, 4, given.number);
-        putField(entry, FINALE_ENTRY_DURA, 2, given.dura);
-        putField(entry, 6, 2, 0x5A5A); // not read by the plug-in
-        putField(entry, FINALE_ENTRY_EF, 4, given.ef);
-        putField(entry, FINALE_ENTRY_XEF, 2, given.xef);
-        const int numNotes =
-            given.numNotesOverride != -1 ? given.numNotesOverride : static_cast<int>(given.notes.size());
-        putField(entry, FINALE_ENTRY_NUM_NOTES, 2, numNotes);
+        EntryFields fields;
+        fields.number = given.number;
+        fields.dura = static_cast<std::int16_t>(given.dura);
+        fields.ef = given.ef;
+        fields.xef = static_cast<std::uint16_t>(given.xef);
+        fields.numNotes = static_cast<std::int16_t>(
+            given.numNotesOverride != -1 ? given.numNotesOverride : static_cast<int>(given.notes.size()));
+        fields.elldur = given.elldur;
+        fields.actdur = given.actdur;
+        writeEntry(entry, fields);
+        writeInt16(entry, FINALE_ENTRY_UNREAD, 0x5A5A);
+        writeInt16(entry, FINALE_ENTRY_TAIL, 0x5A5A);
         for (std::size_t n = 0; n < given.notes.size() && n < FINALE_ENTRY_NOTE_CAPACITY; ++n) {
-            unsigned char* note = entry + FINALE_ENTRY_NOTES + n * FINALE_NOTE_SIZE;
-            putField(note, FINALE_NOTE_TCD, 2, given.notes[n].tcd);
-            putField(note, FINALE_NOTE_ALTERATION, 2, given.notes[n].alteration);
-            putField(note, FINALE_NOTE_ID, 2, given.notes[n].noteId);
-            putField(note, FINALE_NOTE_FLAG, 4, given.notes[n].flag);
-            notes_[note] = {given.number, static_cast<int>(n), given.notes[n].keyNumber};
+            const NoteSpec& note = given.notes[n];
+            unsigned char* record = entryNote(entry, static_cast<int>(n));
+            writeNote(record,
+                      {static_cast<std::int16_t>(note.tcd), static_cast<std::int16_t>(note.alteration),
+                       static_cast<std::int16_t>(note.noteId), note.flag});
+            notes_[record] = {given.number, static_cast<int>(n), note.keyNumber};
         }
-        putField(entry, FINALE_ENTRY_ELLDUR, 4, given.elldur);
-        putField(entry, FINALE_ENTRY_ACTDUR, 4, given.actdur);
-        putField(entry, 144, 2, 0x5A5A);
     }
     return frame;
 }
@@ -210,11 +195,10 @@ std::int16_t ScriptedHost::notePitch(const void* note, int keyCode) {
 }
 
 std::int16_t ScriptedHost::loadRecord(std::uint32_t tag, const void* key, void* buffer, std::int32_t* size) {
-    const auto* keyBytes = static_cast<const unsigned char*>(key);
     if (tag == FINALE_TAG_MEASURE_SPEC) {
-        const int measure = static_cast<int>(getField(keyBytes, 2));
+        const int measure = readMeasureSpecKey(key);
         log("HostLoadRecord(SOMS," + std::to_string(measure) + ")");
-        if (getField(keyBytes + 2, 2) != 0 || *size != FINALE_MEASURE_SPEC_SIZE) {
+        if (readInt16(key, FINALE_MEASURE_SPEC_KEY_ZERO) != 0 || *size != FINALE_MEASURE_SPEC_SIZE) {
             protocolErrors_.push_back("HostLoadRecord: malformed MeasureSpec request");
         }
         const auto found = measureSpecs_.find(measure);
@@ -224,9 +208,9 @@ std::int16_t ScriptedHost::loadRecord(std::uint32_t tag, const void* key, void* 
         std::memcpy(buffer, found->second.data(), FINALE_MEASURE_SPEC_SIZE);
         return 1;
     }
-    const int entryNumber = static_cast<int>(getField(keyBytes, 4));
+    const int entryNumber = readLyricKey(key);
     log("HostLoadRecord(" + tagName(tag) + "," + std::to_string(entryNumber) + ")");
-    if (getField(keyBytes + 4, 2) != 0 || *size != FINALE_LYRIC_ASSIGNMENT_SIZE) {
+    if (readInt16(key, FINALE_LYRIC_KEY_ZERO) != 0 || *size != FINALE_LYRIC_ASSIGNMENT_SIZE) {
         protocolErrors_.push_back("HostLoadRecord: malformed LyricAssignment request");
     }
     const auto found = lyricTextIds_.find({tag, entryNumber});
@@ -235,8 +219,8 @@ std::int16_t ScriptedHost::loadRecord(std::uint32_t tag, const void* key, void* 
     }
     unsigned char assignment[FINALE_LYRIC_ASSIGNMENT_SIZE];
     std::memset(assignment, 0xEE, sizeof assignment);
-    putField(assignment, FINALE_LYRIC_TEXT_ID1, 2, found->second);
-    putField(assignment, FINALE_LYRIC_TEXT_ID2, 2, -found->second);
+    writeLyricAssignment(
+        assignment, {static_cast<std::int16_t>(found->second), static_cast<std::int16_t>(-found->second)});
     std::memcpy(buffer, assignment, sizeof assignment);
     return 1;
 }

@@ -105,7 +105,4 @@ private:
 // The text of a tag as its four characters, most significant byte first ("SOMS").
 std::string tagName(std::uint32_t tag);
 
-// Writes a little-endian field into bytes built by a test.
-void putField(unsigned char* bytes, int offset, int width, std::int64_t value);
-
 } // namespace kelvane::test

@@ -21,16 +21,10 @@ private:
     std::FILE* file_;
 };
 
-// The bytes of a file; empty when it cannot be read.
-std::string readFile(const std::string& path);
-
 // Whether a file exists.
 bool fileExists(const std::string& path);
 
 // Path of a GUIDO file in the folder whose files the GUIDO engine checks after the tests.
 std::string guidoOutputPath(const std::string& name);
-
-// A line-by-line account of how actual differs from expected, with CR and LF made visible.
-std::string describeDifference(const std::string& expected, const std::string& actual);
 
 } // namespace kelvane::test

@@ -2,8 +2,8 @@
 
 #include "HostPitch.h"
 #include "HostSession.h"
-#include "LittleEndian.h"
 #include "kelvane/FinaleHostApi.h"
+#include "kelvane/RecordFields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,11 +91,10 @@ FINALE_SYMBOL std::int16_t FINALE_CALL HostNotePitch(const void* entryNote, std:
     }
     // The note keeps its step from the tonic and its alteration against the key signature, so the
     // key in effect gives back the sounding pitch.
-    const auto* note = static_cast<const unsigned char*>(entryNote);
-    const int diatonic = static_cast<std::int16_t>(kelvane::host::get16(note, FINALE_NOTE_TCD)) +
-                         kelvane::host::tonicStep(keyCode);
-    const int alteration = static_cast<std::int16_t>(kelvane::host::get16(note, FINALE_NOTE_ALTERATION)) +
-                           kelvane::host::signatureAlteration(keyCode, kelvane::host::stepOf(diatonic));
+    const kelvane::NoteFields note = kelvane::readNote(entryNote);
+    const int diatonic = note.tcd + kelvane::host::tonicStep(keyCode);
+    const int alteration =
+        note.alteration + kelvane::host::signatureAlteration(keyCode, kelvane::host::stepOf(diatonic));
     return static_cast<std::int16_t>(kelvane::host::keyNumber(diatonic, alteration));
 }
 

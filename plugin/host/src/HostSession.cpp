@@ -1,7 +1,7 @@
 #include "HostSession.h"
 
 #include "DialogRunner.h"
-#include "LittleEndian.h"
+#include "kelvane/RecordFields.h"
 
 #include <array>
 #include <cstring>
@@ -15,7 +15,7 @@ HostSession* theSession = nullptr;
 
 // The value the host passes in the region's first field and expects back in every HostLoadFrame.
 constexpr std::int16_t documentNumber = 1;
-constexpr std::uint32_t wholeLastMeasure = 0x7FFFFFFF;
+constexpr std::int32_t wholeLastMeasure = 0x7FFFFFFF;
 
 // The lines of a message box's text (ended with CR LF or LF) joined by blanks.
 std::string oneLine(const char* text) {
@@ -38,13 +38,15 @@ std::string hex(std::uint32_t value) {
 
 // The region of the whole score, from its first staff and measure to its last.
 std::array<unsigned char, FINALE_REGION_SIZE> wholeScore(const RecordStore& records) {
+    RegionFields fields;
+    fields.frameArgument = documentNumber;
+    fields.firstStaff = 1;
+    fields.firstMeasure = 1;
+    fields.lastStaff = static_cast<std::int16_t>(records.staffCount());
+    fields.lastMeasure = static_cast<std::int16_t>(records.measureCount());
+    fields.endPosition = wholeLastMeasure;
     std::array<unsigned char, FINALE_REGION_SIZE> region = {};
-    put16(region.data(), FINALE_REGION_FRAME_ARGUMENT, documentNumber);
-    put16(region.data(), FINALE_REGION_FIRST_STAFF, 1);
-    put16(region.data(), FINALE_REGION_FIRST_MEASURE, 1);
-    put16(region.data(), FINALE_REGION_LAST_STAFF, static_cast<std::uint16_t>(records.staffCount()));
-    put16(region.data(), FINALE_REGION_LAST_MEASURE, static_cast<std::uint16_t>(records.measureCount()));
-    put32(region.data(), FINALE_REGION_END_POSITION, wholeLastMeasure);
+    writeRegion(region.data(), fields);
     return region;
 }
 

@@ -1,7 +1,7 @@
 #include "RecordStore.h"
 
-#include "LittleEndian.h"
 #include "kelvane/FinaleHostApi.h"
+#include "kelvane/RecordFields.h"
 
 #include <cstring>
 
@@ -42,12 +42,13 @@ RecordStore::RecordStore(LaidOutScore score) : score_(std::move(score)), memory_
     for (std::size_t index = 0; index < score_.frames.size(); ++index) {
         const FrameEntries& entries = score_.frames[index];
         unsigned char* frame = memory_.data() + index * FINALE_FRAME_SIZE;
+        std::uint32_t address = 0;
         if (entries.count > 0) {
             std::memcpy(next, entries.bytes.data(), entries.bytes.size());
-            put32(frame, FINALE_FRAME_ENTRIES, LowMemory::address(next));
+            address = LowMemory::address(next);
             next += entries.bytes.size();
         }
-        put16(frame, FINALE_FRAME_COUNT, static_cast<std::uint16_t>(entries.count));
+        writeFrame(frame, address, static_cast<std::int16_t>(entries.count));
         frames_.push_back(frame);
     }
 }
@@ -103,7 +104,7 @@ bool RecordStore::isNote(const void* note) const {
     }
     const unsigned char* entry =
         memory_.data() + (address - reinterpret_cast<std::uintptr_t>(memory_.data())) - inEntry;
-    return intoNotes / FINALE_NOTE_SIZE < get16(entry, FINALE_ENTRY_NUM_NOTES);
+    return intoNotes / FINALE_NOTE_SIZE < readUint16(entry, FINALE_ENTRY_NUM_NOTES);
 }
 
 const std::string* RecordStore::text(std::uint32_t tag, std::int16_t id1, std::int16_t id2) const {

@@ -1,8 +1,8 @@
 #include "ScoreLayout.h"
 
 #include "HostPitch.h"
-#include "LittleEndian.h"
 #include "kelvane/FinaleHostApi.h"
+#include "kelvane/RecordFields.h"
 
 namespace kelvane::host {
 
@@ -41,12 +41,12 @@ std::uint32_t entryFlags(const Entry& entry) {
 void putNote(unsigned char* record, const Note& note, std::int16_t keyCode, int index) {
     const Pitch& pitch = note.pitch;
     const int fromSignature = pitch.alteration - signatureAlteration(keyCode, stepOf(pitch.diatonic));
-    std::uint32_t flags = note.tieStart ? FINALE_NOTE_TIE_BEGIN : 0;
-    flags |= note.tieEnd ? FINALE_NOTE_TIE_END : 0;
-    put16(record, FINALE_NOTE_TCD, static_cast<std::uint16_t>(pitch.diatonic - tonicStep(keyCode)));
-    put16(record, FINALE_NOTE_ALTERATION, static_cast<std::uint16_t>(fromSignature));
-    put16(record, FINALE_NOTE_ID, static_cast<std::uint16_t>(index + 1));
-    put32(record, FINALE_NOTE_FLAG, flags);
+    NoteFields fields;
+    fields.tcd = static_cast<std::int16_t>(pitch.diatonic - tonicStep(keyCode));
+    fields.alteration = static_cast<std::int16_t>(fromSignature);
+    fields.noteId = static_cast<std::int16_t>(index + 1);
+    fields.flag = (note.tieStart ? FINALE_NOTE_TIE_BEGIN : 0) | (note.tieEnd ? FINALE_NOTE_TIE_END : 0);
+    writeNote(record, fields);
 }
 
 class Layout {
@@ -73,11 +73,11 @@ private:
     void addMeasure(int number, const Measure& measure) {
         laidOut_.keyCodes.push_back(measure.keyCode);
         std::vector<unsigned char> key(FINALE_MEASURE_SPEC_KEY_SIZE, 0);
-        put16(key.data(), 0, static_cast<std::uint16_t>(number));
+        writeMeasureSpecKey(key.data(), static_cast<std::int16_t>(number));
         std::vector<unsigned char> measureSpec(FINALE_MEASURE_SPEC_SIZE, 0);
-        put16(measureSpec.data(), FINALE_MEASURE_SPEC_BEATS, static_cast<std::uint16_t>(measure.beats));
-        put16(measureSpec.data(), FINALE_MEASURE_SPEC_BEAT_LENGTH,
-              static_cast<std::uint16_t>(FINALE_UNITS_PER_WHOLE / measure.beatUnit));
+        writeMeasureSpec(measureSpec.data(),
+                         {static_cast<std::int16_t>(measure.beats),
+                          static_cast<std::int16_t>(FINALE_UNITS_PER_WHOLE / measure.beatUnit)});
         laidOut_.records[RecordKey{FINALE_TAG_MEASURE_SPEC, key}] = measureSpec;
     }
 
@@ -102,21 +102,24 @@ private:
         const std::int32_t end = units(Fraction{entry.start.numerator * entry.played.denominator +
                                                     entry.played.numerator * entry.start.denominator,
                                                 entry.start.denominator * entry.played.denominator});
-        put32(record, FINALE_ENTRY_NUMBER, static_cast<std::uint32_t>(number));
-        put16(record, FINALE_ENTRY_DURA, static_cast<std::uint16_t>(units(entry.duration)));
-        put32(record, FINALE_ENTRY_EF, entryFlags(entry));
+        EntryFields fields;
+        fields.number = number;
+        fields.dura = static_cast<std::int16_t>(units(entry.duration));
+        fields.ef = entryFlags(entry);
         // A rest is one note record in use, with no pitch of its own.
-        put16(record, FINALE_ENTRY_NUM_NOTES,
-              static_cast<std::uint16_t>(entry.notes.empty() ? 1 : entry.notes.size()));
+        fields.numNotes = static_cast<std::int16_t>(entry.notes.empty() ? 1 : entry.notes.size());
+        fields.elldur = start;
+        fields.actdur = end - start;
+        writeEntry(record, fields);
         for (std::size_t index = 0; index < entry.notes.size(); ++index) {
-            putNote(record + FINALE_ENTRY_NOTES + index * FINALE_NOTE_SIZE, entry.notes[index], keyCode,
+            putNote(entryNote(record, static_cast<int>(index)), entry.notes[index], keyCode,
                     static_cast<int>(index));
         }
         if (entry.notes.empty()) {
-            put16(record + FINALE_ENTRY_NOTES, FINALE_NOTE_ID, 1);
+            NoteFields restNote;
+            restNote.noteId = 1;
+            writeNote(entryNote(record, 0), restNote);
         }
-        put32(record, FINALE_ENTRY_ELLDUR, static_cast<std::uint32_t>(start));
-        put32(record, FINALE_ENTRY_ACTDUR, static_cast<std::uint32_t>(end - start));
         if (entry.lyric) {
             addLyric(number, *entry.lyric);
         }
@@ -130,10 +133,9 @@ private:
         const auto id1 = static_cast<std::int16_t>(1 + (syllable - 1) / syllablesPerBlock);
         const auto id2 = static_cast<std::int16_t>(1 + (syllable - 1) % syllablesPerBlock);
         std::vector<unsigned char> key(FINALE_LYRIC_KEY_SIZE, 0);
-        put32(key.data(), 0, static_cast<std::uint32_t>(entryNumber));
+        writeLyricKey(key.data(), entryNumber);
         std::vector<unsigned char> assignment(FINALE_LYRIC_ASSIGNMENT_SIZE, 0);
-        put16(assignment.data(), FINALE_LYRIC_TEXT_ID1, static_cast<std::uint16_t>(id1));
-        put16(assignment.data(), FINALE_LYRIC_TEXT_ID2, static_cast<std::uint16_t>(id2));
+        writeLyricAssignment(assignment.data(), {id1, id2});
         laidOut_.records[RecordKey{tag, key}] = assignment;
         laidOut_.texts[TextKey{tag, id1, id2}] = lyric.text;
     }

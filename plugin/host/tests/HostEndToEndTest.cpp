@@ -1,15 +1,16 @@
 // The real kelvane.fxt run by the real kelvane-host, each run a process of its own.
 
+#include "testsupport/LineDiff.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,57 +20,78 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string examples = KELVANE_HOST_EXAMPLES;
 
-struct Finished {
-    int status = -1; // the exit status; -1 when a signal ended the process
-    int signal = 0;  // the signal that ended it
-    std::string out;
-    std::string err;
-};
+using Finished = testsupport::ProgramRun;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Shows where two texts part, with their line ends made visible.
-std::string difference(const std::string& got, const std::string& expected) {
-    std::size_t at = 0;
-    while (at < got.size() && at < expected.size() && got[at] == expected[at]) {
-        ++at;
-    }
-    const auto visible = [](std::string text) {
-        for (std::size_t index = 0; index < text.size(); ++index) {
-            if (text[index] == '\r' || text[index] == '\n') {
-                text.replace(index, 1, text[index] == '\r' ? "\\r" : "\\n");
-                ++index;
-            }
-        }
-        return text;
-    };
-    const std::size_t from = at < 40 ? 0 : at - 40;
-    return "first difference at byte " + std::to_string(at) + "\n  got:      ..." +
-           visible(got.substr(from, 100)) + "\n  expected: ..." + visible(expected.substr(from, 100));
-}
-
-// The example file of the plug-in's documentation, with the web-site line of this build.
-std::string exampleOutput() {
+// The header comment of an export with comments, with the web-site line of this build.
+std::string headerComment() {
     std::string site = std::string("(* For more information see ") + KELVANE_WEB_ADDRESS;
     site += std::string(59 - site.size(), ' ') + "*)";
-    return "(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n" + site +
-           "\r\n"
-           "\r\n"
+    return "(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n" + site + "\r\n\r\n";
+}
+
+// The example file of the plug-in's documentation (example.json with the default options), or
+// without its comments.
+std::string exampleOutput(bool comments = true) {
+    return (comments ? headerComment() : "") +
            "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} "
            "| "
-           "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | \r\n"
-           "(* M.4 *) c1*3/4 ]}";
+           "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | \r\n" +
+           (comments ? "(* M.4 *) " : "") + "c1*3/4 ]}";
+}
+
+// The export of song.json with every option but debug info, or without comments; with lyrics when
+// dy and fontSize are given.
+std::string songOutput(bool comments, const std::string& dy = "", const std::string& fontSize = "") {
+    const auto lyric = [&](const std::string& syllable) {
+        return dy.empty() ? ""
+                          : "\\lyrics<\"" + syllable + "\", dy=" + dy + "hs, fsize=" + fontSize + "pt>( ";
+    };
+    const std::string close = dy.empty() ? "" : ") ";
+    const std::string measure4 = comments ? "(* M.4 *) " : "";
+    return (comments ? headerComment() : "") +
+           "{[ \\beamsOff \\staff<1> \\key<\"G\"> \\meter<\"6/8\"> \\beam(" + lyric("Sing") + "g1/8 " +
+           close + lyric("a") + "a1/8 " + close + lyric("song") + "b1/8 " + close + ") \\beam(\\beam(" +
+           lyric("of") + "d2/8 " + close + ") \\beam({c2/8,e2/8} " + lyric("joy") + "f#2/8 " + close +
+           ")) | \\tieBegin:67 g1*3/8 g1/8 \\tieEnd:67 \\grace(a1/16 ) b1/4 | \\key<\"E&\"> \\meter<\"2/4\"> "
+           "\\beam(e&1/12 f1/12 g1/12 ) _/4 | \r\n" +
+           measure4 + lyric("end") + "{e&1/2,g1/2,b&1/2} " + close +
+           "],\r\n\r\n"
+           "[ \\beamsOff \\staff<1> \\key<\"G\"> \\meter<\"6/8\"> d1*3/4 | empty*6/8 | \\meter<\"2/4\"> "
+           "empty*2/4 "
+           "| \r\n" +
+           measure4 +
+           "\\key<\"E&\"> b&0/4 c1/4 ],\r\n\r\n"
+           "[ \\beamsOff \\staff<2> \\key<\"G\"> \\meter<\"6/8\"> b0*3/8 g0*3/8 | _*3/4 | \\key<\"E&\"> "
+           "\\meter<\"2/4\"> c0/4 d0/4 | \r\n" +
+           measure4 +
+           "e&0/2 ],\r\n\r\n"
+           "[ \\beamsOff \\staff<2> \\key<\"G\"> \\meter<\"6/8\"> d0*3/8 empty*3/8 | empty*6/8 | "
+           "\\meter<\"2/4\"> "
+           "empty*2/4 | \r\n" +
+           measure4 + "empty*2/4 ]}";
+}
+
+// The options dialog as the host shows it, with "x" or " " in the boxes of comments and lyrics and
+// the default marks in the others.
+std::string optionsDialogShown(const char* comments, const char* lyrics) {
+    return std::string("== Export to GUIDO Music Notation ==\n"
+                       " 4 [x] Export beaming           1 <OK>\n"
+                       " 5 [") +
+           comments +
+           "] Comments                 2 <Cancel>\n"
+           " 6 [x] Staff numbers and bars\n"
+           " 8 [x] Additional line breaks\n"
+           " 9 [" +
+           lyrics +
+           "] Lyrics\n"
+           "     font size 10 [12    ] pt dy 11 [0      ] hs\n"
+           " 7 [ ] Debug Info               3 <About...>\n";
 }
 
 class HostEndToEnd : public ::testing::Test {
@@ -99,35 +121,14 @@ protected:
         return run(words);
     }
 
-    // Runs the program words[0] with the arguments words[1...] in the test's folder.
-    Finished run(std::vector<std::string> words, const std::string& input = "") {
-        const fs::path in = folder / "stdin.txt";
-        const fs::path out = folder / "stdout.txt";
-        const fs::path err = folder / "stderr.txt";
-        std::ofstream(in) << input;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        Finished finished;
-        if (posix_spawn(&child, words[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            finished.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        finished.out = readFile(out);
-        finished.err = readFile(err);
-        return finished;
+    // Runs the program words[0] with the arguments words[1...] in the test's folder, which keeps what
+    // it printed.
+    Finished run(const std::vector<std::string>& words, const std::string& input = "") {
+        testsupport::RunSettings settings;
+        settings.folder = folder;
+        settings.input = input;
+        settings.captureFolder = folder;
+        return testsupport::runProgram(words, settings);
     }
 
     // The GUIDO files the test wrote, besides the host's captured output.
@@ -153,8 +154,8 @@ TEST_F(HostEndToEnd, ExampleScoreGivesTheExampleFileByteForByte) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
               "kelvane-host: exported " + examples + "/example.json to " + path("example.gmn") + "\n");
-    const std::string written = readFile(folder / "example.gmn");
-    EXPECT_EQ(written, exampleOutput()) << difference(written, exampleOutput());
+    const std::string written = testsupport::readFile(folder / "example.gmn");
+    EXPECT_EQ(written, exampleOutput()) << testsupport::lineDiff(exampleOutput(), written);
 }
 
 TEST_F(HostEndToEnd, WithoutAnOutputPathTheProposedNameIsTakenBesideTheScore) {
@@ -163,7 +164,7 @@ TEST_F(HostEndToEnd, WithoutAnOutputPathTheProposedNameIsTakenBesideTheScore) {
     const Finished run = host({"scores/Song.MUS.json"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"scores"}));
-    EXPECT_EQ(readFile(folder / "scores" / "Song.MUS.gmn"), exampleOutput());
+    EXPECT_EQ(testsupport::readFile(folder / "scores" / "Song.MUS.gmn"), exampleOutput());
 }
 
 TEST_F(HostEndToEnd, TwoExportsInOneProcessRememberTheOptionsButNotTheLyricTexts) {
@@ -171,31 +172,15 @@ TEST_F(HostEndToEnd, TwoExportsInOneProcessRememberTheOptionsButNotTheLyricTexts
                                "--font-size", "20", "--dy", "-3", "-o", path("first.gmn"), "--then",
                                "--show-dialog", "--lyrics", "-o", path("second.gmn")});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string firstDialog = " 4 [x] Export beaming           1 <OK>\n"
-                                    " 5 [x] Comments                 2 <Cancel>\n"
-                                    " 6 [x] Staff numbers and bars\n"
-                                    " 8 [x] Additional line breaks\n"
-                                    " 9 [x] Lyrics\n"
-                                    "     font size 10 [12    ] pt dy 11 [0      ] hs\n"
-                                    " 7 [ ] Debug Info               3 <About...>\n";
-    const std::string secondDialog = " 4 [x] Export beaming           1 <OK>\n"
-                                     " 5 [ ] Comments                 2 <Cancel>\n"
-                                     " 6 [x] Staff numbers and bars\n"
-                                     " 8 [x] Additional line breaks\n"
-                                     " 9 [ ] Lyrics\n"
-                                     "     font size 10 [12    ] pt dy 11 [0      ] hs\n"
-                                     " 7 [ ] Debug Info               3 <About...>\n";
-    const std::string title = "== Export to GUIDO Music Notation ==\n";
-    EXPECT_EQ(run.out, title + firstDialog + "kelvane-host: exported " + examples + "/song.json to " +
-                           path("first.gmn") + "\n" + title + secondDialog + "kelvane-host: exported " +
-                           examples + "/song.json to " + path("second.gmn") + "\n");
-    const std::string first = readFile(folder / "first.gmn");
-    const std::string second = readFile(folder / "second.gmn");
-    EXPECT_EQ(first.rfind("{[ \\beamsOff \\staff<1> \\key<\"G\">", 0), 0u) << "no header without comments:\n"
-                                                                           << first;
-    EXPECT_EQ(first.find("\\lyrics"), std::string::npos) << first;
-    EXPECT_EQ(second.rfind("{[", 0), 0u) << "comments stay off in the second export:\n" << second;
-    EXPECT_NE(second.find("\\lyrics<\"Sing\", dy=0hs, fsize=12pt>( g1/8 )"), std::string::npos) << second;
+    EXPECT_EQ(run.out, optionsDialogShown("x", "x") + "kelvane-host: exported " + examples +
+                           "/song.json to " + path("first.gmn") + "\n" + optionsDialogShown(" ", " ") +
+                           "kelvane-host: exported " + examples + "/song.json to " + path("second.gmn") +
+                           "\n");
+    const std::string first = testsupport::readFile(folder / "first.gmn");
+    const std::string second = testsupport::readFile(folder / "second.gmn");
+    EXPECT_EQ(first, songOutput(false)) << testsupport::lineDiff(songOutput(false), first);
+    EXPECT_EQ(second, songOutput(false, "0", "12"))
+        << testsupport::lineDiff(songOutput(false, "0", "12"), second);
 }
 
 TEST_F(HostEndToEnd, CancelledDialogLeavesTheRememberedOptions) {
@@ -204,22 +189,19 @@ TEST_F(HostEndToEnd, CancelledDialogLeavesTheRememberedOptions) {
                                "--show-dialog", "-o", path("third.gmn")});
     EXPECT_EQ(run.status, 1) << "one export was cancelled\n" << run.err;
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"first.gmn", "third.gmn"}));
-    EXPECT_NE(run.out.find(" 5 [ ] Comments"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" 6 [x] Staff numbers and bars"), std::string::npos) << run.out;
-    EXPECT_EQ(readFile(folder / "third.gmn"), readFile(folder / "first.gmn"));
+    EXPECT_EQ(run.out, "kelvane-host: exported " + examples + "/example.json to " + path("first.gmn") + "\n" +
+                           optionsDialogShown(" ", "x") + "kelvane-host: exported " + examples +
+                           "/example.json to " + path("third.gmn") + "\n");
+    EXPECT_EQ(testsupport::readFile(folder / "third.gmn"), testsupport::readFile(folder / "first.gmn"));
 }
 
 TEST_F(HostEndToEnd, LyricTextsGoIntoTheLyricsTags) {
     const Finished run =
         host({examples + "/song.json", "--font-size", "14", "--dy", "-2.5", "-o", path("song.gmn")});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string written = readFile(folder / "song.gmn");
-    EXPECT_NE(written.find("\\lyrics<\"Sing\", dy=-2.5hs, fsize=14pt>( g1/8 )"), std::string::npos)
-        << written;
-    EXPECT_NE(written.find("\\lyrics<\"end\", dy=-2.5hs, fsize=14pt>( {e&1/2,g1/2,b&1/2} )"),
-              std::string::npos)
-        << "a chorus syllable is found under the second lyric tag\n"
-        << written;
+    const std::string written = testsupport::readFile(folder / "song.gmn");
+    EXPECT_EQ(written, songOutput(true, "-2.5", "14"))
+        << testsupport::lineDiff(songOutput(true, "-2.5", "14"), written);
 }
 
 TEST_F(HostEndToEnd, EveryOptionVariantIsWritten) {
@@ -245,15 +227,36 @@ TEST_F(HostEndToEnd, EveryOptionVariantIsWritten) {
     const Finished run = host(arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(writtenFiles().size(), 8u);
-    const std::string debug = readFile(folder / "example-1.gmn");
-    EXPECT_NE(debug.find("(* Option code for export is: 127                           *)\r\n"),
-              std::string::npos)
-        << debug;
-    EXPECT_NE(debug.find("\r\n(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) "
-                         "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1/4 "),
-              std::string::npos)
-        << debug;
-    const std::string plain = readFile(folder / "example-0.gmn");
+    const std::string debug = testsupport::readFile(folder / "example-1.gmn");
+    std::string debugHeader = headerComment();
+    debugHeader.insert(debugHeader.size() - 2,
+                       "(* Option code for export is: 127                           *)\r\n");
+    const std::string debugOutput =
+        debugHeader +
+        "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> \r\n"
+        "(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) \r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1/4 \r\n"
+        "(* EXENTRY: dura 512 ef 40000800 xef 0 numNotes 1 elldur 1024 actdur 512 *) \\beam(\r\n"
+        "(* EXNOTE: tcd 1 alteration 0 noteID 1 flag 0 *) d1/8 \r\n"
+        "(* EXENTRY: dura 512 ef 40000000 xef 0 numNotes 1 elldur 1536 actdur 512 *) \r\n"
+        "(* EXNOTE: tcd 2 alteration 0 noteID 1 flag 0 *) e1/8 \r\n"
+        "(* EXENTRY: dura 2048 ef 40000000 xef 0 numNotes 3 elldur 2048 actdur 2048 *) ) {\r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1/2,\r\n"
+        "(* EXNOTE: tcd 2 alteration 0 noteID 2 flag 0 *) e1/2,\r\n"
+        "(* EXNOTE: tcd 4 alteration 0 noteID 3 flag 0 *) g1/2} | \r\n"
+        "(* EXENTRY: dura 512 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 0 *) \\grace(\r\n"
+        "(* EXNOTE: tcd 1 alteration 0 noteID 1 flag 0 *) d1/8 \r\n"
+        "(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) ) \r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 40000000 *) \\tieBegin:60 c1/4 \r\n"
+        "(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 1024 actdur 1024 *) \r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 20000000 *) c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> "
+        "_*3/4 | "
+        "\r\n"
+        "(* M.4 *) \r\n"
+        "(* EXENTRY: dura 3072 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 3072 *) \r\n"
+        "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1*3/4 ]}";
+    EXPECT_EQ(debug, debugOutput) << testsupport::lineDiff(debugOutput, debug);
+    const std::string plain = testsupport::readFile(folder / "example-0.gmn");
     EXPECT_EQ(plain, "{[ \\key<\"C\"> \\meter<\"4/4\"> c1/4 d1/8 e1/8 {c1/2,e1/2,g1/2} \\grace(d1/8 ) "
                      "\\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 \\meter<\"3/4\"> _*3/4 c1*3/4 ]}");
 }
@@ -277,7 +280,8 @@ TEST_F(HostEndToEnd, InteractiveUserAnswersBothDialogsInTheTerminal) {
     EXPECT_NE(run.out.find("[example.gmn]"), std::string::npos) << "the proposed name is offered\n"
                                                                 << run.out;
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"typed.gmn"}));
-    EXPECT_EQ(readFile(folder / "typed.gmn").rfind("{[ \\beamsOff", 0), 0u) << "comments were switched off";
+    EXPECT_EQ(testsupport::readFile(folder / "typed.gmn"), exampleOutput(false))
+        << "comments and lyrics were switched off";
 }
 
 TEST_F(HostEndToEnd, AboutBoxShowsTheVersion) {
@@ -300,10 +304,10 @@ TEST_F(HostEndToEnd, SaveDialogRefusalsAreBadInput) {
     EXPECT_EQ(existing.status, 2);
     EXPECT_EQ(existing.err, "kelvane-host: " + examples + "/example.json: \"" + path("exists.gmn") +
                                 "\" already exists; --force replaces it\n");
-    EXPECT_EQ(readFile(folder / "exists.gmn"), "old");
+    EXPECT_EQ(testsupport::readFile(folder / "exists.gmn"), "old");
     const Finished forced = host({examples + "/example.json", "-o", path("exists.gmn"), "--force"});
     EXPECT_EQ(forced.status, 0);
-    EXPECT_EQ(readFile(folder / "exists.gmn"), exampleOutput());
+    EXPECT_EQ(testsupport::readFile(folder / "exists.gmn"), exampleOutput());
 }
 
 // A score of count measures in 4/4, each with a whole note c1, for outputs of some kilobytes.
@@ -320,7 +324,8 @@ std::string longScore(int count) {
 // Reads what the host writes into a FIFO, as another program would.
 class FifoReader {
 public:
-    explicit FifoReader(const fs::path& fifo) : reader_([this, fifo] { text_ = readFile(fifo); }) {}
+    explicit FifoReader(const fs::path& fifo)
+        : reader_([this, fifo] { text_ = testsupport::readFile(fifo); }) {}
     std::string text() {
         reader_.join();
         return text_;
@@ -350,7 +355,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 TEST_F(HostEndToEnd, OutputTargets) {
     const std::string box = " (error box \"Error\": Couldn't open file for writing.)\n";
     const auto oldFileKept = [](const fs::path& in, const Finished&) {
-        EXPECT_EQ(readFile(in / "old.gmn"), "old");
+        EXPECT_EQ(testsupport::readFile(in / "old.gmn"), "old");
     };
     const OutputCase cases[] = {
         // A device is reached through a link in the test's folder, so that a host that replaced it
@@ -366,7 +371,9 @@ TEST_F(HostEndToEnd, OutputTargets) {
          {"-o", "SCORE", "--force"},
          2,
          "kelvane-host: SCORE: cannot save: \"SCORE\" is the score file itself\n",
-         [](const fs::path& in, const Finished&) { EXPECT_EQ(readFile(in / "score.json"), longScore(200)); }},
+         [](const fs::path& in, const Finished&) {
+             EXPECT_EQ(testsupport::readFile(in / "score.json"), longScore(200));
+         }},
         {"link to a regular file",
          [](const fs::path& in) {
              std::ofstream(in / "old.gmn") << "old";
@@ -377,7 +384,8 @@ TEST_F(HostEndToEnd, OutputTargets) {
          "",
          [](const fs::path& in, const Finished&) {
              EXPECT_TRUE(fs::is_symlink(in / "link.gmn")) << "the link stays";
-             EXPECT_EQ(readFile(in / "old.gmn").rfind("(* Created by", 0), 0u) << "its target is replaced";
+             EXPECT_EQ(testsupport::readFile(in / "old.gmn").rfind("(* Created by", 0), 0u)
+                 << "its target is replaced";
          }},
         // /dev/stdout is reached through a link, so that a host that replaced it would replace only
         // the link; standard output is a file here, which must not be replaced either.
@@ -483,7 +491,7 @@ TEST_F(HostEndToEnd, KilledWhileWritingLeavesTheOldFileAndItsTemporaryFileBlocks
     // the writes before it went through.
     const Finished killed = limitedHost(1, false, arguments);
     EXPECT_EQ(killed.signal, SIGXFSZ) << killed.err;
-    EXPECT_EQ(readFile(folder / "old.gmn"), "old");
+    EXPECT_EQ(testsupport::readFile(folder / "old.gmn"), "old");
     std::vector<fs::path> temporaries;
     for (const auto& file : fs::directory_iterator(folder)) {
         if (file.path().filename().string().rfind(".old.gmn.", 0) == 0) {
@@ -491,12 +499,12 @@ TEST_F(HostEndToEnd, KilledWhileWritingLeavesTheOldFileAndItsTemporaryFileBlocks
         }
     }
     ASSERT_EQ(temporaries.size(), 1u) << "the killed host leaves its temporary file";
-    const std::string partial = readFile(temporaries[0]);
+    const std::string partial = testsupport::readFile(temporaries[0]);
     EXPECT_FALSE(partial.empty());
 
     const Finished again = host(arguments);
     EXPECT_EQ(again.status, 0) << again.err;
-    const std::string written = readFile(folder / "old.gmn");
+    const std::string written = testsupport::readFile(folder / "old.gmn");
     EXPECT_GT(written.size(), 4096u);
     EXPECT_EQ(written.rfind(partial, 0), 0u) << "the stale temporary held the start of the same text";
 }

@@ -1,8 +1,8 @@
 #include "HostSession.h"
 #include "HostPitch.h"
-#include "LittleEndian.h"
 #include "StoreOf.h"
 #include "kelvane/FinaleHostApi.h"
+#include "kelvane/RecordFields.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +41,13 @@ TEST_F(HostSessionTest, HandsThePlugInTheWholeScoreAsItsRegion) {
         region.assign(begin, begin + FINALE_REGION_SIZE);
     });
     ASSERT_EQ(region.size(), static_cast<std::size_t>(FINALE_REGION_SIZE));
-    EXPECT_EQ(get16(region.data(), FINALE_REGION_FRAME_ARGUMENT), 1);
-    EXPECT_EQ(get16(region.data(), FINALE_REGION_FIRST_STAFF), 1);
-    EXPECT_EQ(get16(region.data(), FINALE_REGION_FIRST_MEASURE), 1);
-    EXPECT_EQ(get32(region.data(), FINALE_REGION_START_POSITION), 0u);
-    EXPECT_EQ(get16(region.data(), FINALE_REGION_LAST_STAFF), 2);
-    EXPECT_EQ(get16(region.data(), FINALE_REGION_LAST_MEASURE), 2);
-    EXPECT_EQ(get32(region.data(), FINALE_REGION_END_POSITION), 0x7FFFFFFFu);
+    EXPECT_EQ(readUint16(region.data(), FINALE_REGION_FRAME_ARGUMENT), 1);
+    EXPECT_EQ(readUint16(region.data(), FINALE_REGION_FIRST_STAFF), 1);
+    EXPECT_EQ(readUint16(region.data(), FINALE_REGION_FIRST_MEASURE), 1);
+    EXPECT_EQ(readUint32(region.data(), FINALE_REGION_START_POSITION), 0u);
+    EXPECT_EQ(readUint16(region.data(), FINALE_REGION_LAST_STAFF), 2);
+    EXPECT_EQ(readUint16(region.data(), FINALE_REGION_LAST_MEASURE), 2);
+    EXPECT_EQ(readUint32(region.data(), FINALE_REGION_END_POSITION), 0x7FFFFFFFu);
 }
 
 TEST_F(HostSessionTest, DocumentWindowIsTitledWithTheScoreFilesName) {
@@ -230,11 +230,11 @@ TEST(HostNotePitch, GivesBackTheSoundingPitchInEveryKey) {
             void* frame = HostLoadFrame(1, 1, measure, 0, 1, version);
             const auto* bytes = static_cast<const unsigned char*>(frame);
             const auto* entries = reinterpret_cast<const unsigned char*>(
-                static_cast<std::uintptr_t>(get32(bytes, FINALE_FRAME_ENTRIES)));
-            for (int entry = 0; entry < static_cast<std::int16_t>(get16(bytes, FINALE_FRAME_COUNT));
+                static_cast<std::uintptr_t>(readUint32(bytes, FINALE_FRAME_ENTRIES)));
+            for (int entry = 0; entry < static_cast<std::int16_t>(readUint16(bytes, FINALE_FRAME_COUNT));
                  ++entry) {
                 const unsigned char* record = entries + entry * FINALE_ENTRY_SIZE;
-                for (int note = 0; note < get16(record, FINALE_ENTRY_NUM_NOTES); ++note) {
+                for (int note = 0; note < readUint16(record, FINALE_ENTRY_NUM_NOTES); ++note) {
                     pitches.push_back(
                         HostNotePitch(record + FINALE_ENTRY_NOTES + note * FINALE_NOTE_SIZE, key, version));
                 }

@@ -1,8 +1,8 @@
 #include "RecordStore.h"
-#include "LittleEndian.h"
 #include "ScoreFile.h"
 #include "StoreOf.h"
 #include "kelvane/FinaleHostApi.h"
+#include "kelvane/RecordFields.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ const char* const twoMeasures = R"({
 })";
 
 const unsigned char* entriesOf(const void* frame) {
-    const std::uint32_t address = get32(static_cast<const unsigned char*>(frame), FINALE_FRAME_ENTRIES);
+    const std::uint32_t address = readUint32(static_cast<const unsigned char*>(frame), FINALE_FRAME_ENTRIES);
     return reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(address));
 }
 
@@ -32,23 +32,23 @@ TEST(RecordStore, FramesHoldTheirEntriesBelowFourGigabytes) {
     const auto* frame = static_cast<const unsigned char*>(store.frame(1, 1, 0));
     ASSERT_NE(frame, nullptr);
     EXPECT_LE(reinterpret_cast<std::uintptr_t>(frame), 0xFFFFFFFFu);
-    EXPECT_EQ(get16(frame, FINALE_FRAME_COUNT), 2);
+    EXPECT_EQ(readUint16(frame, FINALE_FRAME_COUNT), 2);
     const unsigned char* entries = entriesOf(frame);
     ASSERT_NE(entries, nullptr);
     EXPECT_EQ(std::memcmp(entries, laidOut.frames[0].bytes.data(), 2 * FINALE_ENTRY_SIZE), 0);
 
     const auto* later = static_cast<const unsigned char*>(store.frame(2, 2, 1));
     ASSERT_NE(later, nullptr);
-    EXPECT_EQ(get16(later, FINALE_FRAME_COUNT), 1);
-    EXPECT_EQ(get32(entriesOf(later), FINALE_ENTRY_NUMBER), 3u);
+    EXPECT_EQ(readUint16(later, FINALE_FRAME_COUNT), 1);
+    EXPECT_EQ(readUint32(entriesOf(later), FINALE_ENTRY_NUMBER), 3u);
 }
 
 TEST(RecordStore, EmptyLayersHaveEmptyFramesAndOutsideTheScoreThereAreNone) {
     const RecordStore store = storeOf(twoMeasures);
     const auto* empty = static_cast<const unsigned char*>(store.frame(1, 2, 3));
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(get16(empty, FINALE_FRAME_COUNT), 0);
-    EXPECT_EQ(get32(empty, FINALE_FRAME_ENTRIES), 0u);
+    EXPECT_EQ(readUint16(empty, FINALE_FRAME_COUNT), 0);
+    EXPECT_EQ(readUint32(empty, FINALE_FRAME_ENTRIES), 0u);
     const int outside[][3] = {{0, 1, 0}, {3, 1, 0}, {1, 0, 0}, {1, 3, 0}, {1, 1, 4}, {1, 1, -1}};
     for (const auto& place : outside) {
         EXPECT_EQ(store.frame(place[0], place[1], place[2]), nullptr)
@@ -72,8 +72,8 @@ TEST(RecordStore, LoadRecordCopiesOnlyWhatFits) {
     std::int32_t size = 32;
     EXPECT_TRUE(store.loadRecord(FINALE_TAG_MEASURE_SPEC, secondMeasure, buffer, &size));
     EXPECT_EQ(size, FINALE_MEASURE_SPEC_SIZE);
-    EXPECT_EQ(get16(buffer, FINALE_MEASURE_SPEC_BEATS), 4);
-    EXPECT_EQ(get16(buffer, FINALE_MEASURE_SPEC_BEAT_LENGTH), 1024);
+    EXPECT_EQ(readUint16(buffer, FINALE_MEASURE_SPEC_BEATS), 4);
+    EXPECT_EQ(readUint16(buffer, FINALE_MEASURE_SPEC_BEAT_LENGTH), 1024);
     EXPECT_EQ(buffer[FINALE_MEASURE_SPEC_SIZE], 0xAA);
 
     std::memset(buffer, 0xAA, sizeof buffer);
@@ -92,8 +92,9 @@ TEST(RecordStore, LoadRecordCopiesOnlyWhatFits) {
     size = FINALE_LYRIC_ASSIGNMENT_SIZE;
     EXPECT_TRUE(store.loadRecord(FINALE_TAG_LYRIC_FIRST, firstEntry, buffer, &size));
     EXPECT_FALSE(store.loadRecord(FINALE_TAG_LYRIC_SECOND, firstEntry, buffer, &size));
-    const std::string* text = store.text(FINALE_TAG_LYRIC_FIRST, static_cast<std::int16_t>(get16(buffer, 0)),
-                                         static_cast<std::int16_t>(get16(buffer, 2)));
+    const std::string* text =
+        store.text(FINALE_TAG_LYRIC_FIRST, static_cast<std::int16_t>(readUint16(buffer, 0)),
+                   static_cast<std::int16_t>(readUint16(buffer, 2)));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(*text, "la");
     EXPECT_EQ(store.text(FINALE_TAG_LYRIC_FIRST, 1, 2), nullptr);

@@ -166,12 +166,14 @@ FINALE_SYMBOL BOOL FINALE_CALL GetSaveFileNameA(LPOPENFILENAMEA parameters);
 /* Entry: one note, chord or rest; the frame's entries follow one another. */
 #define FINALE_ENTRY_NUMBER 0     /* int32, the entry's own number */
 #define FINALE_ENTRY_DURA 4       /* int16, notated duration */
+#define FINALE_ENTRY_UNREAD 6     /* int16, not read */
 #define FINALE_ENTRY_EF 8         /* uint32, entry flags */
 #define FINALE_ENTRY_XEF 12       /* uint16, shown in debug comments only */
 #define FINALE_ENTRY_NUM_NOTES 14 /* int16, EntryNote records in use */
 #define FINALE_ENTRY_NOTES 16     /* FINALE_ENTRY_NOTE_CAPACITY EntryNote records */
 #define FINALE_ENTRY_ELLDUR 136   /* int32, start position in the measure */
 #define FINALE_ENTRY_ACTDUR 140   /* int32, played duration; 0 for a grace note */
+#define FINALE_ENTRY_TAIL 144     /* int16, not read */
 #define FINALE_ENTRY_SIZE 146
 #define FINALE_ENTRY_NOTE_CAPACITY 12
 
@@ -197,12 +199,16 @@ FINALE_SYMBOL BOOL FINALE_CALL GetSaveFileNameA(LPOPENFILENAMEA parameters);
 #define FINALE_MEASURE_SPEC_BEAT_LENGTH 6 /* int16, host units per beat */
 #define FINALE_MEASURE_SPEC_SIZE 24
 #define FINALE_MEASURE_SPEC_KEY_SIZE 4
+#define FINALE_MEASURE_SPEC_KEY_MEASURE 0 /* int16 measure number */
+#define FINALE_MEASURE_SPEC_KEY_ZERO 2    /* int16, always 0 */
 
 /* LyricAssignment (lyric tags); key: int32 entry number, int16 0. */
 #define FINALE_LYRIC_TEXT_ID1 0 /* int16, first argument for HostLoadText */
 #define FINALE_LYRIC_TEXT_ID2 2 /* int16, second argument for HostLoadText */
 #define FINALE_LYRIC_ASSIGNMENT_SIZE 10
 #define FINALE_LYRIC_KEY_SIZE 6
+#define FINALE_LYRIC_KEY_ENTRY 0 /* int32 entry number */
+#define FINALE_LYRIC_KEY_ZERO 4  /* int16, always 0 */
 #define FINALE_LYRIC_TEXT_CAPACITY 256
 
 /* Command description record filled by FinaleExtensionEnumerate. */

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TestFiles.h"
+#include "TextOutput.h"
+
+#include <string>
+
+namespace kelvane::test {
+
+// The text that write puts through a TextOutput of its own, every hold released at the end.
+template <typename Write> std::string writtenText(Write write) {
+    CapturedFile file;
+    {
+        TextOutput output(file.get());
+        write(output);
+        output.releaseHold(-1);
+    }
+    return file.contents();
+}
+
+} // namespace kelvane::test
