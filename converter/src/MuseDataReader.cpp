@@ -53,6 +53,8 @@ int MuseDataReader::readFile(const char* path) {
         report(MessageId::CannotOpenInputFile);
         return -1;
     }
+    // The line reader reads whole blocks itself; a buffer of the stream would only copy them once more.
+    std::setvbuf(input.get(), nullptr, _IONBF, 0);
     inHeader_ = true;
     lineCounter_ = 0;
     inComment_ = false;
