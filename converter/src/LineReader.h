@@ -16,7 +16,7 @@ enum class LineStatus { Read, EndOfFile, Failed };
 class LineReader {
 public:
     // Bytes read from the stream at a time.
-    static constexpr std::size_t kBlockSize = 64 * 1024;
+    static constexpr std::size_t kBlockSize = 16 * 1024;
 
     explicit LineReader(std::FILE* input);
 

@@ -8,9 +8,8 @@
 #include "HeaderInfo.h"
 #include "LineReader.h"
 #include "MeasureRecord.h"
+#include "RecordArena.h"
 #include "RecordList.h"
-
-#include <new>
 
 namespace vostrel {
 
@@ -22,26 +21,27 @@ bool startsRecord(char first) {
 }
 
 // A new record of the kind that the first column chooses, or null when memory runs out.
-Record* newRecord(char first) {
+Record* newRecord(char first, RecordArena& arena) {
     switch (first) {
     case '$':
-        return new (std::nothrow) AttributesRecord;
+        return arena.create<AttributesRecord>();
     case '/':
-        return new (std::nothrow) EndRecord;
+        return arena.create<EndRecord>();
     case 'b':
     case 'i':
-        return new (std::nothrow) BackRecord;
+        return arena.create<BackRecord>();
     case 'm':
-        return new (std::nothrow) MeasureRecord;
+        return arena.create<MeasureRecord>();
     default:
-        return new (std::nothrow) NoteRecord;
+        return arena.create<NoteRecord>();
     }
 }
 
 } // namespace
 
-MuseDataReader::MuseDataReader(RecordList& records, HeaderInfo& header, bool beamCodesRead)
-    : records_(records), header_(header) {
+MuseDataReader::MuseDataReader(RecordArena& arena, RecordList& records, HeaderInfo& header,
+                               bool beamCodesRead)
+    : arena_(arena), records_(records), header_(header) {
     noteReading_.beamCodesRead = beamCodesRead;
 }
 
@@ -53,6 +53,8 @@ int MuseDataReader::readFile(const char* path) {
         report(MessageId::CannotOpenInputFile);
         return -1;
     }
+    // The line reader reads whole blocks itself; a buffer of the stream would only copy them once more.
+    std::setvbuf(input.get(), nullptr, _IONBF, 0);
     inHeader_ = true;
     lineCounter_ = 0;
     inComment_ = false;
@@ -117,7 +119,7 @@ int MuseDataReader::dispatchRecord(const char* line) {
 }
 
 int MuseDataReader::createRecord(const char* line) {
-    RecordPtr record(newRecord(line[0]));
+    RecordPtr record(newRecord(line[0], arena_));
     if (!record)
         return reportAtLine(MessageId::CannotCreateRecord);
     record->setLineNumber(lineCounter_);

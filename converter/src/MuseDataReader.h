@@ -8,6 +8,7 @@
 namespace vostrel {
 
 class Record;
+class RecordArena;
 class RecordList;
 struct HeaderInfo;
 
@@ -16,9 +17,10 @@ struct HeaderInfo;
 // record made last and what note parsing carries from line to line.
 class MuseDataReader {
 public:
-    // Reads into records and header, which the caller owns and keeps while the reader lives.
+    // Reads into records and header, which the caller owns and keeps while the reader lives; the
+    // records are made in the arena, which must outlive every list that will hold them.
     // beamCodesRead says whether the beam codes of note lines are counted and checked.
-    MuseDataReader(RecordList& records, HeaderInfo& header, bool beamCodesRead);
+    MuseDataReader(RecordArena& arena, RecordList& records, HeaderInfo& header, bool beamCodesRead);
     MuseDataReader(const MuseDataReader&) = delete;
     MuseDataReader& operator=(const MuseDataReader&) = delete;
 
@@ -37,6 +39,7 @@ private:
     // Reports a message at the current line; -1 when its severity says stop, else 0.
     int reportAtLine(MessageId id) const;
 
+    RecordArena& arena_;
     RecordList& records_;
     HeaderInfo& header_;
     // The record made last: the target of "a" and "P" lines.

@@ -50,14 +50,6 @@ void applyGroupState(int& state, int value) {
         state = value;
 }
 
-NoteRecord* asNote(Record* record) {
-    return record->kind() == RecordKind::Note ? static_cast<NoteRecord*>(record) : nullptr;
-}
-
-const NoteRecord* asNote(const Record* record) {
-    return record->kind() == RecordKind::Note ? static_cast<const NoteRecord*>(record) : nullptr;
-}
-
 int NoteRecord::pitchKey() const {
     if (isRest())
         return 0;

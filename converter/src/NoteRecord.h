@@ -3,10 +3,11 @@
 #include "Record.h"
 
 #include <array>
+#include <cstdint>
 
 namespace vostrel {
 
-enum class NoteKind : int { Regular = 0, Cue = 1, Grace = 2 };
+enum class NoteKind : std::int8_t { Regular = 0, Cue = 1, Grace = 2 };
 
 // Group states of a note in a chord, a cue group or a grace group.
 enum GroupState : int { kGroupNone = 0, kGroupBegin = 1, kGroupPart = 2, kGroupEnd = 3, kGroupSingle = 4 };
@@ -67,7 +68,7 @@ public:
     int beamChange() const { return beamChange_; }
 
     int chordState() const { return chordState_; }
-    void applyChordState(int state) { applyGroupState(chordState_, state); }
+    void applyChordState(int state) { applyToMember(chordState_, state); }
     NoteRecord* nextChordNote() const { return nextChordNote_; }
     void setNextChordNote(NoteRecord* note) { nextChordNote_ = note; }
     int chordDuration() const { return chordDuration_; }
@@ -90,13 +91,20 @@ public:
     int tieEndId() const { return tieEndId_; }
     void setTieEndId(int id) { tieEndId_ = id; }
     int cueState() const { return cueState_; }
-    void applyCueState(int state) { applyGroupState(cueState_, state); }
+    void applyCueState(int state) { applyToMember(cueState_, state); }
     int graceState() const { return graceState_; }
-    void applyGraceState(int state) { applyGroupState(graceState_, state); }
+    void applyGraceState(int state) { applyToMember(graceState_, state); }
     int beamDelta() const { return beamDelta_; }
-    void setBeamDelta(int delta) { beamDelta_ = delta; }
+    void setBeamDelta(int delta) { beamDelta_ = static_cast<std::int8_t>(delta); }
 
 private:
+    // Applies a group state to a member that keeps it in one byte.
+    static void applyToMember(std::int8_t& member, int value) {
+        int state = member;
+        applyGroupState(state, value);
+        member = static_cast<std::int8_t>(state);
+    }
+
     int parseRegularColumns(const char* line, int& lastNoteDuration);
     int parseCueOrGraceColumns(const char* line);
     int parseSharedColumns(const char* line, bool beamCodesRead);
@@ -104,39 +112,46 @@ private:
     void parseBeamCodes();
     int parseNotations(const char* line);
 
+    // Members whose values the format bounds to a few bits (states, signs, digits, counts of the six
+    // beam columns) are kept in one byte each, in their order, so that a note takes two thirds of
+    // the room: the records are most of a conversion's memory.
     int chordDuration_ = 0;
-    int beamDelta_ = 0;
+    std::int8_t beamDelta_ = 0;
     int chordLabel_ = -1;
     char pitchLetter_ = 'A';
-    int alteration_ = 0;
-    int octave_ = 0;
+    std::int8_t alteration_ = 0;
+    std::int8_t octave_ = 0;
     int duration_ = 0;
     NoteKind noteKind_ = NoteKind::Regular;
     char graceType_ = '0';
     bool tieFlag_ = false;
     bool chordTone_ = false;
     char noteType_ = ' ';
-    int dots_ = 0;
+    std::int8_t dots_ = 0;
     char accidental_ = ' ';
     char stem_ = ' ';
-    int staff_ = 0;
+    std::int8_t staff_ = 0;
     std::array<char, kBeamColumns> beamCodes_{' ', ' ', ' ', ' ', ' ', ' '};
     bool notationTie_ = false;
     std::array<bool, kSlurSlots> slurBegin_{};
     std::array<bool, kSlurSlots> slurEnd_{};
-    int chordState_ = kGroupNone;
+    std::int8_t chordState_ = kGroupNone;
     NoteRecord* nextChordNote_ = nullptr;
-    int beamCount_ = 0;
-    int beamChange_ = 0;
+    std::int8_t beamCount_ = 0;
+    std::int8_t beamChange_ = 0;
     std::array<int, kSlurSlots> slurIds_{};
     int tieBeginId_ = 0;
     int tieEndId_ = 0;
-    int cueState_ = kGroupNone;
-    int graceState_ = kGroupNone;
+    std::int8_t cueState_ = kGroupNone;
+    std::int8_t graceState_ = kGroupNone;
 };
 
 // The note record behind a record, or null for any other kind.
-NoteRecord* asNote(Record* record);
-const NoteRecord* asNote(const Record* record);
+inline NoteRecord* asNote(Record* record) {
+    return record->kind() == RecordKind::Note ? static_cast<NoteRecord*>(record) : nullptr;
+}
+inline const NoteRecord* asNote(const Record* record) {
+    return record->kind() == RecordKind::Note ? static_cast<const NoteRecord*>(record) : nullptr;
+}
 
 } // namespace vostrel

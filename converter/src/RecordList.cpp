@@ -3,6 +3,7 @@
 #include "Record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace vostrel {
@@ -52,22 +53,6 @@ void RecordList::freeNode(Node* node) {
     freeNodes_ = node;
 }
 
-void RecordList::rewind() {
-    previous_ = nullptr;
-    cursor_ = first_;
-}
-
-void RecordList::next() {
-    if (cursor_ == nullptr)
-        return;
-    previous_ = cursor_;
-    cursor_ = cursor_->next;
-}
-
-Record* RecordList::current() const {
-    return cursor_ != nullptr ? cursor_->record : nullptr;
-}
-
 Record* RecordList::removeCurrent() {
     Node* node = cursor_;
     if (node == nullptr)
@@ -113,25 +98,35 @@ int RecordList::hasTrack(int track) const {
 }
 
 void RecordList::sortByTime() {
-    // Sorts the node addresses, a stable sort so that equal times keep the list order, then relinks
-    // the nodes in that order.
-    std::vector<Node*> nodes;
+    // Sorts the nodes with their times beside them, so that comparing needs no walk through the
+    // records, and relinks the nodes in that order. A stable sort keeps the list order of equal
+    // times; a list already in time order (a part without back records) is left as it is.
+    struct Entry {
+        std::int64_t time;
+        Node* node;
+    };
+    std::size_t count = 0;
+    for (const Node* node = first_; node != nullptr; node = node->next)
+        ++count;
+    std::vector<Entry> entries;
+    entries.reserve(count);
     for (Node* node = first_; node != nullptr; node = node->next)
-        nodes.push_back(node);
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const Node* a, const Node* b) { return a->record->time() < b->record->time(); });
-    Node* previous = nullptr;
-    for (Node* node : nodes) {
-        node->previous = previous;
-        if (previous != nullptr)
-            previous->next = node;
-        else
-            first_ = node;
-        previous = node;
-    }
-    if (previous != nullptr)
+        entries.push_back({node->record->time(), node});
+    const auto earlier = [](const Entry& a, const Entry& b) { return a.time < b.time; };
+    if (!std::is_sorted(entries.begin(), entries.end(), earlier)) {
+        std::stable_sort(entries.begin(), entries.end(), earlier);
+        Node* previous = nullptr;
+        for (const Entry& entry : entries) {
+            entry.node->previous = previous;
+            if (previous != nullptr)
+                previous->next = entry.node;
+            else
+                first_ = entry.node;
+            previous = entry.node;
+        }
         previous->next = nullptr;
-    last_ = previous;
+        last_ = previous;
+    }
     rewind();
 }
 

@@ -50,10 +50,18 @@ public:
     const_iterator begin() const { return const_iterator(first_); }
     const_iterator end() const { return const_iterator(nullptr); }
 
-    void rewind();
-    void next();
+    void rewind() {
+        previous_ = nullptr;
+        cursor_ = first_;
+    }
+    void next() {
+        if (cursor_ == nullptr)
+            return;
+        previous_ = cursor_;
+        cursor_ = cursor_->next;
+    }
     // The record under the cursor, or null at the end.
-    Record* current() const;
+    Record* current() const { return cursor_ != nullptr ? cursor_->record : nullptr; }
     bool atEnd() const { return cursor_ == nullptr; }
     // Unlinks the record under the cursor and hands its reference to the caller; the cursor moves to
     // the following node. Returns null and changes nothing at the end.

@@ -43,7 +43,8 @@ int runConversion(int argc, char* const argv[]) {
         return -1;
 
     std::printf("reading file: %s\n", options.inputPath.c_str());
-    MuseDataReader reader(converter.records, converter.headerInfo, beamsFromCodes(options.beamMode));
+    MuseDataReader reader(converter.recordArena, converter.records, converter.headerInfo,
+                          beamsFromCodes(options.beamMode));
     // After this, the main list holds one record per record line of the file, in file order.
     if (reader.readFile(options.inputPath.c_str()) != 0)
         return -1;

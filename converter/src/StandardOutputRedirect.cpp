@@ -21,8 +21,8 @@ int descriptorOf(std::FILE* stream) {
 int duplicate(int descriptor) {
     return _dup(descriptor);
 }
-void replaceDescriptor(int source, int target) {
-    _dup2(source, target);
+bool replaceDescriptor(int source, int target) {
+    return _dup2(source, target) != -1;
 }
 void closeDescriptor(int descriptor) {
     _close(descriptor);
@@ -36,8 +36,8 @@ int descriptorOf(std::FILE* stream) {
 int duplicate(int descriptor) {
     return dup(descriptor);
 }
-void replaceDescriptor(int source, int target) {
-    dup2(source, target);
+bool replaceDescriptor(int source, int target) {
+    return dup2(source, target) != -1;
 }
 void closeDescriptor(int descriptor) {
     close(descriptor);
@@ -49,15 +49,27 @@ void closeDescriptor(int descriptor) {
 StandardOutputRedirect::StandardOutputRedirect(const char* logPath) {
     if (logPath == nullptr)
         return;
+    std::fflush(stdout);
+    const int descriptor = descriptorOf(stdout);
+    savedDescriptor_ = descriptor >= 0 ? duplicate(descriptor) : -1;
+    if (savedDescriptor_ >= 0) {
+        // The log's descriptor takes the place of standard output's: the stream itself is never
+        // closed, so a log that cannot be opened leaves it as it was.
+        std::FILE* log = std::fopen(logPath, "w");
+        if (log == nullptr)
+            return;
+        open_ = replaceDescriptor(descriptorOf(log), descriptor);
+        std::fclose(log);
+        std::clearerr(stdout);
+        return;
+    }
+    // Standard output has no descriptor to take the place of: the stream is reopened onto the log.
     // Opening the log once beforehand tells whether it can be opened at all: a failed reopen would
     // leave standard output closed.
     std::FILE* probe = std::fopen(logPath, "w");
     if (probe == nullptr)
         return;
     std::fclose(probe);
-    std::fflush(stdout);
-    const int descriptor = descriptorOf(stdout);
-    savedDescriptor_ = descriptor >= 0 ? duplicate(descriptor) : -1;
     open_ = std::freopen(logPath, "w", stdout) != nullptr;
 }
 

@@ -6,8 +6,9 @@ namespace vostrel {
 // caller's standard output back afterwards. Only one may exist at a time.
 class StandardOutputRedirect {
 public:
-    // Creates or empties the log file and reopens standard output onto it. When the log cannot be
-    // opened, standard output is left untouched and isOpen() is false.
+    // Creates or empties the log file and points standard output at it: the log's descriptor takes
+    // the place of standard output's, or, when standard output has none, the stream is reopened onto
+    // the log. When the log cannot be opened, standard output is left untouched and isOpen() is false.
     explicit StandardOutputRedirect(const char* logPath);
     // Flushes and closes the log and restores the standard output the process had before; one that
     // had no descriptor is left open on the null device.

@@ -156,7 +156,7 @@ TEST_F(MuseDataReaderTest, EveryReadingStartsAfresh) {
     TemporaryFolder dir;
     writeFile(dir.file("first.md"), museFile({"$  Q:4", "C4     3        q", "&", "an open comment"}));
     writeFile(dir.file("second.md"), museFile({"$  Q:4", padded(" E4")}));
-    MuseDataReader reader(converter_.records, converter_.headerInfo, true);
+    MuseDataReader reader(converter_.recordArena, converter_.records, converter_.headerInfo, true);
     EXPECT_EQ(captureStdout([&] { result_ = reader.readFile(dir.file("first.md").c_str()); }), kCompleted);
     EXPECT_EQ(result_, 0);
     EXPECT_EQ(captureStdout([&] { result_ = reader.readFile(dir.file("second.md").c_str()); }),

@@ -32,6 +32,45 @@ protected:
         for (list.rewind(); !list.atEnd() && list.current()->lineNumber() != id;)
             list.next();
     }
+
+    // Sorts a list of records with these start times (the ids count from 0) and checks the order, the
+    // back links and the last node that the sort leaves.
+    static void expectStableSortByTime(const std::vector<int>& times) {
+        RecordList list;
+        std::vector<std::pair<int, int>> expected;
+        for (int id = 0; id < static_cast<int>(times.size()); ++id) {
+            add(list, id, times[id]);
+            expected.emplace_back(times[id], id);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<int> expectedIds;
+        for (const auto& entry : expected)
+            expectedIds.push_back(entry.second);
+        // The cursor stands somewhere in the middle before the sort.
+        moveTo(list, static_cast<int>(times.size()) / 2);
+        list.sortByTime();
+        EXPECT_EQ(list.current() == nullptr, times.empty()) << "the list is rewound";
+        if (!times.empty()) {
+            EXPECT_EQ(list.current()->lineNumber(), expectedIds.front()) << "the list is rewound";
+        }
+        EXPECT_EQ(ids(list), expectedIds) << "size " << times.size();
+        // The back links and the last node must follow the new order: removing every other record
+        // relies on them, and so does appending.
+        list.rewind();
+        std::vector<int> kept;
+        for (int position = 0; !list.atEnd(); ++position) {
+            if (position % 2 == 0) {
+                list.removeCurrent()->release();
+            } else {
+                kept.push_back(list.current()->lineNumber());
+                list.next();
+            }
+        }
+        add(list, 1000);
+        kept.push_back(1000);
+        EXPECT_EQ(ids(list), kept) << "size " << times.size();
+    }
 };
 
 // Walks by iteration follow the links as removing and sorting left them, may nest, and do not move
@@ -185,36 +224,15 @@ TEST_F(RecordListTest, SortByTimeIsAStableSortByStartTime) {
         return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
     };
     for (int size = 0; size <= 70; ++size) {
-        RecordList list;
-        std::vector<std::pair<int, int>> expected;
+        std::vector<int> shuffled;
+        std::vector<int> ordered;
         for (int id = 0; id < size; ++id) {
-            const int time = random(8) - 2;
-            add(list, id, time);
-            expected.emplace_back(time, id);
+            shuffled.push_back(random(8) - 2);
+            // Already in time order, with runs of equal times.
+            ordered.push_back(id / 3 - 2);
         }
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<int> expectedIds;
-        for (const auto& entry : expected)
-            expectedIds.push_back(entry.second);
-        list.sortByTime();
-        EXPECT_EQ(list.current() == nullptr, size == 0) << "the list is rewound";
-        EXPECT_EQ(ids(list), expectedIds) << "size " << size;
-        // The back links and the last node must follow the new order: removing every other record
-        // relies on them, and so does appending.
-        list.rewind();
-        std::vector<int> kept;
-        for (int position = 0; !list.atEnd(); ++position) {
-            if (position % 2 == 0) {
-                list.removeCurrent()->release();
-            } else {
-                kept.push_back(list.current()->lineNumber());
-                list.next();
-            }
-        }
-        add(list, 1000);
-        kept.push_back(1000);
-        EXPECT_EQ(ids(list), kept) << "size " << size;
+        expectStableSortByTime(shuffled);
+        expectStableSortByTime(ordered);
     }
 }
 

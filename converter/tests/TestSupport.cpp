@@ -88,7 +88,8 @@ std::string museFile(const std::vector<std::string>& recordLines) {
 }
 
 int readMuseData(Converter& converter, const std::string& path) {
-    MuseDataReader reader(converter.records, converter.headerInfo, beamsFromCodes(options.beamMode));
+    MuseDataReader reader(converter.recordArena, converter.records, converter.headerInfo,
+                          beamsFromCodes(options.beamMode));
     return reader.readFile(path.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include "GmnWriter.h"
 #include "GraceNotes.h"
 #include "KeyEstimator.h"
+#include "KeySignatures.h"
 #include "MeterEstimator.h"
 #include "MidiEvents.h"
 #include "MidiFileReader.h"
@@ -94,14 +95,23 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
             parts.end());
     if (parts.empty())
         notes.push_back("the file has no notes to write; the score is empty");
-    const KeyMap keys = performance.keySignatures.empty() ? estimateKey(parts)
-                                                          : keysFromEvents(performance, parts, perQuarter);
+    KeyMap keys = performance.keySignatures.empty() ? estimateKey(parts)
+                                                    : keysFromEvents(performance, parts, perQuarter);
     // After this, each part is a set of voices of chords with written ends.
     for (PartNotes& part : parts)
         separateVoices(part, settings.maxVoices);
     chooseDurations(parts, grid, articulation);
     // After this, every note is spelled.
     spellPitches(parts, keys, perQuarter);
+    // Without key events, the signatures a copyist would write for these notes; the notes are spelled
+    // again where those differ from the estimated key.
+    if (performance.keySignatures.empty()) {
+        const KeyMap written = chooseSignatures(parts, meter, fitSignatures(parts));
+        if (written != keys) {
+            keys = written;
+            spellPitches(parts, keys, perQuarter);
+        }
+    }
     Score score = buildScore(parts, meter, keys, tempoMarks(performance, perQuarter), perQuarter);
     score.title = performance.title;
     return writeGmn(score, settings);

@@ -94,23 +94,27 @@ KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNote
     return keys;
 }
 
-KeyMap estimateKey(const std::vector<PartNotes>& parts) {
+SignatureFits fitSignatures(const std::vector<PartNotes>& parts) {
     const PitchClasses weights = histogram(parts, -1, 1e300);
-    KeyChange best;
-    double bestScore = -2;
+    SignatureFits fits;
+    fits.fill(-2);
     for (int tonic = 0; tonic < 12; ++tonic) {
-        const double major = correlation(weights, majorProfile, tonic);
-        const double minor = correlation(weights, minorProfile, tonic);
-        if (major > bestScore) {
-            bestScore = major;
-            best = {0, fifthsOfMajor(tonic)};
-        }
-        if (minor > bestScore) {
-            bestScore = minor;
-            best = {0, fifthsOfMajor((tonic + 3) % 12)};
-        }
+        double& major = fits[static_cast<std::size_t>(fifthsOfMajor(tonic) - fewestFifths)];
+        major = std::max(major, correlation(weights, majorProfile, tonic));
+        double& minor = fits[static_cast<std::size_t>(fifthsOfMajor((tonic + 3) % 12) - fewestFifths)];
+        minor = std::max(minor, correlation(weights, minorProfile, tonic));
     }
-    return {best};
+    return fits;
+}
+
+KeyMap estimateKey(const std::vector<PartNotes>& parts) {
+    const SignatureFits fits = fitSignatures(parts);
+    int best = 0; // without notes (all fits alike), no accidentals
+    for (int fifths = fewestFifths; fifths <= mostFifths; ++fifths)
+        if (fits[static_cast<std::size_t>(fifths - fewestFifths)] >
+            fits[static_cast<std::size_t>(best - fewestFifths)])
+            best = fifths;
+    return {KeyChange{0, best}};
 }
 
 const KeyChange& keyAt(const KeyMap& keys, Units position) {

@@ -4,6 +4,7 @@
 #include "PartNotes.h"
 #include "Performance.h"
 
+#include <array>
 #include <vector>
 
 namespace plim {
@@ -12,6 +13,9 @@ namespace plim {
 struct KeyChange {
     Units position = 0;
     int fifths = 0;
+    bool operator==(const KeyChange& other) const {
+        return position == other.position && fifths == other.fifths;
+    }
 };
 
 // Key changes in time order, the first at 0.
@@ -23,8 +27,18 @@ using KeyMap = std::vector<KeyChange>;
 KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNotes>& parts,
                       Units unitsPerQuarter);
 
-// Estimates one key for the whole piece: the major or minor key whose Aarden-Essen profile
-// correlates best with the pitch classes weighted by length.
+// Signatures from six flats to five sharps: every set of seven pitch classes of a major scale once.
+constexpr int fewestFifths = -6;
+constexpr int mostFifths = 5;
+
+// How well each key signature's keys fit the notes (index fifths - fewestFifths): the better of the
+// correlations of its major and its minor key's Aarden-Essen profiles with the pitch classes weighted by
+// length.
+using SignatureFits = std::array<double, mostFifths - fewestFifths + 1>;
+SignatureFits fitSignatures(const std::vector<PartNotes>& parts);
+
+// Estimates one key for the whole piece: the signature of the major or minor key whose Aarden-Essen
+// profile correlates best with the pitch classes weighted by length.
 KeyMap estimateKey(const std::vector<PartNotes>& parts);
 
 // The key in effect at `position`.

@@ -1,0 +1,160 @@
+#include "KeySignatures.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace plim {
+
+namespace {
+
+constexpr std::size_t signatureCount = mostFifths - fewestFifths + 1;
+using Costs = std::array<double, signatureCount>;
+
+// Accidentals a note costs when its signature's keys fit the piece worse by 1 (in correlation).
+constexpr double fitWeight = 2;
+// Accidentals a change of signature must save.
+constexpr double changeCost = 12;
+
+// Line-of-fifths positions of the natural letters C D E F G A B.
+constexpr int naturalPositions[7] = {0, 2, 4, -1, 1, 3, 5};
+
+// The alteration the signature `fifths` gives the letter `step`: sharps from F on, flats from B on.
+int signatureAlter(int step, int fifths) {
+    const int position = naturalPositions[step];
+    if (fifths > 0)
+        return position <= fifths - 2 ? 1 : 0;
+    if (fifths < 0)
+        return position >= fifths + 6 ? -1 : 0;
+    return 0;
+}
+
+// For one staff and one signature, the alteration in effect at each staff position of the measure.
+class MeasureAlterations {
+public:
+    explicit MeasureAlterations(int fifths) : fifths_(fifths) {}
+
+    void startMeasure() { written_.clear(); }
+
+    // Whether `spelling` needs an accidental here; from now on its alteration holds at its position.
+    bool needsAccidental(const Spelling& spelling) {
+        const int position = spelling.step + 7 * spelling.octave;
+        for (auto& [place, alter] : written_)
+            if (place == position) {
+                const bool needed = alter != spelling.alter;
+                alter = spelling.alter;
+                return needed;
+            }
+        written_.emplace_back(position, spelling.alter);
+        return spelling.alter != signatureAlter(spelling.step, fifths_);
+    }
+
+private:
+    int fifths_;
+    std::vector<std::pair<int, int>> written_; // position, alteration
+};
+
+// Accidentals each measure needs under each signature, summed over the staves.
+std::vector<Costs> accidentalsPerMeasure(const std::vector<PartNotes>& parts,
+                                         const std::vector<Measure>& measures) {
+    std::vector<Costs> counts(measures.size(), Costs{});
+    for (const PartNotes& part : parts) {
+        if (part.info.drums)
+            continue;
+        std::vector<const Note*> notes;
+        for (const Voice& voice : part.voices)
+            for (const Chord& chord : voice.chords)
+                for (std::size_t i : chord.notes)
+                    notes.push_back(&part.notes[i]);
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const Note* a, const Note* b) { return a->on < b->on; });
+        std::vector<MeasureAlterations> staves;
+        for (int fifths = fewestFifths; fifths <= mostFifths; ++fifths)
+            staves.emplace_back(fifths);
+        std::size_t m = 0;
+        bool started = false;
+        for (const Note* note : notes) {
+            std::size_t next = m;
+            while (next + 1 < measures.size() && measures[next + 1].start <= note->on)
+                ++next;
+            if (next != m || !started) {
+                for (MeasureAlterations& staff : staves)
+                    staff.startMeasure();
+                m = next;
+                started = true;
+            }
+            for (std::size_t s = 0; s < signatureCount; ++s)
+                counts[m][s] += staves[s].needsAccidental(note->spelling) ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
+std::vector<double> notesPerMeasure(const std::vector<PartNotes>& parts,
+                                    const std::vector<Measure>& measures) {
+    std::vector<double> counts(measures.size(), 0);
+    for (const PartNotes& part : parts) {
+        if (part.info.drums)
+            continue;
+        for (const Voice& voice : part.voices)
+            for (const Chord& chord : voice.chords) {
+                const auto after = std::upper_bound(measures.begin(), measures.end(), chord.on,
+                                                    [](Units on, const Measure& m) { return on < m.start; });
+                counts[static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - measures.begin() - 1))] +=
+                    static_cast<double>(chord.notes.size());
+            }
+    }
+    return counts;
+}
+
+} // namespace
+
+KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& meter,
+                        const SignatureFits& fits) {
+    Units last = 0;
+    for (const PartNotes& part : parts)
+        for (const Voice& voice : part.voices)
+            if (!voice.chords.empty())
+                last = std::max(last, voice.chords.back().on);
+    const std::vector<Measure> measures = meter.measuresUntil(last + 1);
+    const std::vector<Costs> accidentals = accidentalsPerMeasure(parts, measures);
+    const std::vector<double> notes = notesPerMeasure(parts, measures);
+    const double bestFit = *std::max_element(fits.begin(), fits.end());
+
+    // Cheapest cost of the measures so far ending in each signature, and where each came from.
+    std::vector<std::array<std::size_t, signatureCount>> from(measures.size());
+    Costs total{};
+    for (std::size_t m = 0; m < measures.size(); ++m) {
+        const std::size_t cheapest =
+            static_cast<std::size_t>(std::min_element(total.begin(), total.end()) - total.begin());
+        Costs next{};
+        for (std::size_t s = 0; s < signatureCount; ++s) {
+            const bool change = m > 0 && total[cheapest] + changeCost < total[s];
+            from[m][s] = change ? cheapest : s;
+            next[s] = (change ? total[cheapest] + changeCost : total[s]) + accidentals[m][s] +
+                      fitWeight * notes[m] * (bestFit - fits[s]);
+        }
+        total = next;
+    }
+    // Ties go to the signature with fewest accidentals, then to sharps.
+    std::size_t s = 0;
+    for (std::size_t t = 1; t < signatureCount; ++t) {
+        const int fifths = static_cast<int>(t) + fewestFifths;
+        const int best = static_cast<int>(s) + fewestFifths;
+        if (total[t] < total[s] || (total[t] == total[s] && std::abs(fifths) < std::abs(best)))
+            s = t;
+    }
+    KeyMap keys;
+    for (std::size_t m = measures.size(); m-- > 0;) {
+        const std::size_t previous = from[m][s];
+        if (previous != s || m == 0)
+            keys.insert(keys.begin(), KeyChange{measures[m].start, static_cast<int>(s) + fewestFifths});
+        s = previous;
+    }
+    keys.front().position = 0;
+    return keys;
+}
+
+} // namespace plim
