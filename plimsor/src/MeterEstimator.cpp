@@ -20,6 +20,10 @@ const LengthCandidate lengthCandidates[] = {{4, 0.92}, {6, 0.96}, {8, 1.0}, {10,
 // one: the prior falls by this much from an upbeat of an eighth to one of a whole measure.
 constexpr double upbeatPrior = 0.93;
 constexpr double longUpbeatCost = 0.2;
+// A piece's last note usually sounds into the second half of its measure (to the bar line, or to where
+// the measure the upbeat began ends): measures in which it stops in the first half are this much less
+// likely.
+constexpr double earlyEndFactor = 0.94;
 // Quarter notes per minute from which four quarter notes to the measure are written as 2/2.
 constexpr double allaBreveBpm = 160;
 
@@ -199,6 +203,27 @@ std::vector<double> backbeatFactors(const std::vector<double>& backbeat, int eig
     return factors;
 }
 
+// Where the music ends, in eighth notes from the first of them: the latest end of a note, each note's
+// played length taken back to its written length by the file's articulation.
+double musicEnd(const std::vector<PartNotes>& parts, const Articulation& articulation,
+                const Eighths& eighths) {
+    double end = 0;
+    for (const PartNotes& part : parts)
+        for (const Note& note : part.notes)
+            if (!note.grace)
+                end = std::max(end, static_cast<double>(note.on - eighths.phase) /
+                                            static_cast<double>(eighths.length) +
+                                        2 * note.lengthQuarters / articulation.high);
+    return std::round(end);
+}
+
+// 1 for measures of `eighths` eighth notes starting at eighth `shift` in which music ending at eighth
+// `end` stops in the second half of its measure, else the factor for an early end.
+double endFactor(double end, int shift, int eighths) {
+    const double gap = std::fmod(std::fmod(shift - end, eighths) + eighths, eighths);
+    return 2 * gap <= eighths ? 1.0 : earlyEndFactor;
+}
+
 // How likely measures of the candidate's length are to start at eighth `shift` and every measure after,
 // up to a factor common to all candidates: the priors of the length and the upbeat, times how much
 // stronger than average the accents at the measure starts are.
@@ -257,14 +282,16 @@ MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& 
     const Accents accent = accents(parts, articulation, eighths);
     if (meanAt(accent.strength, 0, 1) <= 0)
         return MeterMap(unitsPerQuarter, {}, 0);
+    const double end = musicEnd(parts, articulation, eighths);
     int bestLength = 8;
     int bestUpbeat = 0;
     double bestScore = 0;
     for (const LengthCandidate& candidate : lengthCandidates) {
         const std::vector<double> backbeat = backbeatFactors(accent.backbeat, candidate.eighths);
         for (int shift = 0; shift < candidate.eighths; ++shift) {
-            const double score =
-                downbeatScore(accent.strength, candidate, shift) * backbeat[static_cast<std::size_t>(shift)];
+            const double score = downbeatScore(accent.strength, candidate, shift) *
+                                 backbeat[static_cast<std::size_t>(shift)] *
+                                 endFactor(end, shift, candidate.eighths);
             if (score > bestScore) {
                 bestScore = score;
                 bestLength = candidate.eighths;

@@ -135,6 +135,18 @@ TEST(MeterEstimator, PlacesTheMeasureByAHalfTimeBackbeat) {
     expectMeter({drums, tune}, {{4, 4}, 0});
 }
 
+TEST(MeterEstimator, PlacesTheMeasureSoThatTheLastNoteReachesItsEnd) {
+    // A 6/8 tune whose second dotted-quarter group starts with its longest note, a little stronger than
+    // the first group: on the accents alone the measure starts there, half a measure in.
+    const std::vector<Played> bar = {{0, 1.0, 67},  {1, 0.25, 65}, {2, 0.25, 64},
+                                     {3, 1.75, 69}, {4, 0.25, 71}, {5, 0.25, 72}};
+    EXPECT_EQ(estimated({part(repeated(bar, 6, 16))}).upbeat, 3 * eighth);
+    // The same tune ending on a quarter note of the second group: measures starting at 0 let it sound into
+    // the last measure's second half; measures half a measure later would stop two eighths into one.
+    const std::vector<Played> last = {{0, 1.0, 67}, {1, 0.25, 65}, {2, 0.25, 64}, {3, 1.0, 69}};
+    expectMeter({part(repeated(last, 6, 1, 96, repeated(bar, 6, 16)))}, {{6, 8}, 0});
+}
+
 TEST(MeterEstimator, WritesFourQuartersAsTwoHalvesAtFastTempi) {
     const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12));
     expectMeter({tune}, {{4, 4}, 0}, 120);
