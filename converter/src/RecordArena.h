@@ -21,6 +21,7 @@ public:
     // A new record of type R, holding its one creation reference; null when memory runs out.
     template <typename R> R* create() {
         static_assert(alignof(InArena<R>) <= kAlignment, "records need no more than pointer alignment");
+        static_assert(sizeof(InArena<R>) <= kBlockSize, "a record fits in one block");
         void* memory = allocate(sizeof(InArena<R>));
         return memory != nullptr ? new (memory) InArena<R> : nullptr;
     }
