@@ -19,7 +19,9 @@ constexpr double exactSpread = 0.01;
 constexpr double exactShare = 0.8;
 constexpr int exactGrid = 48;
 constexpr double minTicksPerGridStep = 8;
-// Extra cost of dividing a beat in three.
+// Extra cost of dividing a beat in three at first; then, for a second look, the log of how much rarer than
+// plain divisions the part's first look found triplets (among the beats with notes off the beat), no more
+// than at first and no less than nothing: a part that plays triplets often gets them more easily.
 constexpr double tripletCost = 3.0;
 // Extra cost of starting a note this long (quarter notes) or longer on a point of the beat that
 // neither sixteenths nor sixteenth triplets divide.
@@ -167,10 +169,11 @@ void Quantiser::shift(std::vector<PartNotes>& parts, double offset) {
 }
 
 Quantiser::Placement Quantiser::place(const Beats& beats, const std::vector<std::size_t>& members,
-                                      long long beat, int division, double chordCost) const {
+                                      long long beat, int division, double chordCost,
+                                      double tripletPrice) const {
     const double d = division;
     const Units step = beats.perQuarter() / division;
-    Placement placement{TimeGrid::isTriplet(division) ? tripletCost : 0.0, {}};
+    Placement placement{TimeGrid::isTriplet(division) ? tripletPrice : 0.0, {}};
     for (std::size_t i : members) {
         const Note& note = beats.note(i);
         double bestError = std::numeric_limits<double>::infinity();
@@ -214,18 +217,32 @@ Quantiser::Placement Quantiser::place(const Beats& beats, const std::vector<std:
 void Quantiser::quantiseOnsets(PartNotes& part) const {
     const double chordCost = -std::log(std::max(minChordShare, chordShare(part)));
     Beats beats(part, grid_);
-    // The second round sees where the first put the neighbouring beats' notes.
+    // The second round sees where the first put the neighbouring beats' notes, and how often it found
+    // triplets.
+    double tripletPrice = tripletCost;
     for (int round = 0; round < 2; ++round) {
+        double plainBeats = 0;
+        double tripletBeats = 0;
         for (const auto& [beat, members] : beats.beats()) {
             Placement best{std::numeric_limits<double>::infinity(), {}};
+            int division = 1;
             for (int d : grid_.divisions()) {
-                Placement candidate = place(beats, members, beat, d, round == 0 ? 0.0 : chordCost);
-                if (candidate.cost < best.cost)
+                Placement candidate =
+                    place(beats, members, beat, d, round == 0 ? 0.0 : chordCost, tripletPrice);
+                if (candidate.cost < best.cost) {
                     best = std::move(candidate);
+                    division = d;
+                }
             }
-            for (std::size_t k = 0; k < members.size(); ++k)
+            bool offBeat = false;
+            for (std::size_t k = 0; k < members.size(); ++k) {
                 beats.place(members[k], best.positions[k]);
+                offBeat = offBeat || best.positions[k] % beats.perQuarter() != 0;
+            }
+            if (offBeat)
+                ++(TimeGrid::isTriplet(division) ? tripletBeats : plainBeats);
         }
+        tripletPrice = std::clamp(std::log((plainBeats + 1) / (tripletBeats + 1)), 0.0, tripletCost);
     }
 }
 

@@ -12,9 +12,9 @@ namespace plim {
 // explains its onsets best: a division in d costs ln d per note (the chance of a note landing on one of d
 // points) plus the squared distances of the onsets from its points in units of the timing spread (the
 // players' spread, or a much smaller one for a file whose onsets lie exactly on a fine grid);
-// triplets cost a little more, being rarer, and so does merging notes played apart into one onset in a
-// part that rarely plays chords. A note led into by grace notes may sit where they begin (notation
-// programs play grace notes on the beat) or where it sounds, whichever fits.
+// triplets cost a little more, being rarer (less so in a part that plays them often), and so does merging
+// notes played apart into one onset in a part that rarely plays chords. A note led into by grace notes may
+// sit where they begin (notation programs play grace notes on the beat) or where it sounds, whichever fits.
 class Quantiser {
 public:
     // The quantiser for a file of the given timing spread (quarter notes).
@@ -43,7 +43,7 @@ private:
         std::vector<Units> positions; // per note of the beat
     };
     Placement place(const Beats& beats, const std::vector<std::size_t>& members, long long beat, int division,
-                    double chordCost) const;
+                    double chordCost, double tripletPrice) const;
 
     const TimeGrid& grid_;
     double spread_;

@@ -263,6 +263,29 @@ TEST(Quantiser, WithoutTripletsKeepsToThePlainGrid) {
     EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 6, 18})); // sixteenths
 }
 
+TEST(Quantiser, WritesAnUnevenTripletAsATripletInAPartThatPlaysThemOften) {
+    const Settings settings;
+    const TimeGrid grid(settings);
+    // Four beats of eighth triplets and four of sixteenths, played a little unevenly, then a triplet
+    // played as unevenly as it comes (nearer sixteenths than a triplet would be, were triplets rare).
+    std::vector<std::pair<double, double>> notes;
+    std::vector<Units> expected;
+    for (int beat = 0; beat < 8; beat += 2) {
+        for (double on : {0.01, 0.345, 0.66})
+            notes.emplace_back(beat + on, 0.3);
+        for (double on : {0.03, 0.27, 0.52, 0.77})
+            notes.emplace_back(beat + 1 + on, 0.2);
+        expected.insert(expected.end(), {24 * beat, 24 * beat + 8, 24 * beat + 16, 24 * beat + 24,
+                                         24 * beat + 30, 24 * beat + 36, 24 * beat + 42});
+    }
+    for (double on : {0.0, 0.30, 0.70})
+        notes.emplace_back(8 + on, 0.3);
+    expected.insert(expected.end(), {192, 200, 208});
+    PartNotes part = played(notes, 40);
+    quantiserFor(part, grid).quantiseOnsets(part);
+    EXPECT_EQ(onsets(part, grid), expected);
+}
+
 TEST(Quantiser, KeepsNotesPlayedApartApartInAPartWithoutChords) {
     const Settings settings;
     const TimeGrid grid(settings);
