@@ -10,7 +10,7 @@ namespace {
 int liveRecords = 0;
 }
 
-Record::Record(RecordKind kind) : kind_(kind) {
+Record::Record(RecordKind kind) : kind_(static_cast<std::int8_t>(kind)) {
     ++liveRecords;
 }
 
@@ -35,7 +35,7 @@ void Record::appendLine(const char*) {}
 
 void Record::describe(std::FILE* out) const {
     std::fprintf(out, "at time %" PRId64 " ", time_);
-    if (kind_ == RecordKind::Unknown)
+    if (kind() == RecordKind::Unknown)
         std::fprintf(out, "an unknown record");
 }
 
@@ -53,13 +53,13 @@ int Record::parseCommonColumns(const char* line) {
     const char level = columnAt(line, 14);
     if (level != ' ') {
         if (isDigit(level))
-            level_ = level - '0';
+            level_ = static_cast<std::int8_t>(level - '0');
         if (reportStops(MessageId::LevelNotSupported, 14))
             return -1;
     }
     const char track = columnAt(line, 15);
     if (isDigit(track))
-        track_ = track - '0';
+        track_ = static_cast<std::int8_t>(track - '0');
     else if (track != ' ' && reportStops(MessageId::TrackNumber, 15))
         return -1;
     return 0;

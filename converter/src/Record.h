@@ -31,7 +31,7 @@ public:
     int track() const { return track_; }
     // Level digit of column 14, -1 when blank.
     int level() const { return level_; }
-    RecordKind kind() const { return kind_; }
+    RecordKind kind() const { return static_cast<RecordKind>(kind_); }
     int refCount() const { return refCount_; }
 
     void addRef() { ++refCount_; }
@@ -64,9 +64,10 @@ protected:
 private:
     int lineNumber_ = -1;
     std::int64_t time_ = -1;
-    int track_ = -1;
-    int level_ = -1;
-    RecordKind kind_;
+    // Track, level and kind are digits or small codes; one byte each keeps every record smaller.
+    std::int8_t track_ = -1;
+    std::int8_t level_ = -1;
+    std::int8_t kind_;
     int refCount_ = 1;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -19,6 +20,8 @@ public:
 
     // A new record of type R, holding its one creation reference; null when memory runs out.
     template <typename R> R* create() {
+        static_assert(alignof(InArena<R>) <= kAlignment, "records need no more than pointer alignment");
+        static_assert(sizeof(InArena<R>) <= kBlockSize, "a record fits in one block");
         void* memory = allocate(sizeof(InArena<R>));
         return memory != nullptr ? new (memory) InArena<R> : nullptr;
     }
@@ -35,7 +38,9 @@ private:
     };
 
     static constexpr std::size_t kBlockSize = 16 * 1024;
-    static constexpr std::size_t kAlignment = alignof(std::max_align_t);
+    // Records hold pointers and 64-bit numbers at most.
+    static constexpr std::size_t kAlignment = alignof(std::int64_t) > alignof(void*) ? alignof(std::int64_t)
+                                                                                     : alignof(void*);
 
     // Room for size bytes at the arena's alignment; null when a new block cannot be had.
     void* allocate(std::size_t size);

@@ -97,24 +97,32 @@ int RecordList::hasTrack(int track) const {
     return trackPresence_[track == -1 ? kUnmarkedEntry : track];
 }
 
+bool RecordList::inTimeOrder() const {
+    for (const Node* node = first_; node != nullptr && node->next != nullptr; node = node->next) {
+        if (node->next->record->time() < node->record->time())
+            return false;
+    }
+    return true;
+}
+
 void RecordList::sortByTime() {
-    // Sorts the nodes with their times beside them, so that comparing needs no walk through the
-    // records, and relinks the nodes in that order. A stable sort keeps the list order of equal
-    // times; a list already in time order (a part without back records) is left as it is.
-    struct Entry {
-        std::int64_t time;
-        Node* node;
-    };
-    std::size_t count = 0;
-    for (const Node* node = first_; node != nullptr; node = node->next)
-        ++count;
-    std::vector<Entry> entries;
-    entries.reserve(count);
-    for (Node* node = first_; node != nullptr; node = node->next)
-        entries.push_back({node->record->time(), node});
-    const auto earlier = [](const Entry& a, const Entry& b) { return a.time < b.time; };
-    if (!std::is_sorted(entries.begin(), entries.end(), earlier)) {
-        std::stable_sort(entries.begin(), entries.end(), earlier);
+    // A list already in time order (a part without back records) is left as it is. Otherwise the
+    // nodes are sorted with their times beside them, so that comparing needs no walk through the
+    // records, and relinked in that order; a stable sort keeps the list order of equal times.
+    if (!inTimeOrder()) {
+        struct Entry {
+            std::int64_t time;
+            Node* node;
+        };
+        std::size_t count = 0;
+        for (const Node* node = first_; node != nullptr; node = node->next)
+            ++count;
+        std::vector<Entry> entries;
+        entries.reserve(count);
+        for (Node* node = first_; node != nullptr; node = node->next)
+            entries.push_back({node->record->time(), node});
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.time < b.time; });
         Node* previous = nullptr;
         for (const Entry& entry : entries) {
             entry.node->previous = previous;

@@ -92,6 +92,8 @@ private:
     // Nodes come from blocks owned by the list, growing from 16 to 1024 nodes a block; a freed node is
     // kept for the next append.
     Node* newNode(Node* previous, Record* record);
+    // True when no record starts before the one in front of it.
+    bool inTimeOrder() const;
     void freeNode(Node* node);
 
     static constexpr std::size_t kFirstBlockNodes = 16;

@@ -36,7 +36,7 @@ TEST_F(RecordArenaTest, RecordsLiveUntilTheirLastReleaseOverManyBlocks) {
     EXPECT_EQ(Record::liveCount(), kCount);
     for (int i = 0; i < kCount; ++i) {
         const auto address = reinterpret_cast<std::uintptr_t>(records[i]);
-        EXPECT_EQ(address % alignof(std::max_align_t), 0u) << i;
+        EXPECT_EQ(address % alignof(WatchedRecord), 0u) << i;
         if (i > 0) {
             const auto previous = reinterpret_cast<std::uintptr_t>(records[i - 1]);
             const bool apart =

@@ -106,7 +106,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     // Without key events, the signatures a copyist would write for these notes; the notes are spelled
     // again where those differ from the estimated key.
     if (performance.keySignatures.empty()) {
-        const KeyMap written = chooseSignatures(parts, meter, fitSignatures(parts));
+        const KeyMap written = chooseSignatures(parts, meter);
         if (written != keys) {
             keys = written;
             spellPitches(parts, keys, perQuarter);

@@ -9,8 +9,6 @@ namespace plim {
 
 namespace {
 
-using PitchClasses = std::array<double, 12>;
-
 // Aarden and Essen's key profiles (pitch-class frequencies in major and minor folk melodies), tonic first.
 constexpr PitchClasses majorProfile = {17.7661,  0.145624, 14.9265,  0.160186, 19.8049,  11.3587,
                                        0.291248, 22.062,   0.145624, 8.15494,  0.232998, 4.95122};
@@ -94,8 +92,7 @@ KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNote
     return keys;
 }
 
-SignatureFits fitSignatures(const std::vector<PartNotes>& parts) {
-    const PitchClasses weights = histogram(parts, -1, 1e300);
+SignatureFits fitSignatures(const PitchClasses& weights) {
     SignatureFits fits;
     fits.fill(-2);
     for (int tonic = 0; tonic < 12; ++tonic) {
@@ -108,7 +105,7 @@ SignatureFits fitSignatures(const std::vector<PartNotes>& parts) {
 }
 
 KeyMap estimateKey(const std::vector<PartNotes>& parts) {
-    const SignatureFits fits = fitSignatures(parts);
+    const SignatureFits fits = fitSignatures(histogram(parts, -1, 1e300));
     int best = 0; // without notes (all fits alike), no accidentals
     for (int fifths = fewestFifths; fifths <= mostFifths; ++fifths)
         if (fits[static_cast<std::size_t>(fifths - fewestFifths)] >

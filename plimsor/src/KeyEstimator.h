@@ -31,11 +31,13 @@ KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNote
 constexpr int fewestFifths = -6;
 constexpr int mostFifths = 5;
 
-// How well each key signature's keys fit the notes (index fifths - fewestFifths): the better of the
-// correlations of its major and its minor key's Aarden-Essen profiles with the pitch classes weighted by
-// length.
+// Lengths (in quarter notes) of the notes of each pitch class, C first.
+using PitchClasses = std::array<double, 12>;
+
+// How well each key signature's keys fit notes of these pitch classes (index fifths - fewestFifths): the
+// better of the correlations of its major and its minor key's Aarden-Essen profiles with the weights.
 using SignatureFits = std::array<double, mostFifths - fewestFifths + 1>;
-SignatureFits fitSignatures(const std::vector<PartNotes>& parts);
+SignatureFits fitSignatures(const PitchClasses& weights);
 
 // Estimates one key for the whole piece: the signature of the major or minor key whose Aarden-Essen
 // profile correlates best with the pitch classes weighted by length.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
 namespace plim {
@@ -11,12 +10,15 @@ namespace plim {
 namespace {
 
 constexpr std::size_t signatureCount = mostFifths - fewestFifths + 1;
-using Costs = std::array<double, signatureCount>;
+using Costs = SignatureCounts;
 
-// Accidentals a note costs when its signature's keys fit the piece worse by 1 (in correlation).
+// Accidentals a note costs when its signature's keys fit the notes around it worse by 1 (in correlation)
+// than the best signature's.
 constexpr double fitWeight = 2;
-// Accidentals a change of signature must save.
-constexpr double changeCost = 12;
+// The key of a measure is estimated from the notes of this many measures on either side of it too.
+constexpr std::size_t fitWindow = 8;
+// Accidentals a change of signature must save: a section of several measures in the new key.
+constexpr double changeCost = 48;
 
 // Line-of-fifths positions of the natural letters C D E F G A B.
 constexpr int naturalPositions[7] = {0, 2, 4, -1, 1, 3, 5};
@@ -56,7 +58,54 @@ private:
     std::vector<std::pair<int, int>> written_; // position, alteration
 };
 
-// Accidentals each measure needs under each signature, summed over the staves.
+// The notes starting in one measure: how many, and their lengths by pitch class.
+struct MeasureNotes {
+    double count = 0;
+    PitchClasses weights{};
+};
+
+std::vector<MeasureNotes> notesPerMeasure(const std::vector<PartNotes>& parts,
+                                          const std::vector<Measure>& measures) {
+    std::vector<MeasureNotes> result(measures.size());
+    for (const PartNotes& part : parts) {
+        if (part.info.drums)
+            continue;
+        for (const Voice& voice : part.voices)
+            for (const Chord& chord : voice.chords) {
+                const auto after = std::upper_bound(measures.begin(), measures.end(), chord.on,
+                                                    [](Units on, const Measure& m) { return on < m.start; });
+                MeasureNotes& notes = result[static_cast<std::size_t>(
+                    std::max<std::ptrdiff_t>(0, after - measures.begin() - 1))];
+                for (std::size_t i : chord.notes) {
+                    notes.count += 1;
+                    notes.weights[static_cast<std::size_t>(part.notes[i].pitch % 12)] +=
+                        part.notes[i].lengthQuarters;
+                }
+            }
+    }
+    return result;
+}
+
+// For each measure, how much worse each signature's keys fit the notes of the measures around it than
+// the best signature's do.
+std::vector<Costs> misfits(const std::vector<MeasureNotes>& notes) {
+    std::vector<Costs> result(notes.size());
+    for (std::size_t m = 0; m < notes.size(); ++m) {
+        PitchClasses around{};
+        const std::size_t from = m > fitWindow ? m - fitWindow : 0;
+        for (std::size_t k = from; k < std::min(notes.size(), m + fitWindow + 1); ++k)
+            for (std::size_t pc = 0; pc < 12; ++pc)
+                around[pc] += notes[k].weights[pc];
+        const SignatureFits fits = fitSignatures(around);
+        const double best = *std::max_element(fits.begin(), fits.end());
+        for (std::size_t s = 0; s < signatureCount; ++s)
+            result[m][s] = best - fits[s];
+    }
+    return result;
+}
+
+} // namespace
+
 std::vector<Costs> accidentalsPerMeasure(const std::vector<PartNotes>& parts,
                                          const std::vector<Measure>& measures) {
     std::vector<Costs> counts(measures.size(), Costs{});
@@ -92,27 +141,7 @@ std::vector<Costs> accidentalsPerMeasure(const std::vector<PartNotes>& parts,
     return counts;
 }
 
-std::vector<double> notesPerMeasure(const std::vector<PartNotes>& parts,
-                                    const std::vector<Measure>& measures) {
-    std::vector<double> counts(measures.size(), 0);
-    for (const PartNotes& part : parts) {
-        if (part.info.drums)
-            continue;
-        for (const Voice& voice : part.voices)
-            for (const Chord& chord : voice.chords) {
-                const auto after = std::upper_bound(measures.begin(), measures.end(), chord.on,
-                                                    [](Units on, const Measure& m) { return on < m.start; });
-                counts[static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - measures.begin() - 1))] +=
-                    static_cast<double>(chord.notes.size());
-            }
-    }
-    return counts;
-}
-
-} // namespace
-
-KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& meter,
-                        const SignatureFits& fits) {
+KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& meter) {
     Units last = 0;
     for (const PartNotes& part : parts)
         for (const Voice& voice : part.voices)
@@ -120,8 +149,8 @@ KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& met
                 last = std::max(last, voice.chords.back().on);
     const std::vector<Measure> measures = meter.measuresUntil(last + 1);
     const std::vector<Costs> accidentals = accidentalsPerMeasure(parts, measures);
-    const std::vector<double> notes = notesPerMeasure(parts, measures);
-    const double bestFit = *std::max_element(fits.begin(), fits.end());
+    const std::vector<MeasureNotes> notes = notesPerMeasure(parts, measures);
+    const std::vector<Costs> misfit = misfits(notes);
 
     // Cheapest cost of the measures so far ending in each signature, and where each came from.
     std::vector<std::array<std::size_t, signatureCount>> from(measures.size());
@@ -134,7 +163,7 @@ KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& met
             const bool change = m > 0 && total[cheapest] + changeCost < total[s];
             from[m][s] = change ? cheapest : s;
             next[s] = (change ? total[cheapest] + changeCost : total[s]) + accidentals[m][s] +
-                      fitWeight * notes[m] * (bestFit - fits[s]);
+                      fitWeight * notes[m].count * misfit[m][s];
         }
         total = next;
     }

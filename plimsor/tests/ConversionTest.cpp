@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace plim {
 namespace {
 
@@ -459,6 +464,59 @@ TEST(Conversion, RefusesMusicTooLongToWriteOut) {
         convertMidi(midiFile({"00 90 3C 40\nFF FF FF 7F 80 3C 40"}, 1, 1), Settings{}, error, remarks));
     EXPECT_NE(error.find("quarter notes, more than the 200000 this converter writes out"), std::string::npos)
         << error;
+}
+
+// A track of eighth notes at the given pitches, one after another.
+std::string eighths(const std::vector<int>& pitches) {
+    std::string text;
+    char event[48];
+    for (int pitch : pitches) {
+        std::snprintf(event, sizeof event, "00 90 %02X 50\n81 70 80 %02X 40\n", pitch, pitch);
+        text += event;
+    }
+    return text + "00 FF 2F 00";
+}
+
+// The key signatures written, each with the number of the measure it starts (counted from 0).
+std::vector<std::pair<int, int>> keysWritten(const std::string& gmn) {
+    std::vector<std::pair<int, int>> keys;
+    int measure = 0;
+    for (std::size_t i = 0; i < gmn.size(); ++i)
+        if (gmn[i] == '|')
+            ++measure;
+        else if (gmn.compare(i, 5, "\\key<") == 0)
+            keys.emplace_back(measure, std::stoi(gmn.substr(i + 5)));
+    return keys;
+}
+
+// Without key events, a section that settles in a new key gets its signature at its first bar line, and
+// a passage in another key that returns does not.
+TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
+    const std::vector<int> inC = {60, 62, 64, 65, 67, 69, 71, 72}; // one measure of the C major scale
+    const std::vector<int> inE = {64, 66, 68, 69, 71, 73, 75, 76}; // and of E major: four sharps
+    const auto measures = [](const std::vector<std::pair<const std::vector<int>*, int>>& sections) {
+        std::vector<int> pitches;
+        for (const auto& [scale, count] : sections)
+            for (int m = 0; m < count; ++m)
+                pitches.insert(pitches.end(), scale->begin(), scale->end());
+        return pitches;
+    };
+    const char* const fourFour = "00 FF 58 04 04 02 18 08 ; 4/4, no key signature\n00 FF 2F 00";
+    struct Case {
+        const char* what;
+        std::vector<int> pitches;
+        std::vector<std::pair<int, int>> keys;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a section", measures({{&inC, 8}, {&inE, 16}}), {{0, 0}, {8, 4}}},
+             {"a passage", measures({{&inC, 8}, {&inE, 4}, {&inC, 8}}), {{0, 0}}},
+         }) {
+        std::string error;
+        std::vector<std::string> remarks;
+        const auto text = convertMidi(midiFile({fourFour, eighths(c.pitches)}), Settings{}, error, remarks);
+        ASSERT_TRUE(text.has_value()) << error;
+        EXPECT_EQ(keysWritten(*text), c.keys) << c.what << "\n" << *text;
+    }
 }
 
 TEST(Conversion, SaysSoWhenThereAreNoNotes) {

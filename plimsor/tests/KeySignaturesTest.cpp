@@ -12,13 +12,6 @@ namespace {
 constexpr Units perQuarter = 24;
 const MeterMap commonTime(perQuarter, {{0, {4, 4}}}, 0);
 
-// Every signature fits the piece alike: only the accidentals choose.
-SignatureFits even() {
-    SignatureFits fits;
-    fits.fill(0.5);
-    return fits;
-}
-
 // A staff of quarter notes written like "F#4 G4 Bb3 C5"; a note written "F#4~" is held for two beats.
 PartNotes staff(const std::string& written) {
     static const std::string letters = "CDEFGAB";
@@ -38,6 +31,7 @@ PartNotes staff(const std::string& written) {
         Note note;
         note.pitch = 12 * (spelling.octave + 4) + naturals[spelling.step] + spelling.alter;
         note.on = on;
+        note.lengthQuarters = static_cast<double>(length) / perQuarter;
         note.spelling = spelling;
         part.notes.push_back(note);
         Chord chord;
@@ -58,8 +52,8 @@ std::string repeated(const std::string& measure, int times) {
     return text;
 }
 
-int fifthsChosen(const std::vector<PartNotes>& parts, const SignatureFits& fits = even()) {
-    const KeyMap keys = chooseSignatures(parts, commonTime, fits);
+int fifthsChosen(const std::vector<PartNotes>& parts) {
+    const KeyMap keys = chooseSignatures(parts, commonTime);
     EXPECT_EQ(keys.size(), 1u);
     return keys.front().fifths;
 }
@@ -70,62 +64,60 @@ int fifthsChosen(const std::vector<PartNotes>& parts, const SignatureFits& fits 
 TEST(KeySignatures, CountsAccidentalsAsTheyAreWritten) {
     struct Case {
         const char* what;
-        std::string notes;
-        int fifths;
+        std::vector<std::string> staves;
+        std::vector<std::pair<double, double>> perMeasure; // without a signature, with one sharp
     };
-    const std::string sharpMeasure = "F#4 F#4 F#4 F#4"; // one sharp without a signature, none with one
-    const std::string plainMeasure = "F4 G4 F4 G4";     // one natural with the sharp signature
     for (const Case& c : std::vector<Case>{
-             // 2 sharps against 3 naturals: no signature, though each F-sharp alone would ask for one.
-             {"an accidental holds to the bar line", repeated(sharpMeasure, 2) + repeated(plainMeasure, 3),
-              0},
-             // F#4 and F#5 are two positions: 2 sharps a measure against the 1 natural of F4.
-             {"each octave is a position of its own",
-              repeated("F#4 F#5 F#4 F#5", 2) + repeated(plainMeasure, 3), 1},
-             // F F# F: sharp and natural cost two without a signature, natural sharp natural three with it.
-             {"a natural that cancels counts", repeated("F4 F#4 F4 G4", 4) + repeated("F#4 G4 A4 B4", 3), 0},
-             // The F-sharp held over every other bar line needs no accidental in its next measure: 3 sharps
-             // against 4 naturals (6 sharps if the continuations counted).
-             {"a tied continuation needs none",
-              repeated("C4 D4 E4 F#4~ G4 A4 B4", 3) + repeated(plainMeasure, 4), 0},
-         })
-        EXPECT_EQ(fifthsChosen({staff(c.notes)}), c.fifths) << c.what;
-
-    // Two staves: the upper one's F-sharp does not hold for the lower one's.
-    std::vector<PartNotes> staves{staff(repeated(sharpMeasure, 2)), staff(repeated("F#4 G4 A4 B4", 2))};
-    staves.push_back(staff(repeated(plainMeasure, 3)));
-    EXPECT_EQ(fifthsChosen(staves), 1);
+             {"an accidental holds to the bar line", {"F#4 F#4 F#4 F#4 F#4 G4 A4 F#4"}, {{1, 0}, {1, 0}}},
+             {"each octave is a position of its own", {"F#4 F#5 F#4 F#5"}, {{2, 0}}},
+             {"a natural that cancels counts", {"F4 F#4 F4 G4"}, {{2, 3}}},
+             {"a tied continuation needs none", {"C4 D4 E4 F#4~ G4 A4 B4"}, {{1, 0}, {0, 0}}},
+             {"each staff counts its own", {"F#4 F#4 F4 G4", "F#4 A4 F4 G4"}, {{4, 2}}},
+         }) {
+        std::vector<PartNotes> parts;
+        for (const std::string& notes : c.staves)
+            parts.push_back(staff(notes));
+        const std::vector<Measure> measures = commonTime.measuresUntil(4 * perQuarter * c.perMeasure.size());
+        const std::vector<SignatureCounts> counts = accidentalsPerMeasure(parts, measures);
+        ASSERT_EQ(counts.size(), c.perMeasure.size()) << c.what;
+        for (std::size_t m = 0; m < counts.size(); ++m) {
+            EXPECT_EQ(counts[m][static_cast<std::size_t>(0 - fewestFifths)], c.perMeasure[m].first)
+                << c.what << ", measure " << m;
+            EXPECT_EQ(counts[m][static_cast<std::size_t>(1 - fewestFifths)], c.perMeasure[m].second)
+                << c.what << ", measure " << m;
+        }
+    }
+    // Under two flats: B-flat and E-flat need none, B natural one, A-flat one.
+    const std::vector<SignatureCounts> flats =
+        accidentalsPerMeasure({staff("Bb3 Eb4 B3 Ab4")}, commonTime.measuresUntil(4 * perQuarter));
+    EXPECT_EQ(flats[0][static_cast<std::size_t>(-2 - fewestFifths)], 2);
 }
 
-// Where the notes need as few accidentals under two signatures, the one whose keys fit the piece wins.
-TEST(KeySignatures, WeighsTheAccidentalsAgainstTheKeyEstimate) {
-    const std::vector<PartNotes> noF{staff(repeated("C4 D4 E4 G4 A4 B4 C5 G4", 4))};
-    for (int fitting : {0, 1}) {
-        SignatureFits fits = even();
-        fits[static_cast<std::size_t>(fitting - fewestFifths)] = 0.6;
-        EXPECT_EQ(fifthsChosen(noF, fits), fitting);
-    }
-    // Many accidentals outweigh a better fit: 48 here against a fit worse by 0.1 for 64 notes.
-    SignatureFits fits = even();
-    fits[static_cast<std::size_t>(0 - fewestFifths)] = 0.6;
-    EXPECT_EQ(fifthsChosen({staff(repeated("F#4 G4 A4 B4 C#5 D5 E5 F#5", 8))}, fits), 2);
+// The signature with fewest accidentals; where two need as few, the one whose keys fit the notes.
+TEST(KeySignatures, ChoosesFewestAccidentalsWeighedAgainstTheKey) {
+    EXPECT_EQ(fifthsChosen({staff(repeated("D4 F#4 A4 D5 C#5 A4 E4 D4", 4))}), 2);
+    EXPECT_EQ(fifthsChosen({staff(repeated("Bb3 D4 F4 Bb4 A4 F4 Eb4 D4", 4))}), -2);
+    // Neither line has an F: no accidentals without a signature or with one sharp.
+    EXPECT_EQ(fifthsChosen({staff(repeated("C4 E4 G4 C5 B4 G4 D4 C4", 4))}), 0);
+    EXPECT_EQ(fifthsChosen({staff(repeated("G4 B4 D5 G5 D5 B4 G4 D4", 4))}), 1);
 }
 
 // A section that settles in a new key gets its signature at its first bar line; a passage in another
 // key that comes back keeps the signature.
 TEST(KeySignatures, ChangesTheSignatureOnlyForASectionInANewKey) {
-    const std::string inC = repeated("C4 E4 G4 F4 E4 D4 B3 C4", 8);         // 16 measures
-    const std::string inEFlat = repeated("Eb4 G4 Bb4 Ab4 G4 F4 D4 Eb4", 8); // 3 flats a measure in C
-    const KeyMap section = chooseSignatures({staff(inC + inEFlat + inEFlat)}, commonTime, even());
+    // 16 measures each: in C, 4 naturals every 2 measures with three flats; in E-flat, 5 flats without.
+    const std::string inC = repeated("C4 E4 A4 C5 B4 G4 E4 D4", 8);
+    const std::string inEFlat = repeated("Eb4 G4 Bb4 Eb5 Ab4 F4 Bb4 D4", 8);
+    const KeyMap section = chooseSignatures({staff(inC + inEFlat + inEFlat)}, commonTime);
     ASSERT_EQ(section.size(), 2u);
     EXPECT_EQ(section[0].position, 0);
     EXPECT_EQ(section[0].fifths, 0);
     EXPECT_EQ(section[1].position, 16 * 4 * perQuarter);
     EXPECT_EQ(section[1].fifths, -3);
 
-    // 4 measures: 12 flats saved, less than writing a signature and cancelling it costs.
-    const std::string passage = repeated("Eb4 G4 Bb4 Ab4 G4 F4 D4 Eb4", 2);
-    const KeyMap returning = chooseSignatures({staff(inC + passage + inC)}, commonTime, even());
+    // 8 measures in E-flat between sections in C.
+    const std::string passage = repeated("Eb4 G4 Bb4 Eb5 Ab4 F4 Bb4 D4", 4);
+    const KeyMap returning = chooseSignatures({staff(inC + passage + inC)}, commonTime);
     ASSERT_EQ(returning.size(), 1u);
     EXPECT_EQ(returning.front().fifths, 0);
 }

@@ -44,24 +44,31 @@ private:
     const RegionFields region_;
     const std::uint32_t options_;
 
-    std::int32_t previousKeyCode_ = 0;
-    Meter previousMeter_;
-    bool furtherPass_ = false;
+    // State of the whole export.
+    std::int32_t previousKeyCode_ = 0; // the key of the previous entry taken
+    Meter previousMeter_;              // the meter of the previous measure visited
+    bool furtherPass_ = false;         // a layer is walked again for the entries it put aside
     PendingList pending_;
 
-    // State of one layer pass.
-    bool sequenceOpen_ = false;
-    std::int64_t offsetNumerator_ = 0;
-    std::int64_t offsetDenominator_ = 1;
-    int takenInPass_ = 0;
+    // State of one layer pass, reset when the pass begins.
+    struct LayerPass {
+        bool sequenceOpen = false;
+        std::int64_t offsetNumerator = 0; // summed length of the measures visited, unreduced
+        std::int64_t offsetDenominator = 1;
+        int taken = 0;                    // entries that a further pass took
+        std::int64_t runningPosition = 0; // position reached in the current measure
+    };
+    LayerPass pass_;
 
-    // State of one measure.
-    Meter meter_;
-    bool meterChanged_ = false;
-    bool measureHadEntry_ = false;
-    std::int32_t startLimit_ = 0;
-    std::int32_t endLimit_ = endOfMeasure;
-    std::int64_t runningPosition_ = 0;
+    // State of one measure, set when the measure begins.
+    struct MeasureState {
+        Meter meter;
+        bool meterChanged = false; // also set when a sequence opens; cleared by the meter tag
+        bool hadEntry = false;
+        std::int32_t startLimit = 0;
+        std::int32_t endLimit = endOfMeasure;
+    };
+    MeasureState measure_;
 };
 
 void RegionWalk::run() {
@@ -85,7 +92,7 @@ void RegionWalk::exportLayer(int staff, int layer) {
         if (!pending_) {
             return;
         }
-        if (allPendingTaken(pending_) != 0 || (furtherPass_ && takenInPass_ == 0)) {
+        if (allPendingTaken(pending_) != 0 || (furtherPass_ && pass_.taken == 0)) {
             freePending(pending_);
             furtherPass_ = false;
             return;
@@ -95,10 +102,7 @@ void RegionWalk::exportLayer(int staff, int layer) {
 }
 
 void RegionWalk::walkLayer(int staff, int layer) {
-    sequenceOpen_ = false;
-    offsetNumerator_ = 0;
-    offsetDenominator_ = 1;
-    takenInPass_ = 0;
+    pass_ = LayerPass();
     for (int measure = region_.firstMeasure; measure <= region_.lastMeasure; ++measure) {
         exportMeasure(staff, layer, measure);
     }
@@ -106,12 +110,12 @@ void RegionWalk::walkLayer(int staff, int layer) {
 }
 
 void RegionWalk::exportMeasure(int staff, int layer, int measure) {
-    startLimit_ = measure == region_.firstMeasure ? region_.startPosition : 0;
-    endLimit_ = measure == region_.lastMeasure ? region_.endPosition : endOfMeasure;
-    measureMeter(static_cast<std::int16_t>(measure), &meter_.numerator, &meter_.denominator);
-    meterChanged_ = meter_ != previousMeter_;
-    previousMeter_ = meter_;
-    measureHadEntry_ = false;
+    measure_ = MeasureState();
+    measure_.startLimit = measure == region_.firstMeasure ? region_.startPosition : 0;
+    measure_.endLimit = measure == region_.lastMeasure ? region_.endPosition : endOfMeasure;
+    measureMeter(static_cast<std::int16_t>(measure), &measure_.meter.numerator, &measure_.meter.denominator);
+    measure_.meterChanged = measure_.meter != previousMeter_;
+    previousMeter_ = measure_.meter;
     output_.releaseHold(beamHold);
     writer_.startMeasure();
 
@@ -125,17 +129,18 @@ void RegionWalk::exportMeasure(int staff, int layer, int measure) {
     }
     fillMeasure();
     releaseFrame(frame);
-    if (measure != region_.lastMeasure && sequenceOpen_) {
+    if (measure != region_.lastMeasure && pass_.sequenceOpen) {
         framing_.writeBarLine(measure);
-        runningPosition_ = 0;
+        pass_.runningPosition = 0;
     }
-    addFraction(meter_.numerator, meter_.denominator, &offsetNumerator_, &offsetDenominator_);
+    addFraction(measure_.meter.numerator, measure_.meter.denominator, &pass_.offsetNumerator,
+                &pass_.offsetDenominator);
 }
 
 void RegionWalk::takeEntry(const void* frame, int staff, int measure, int index) {
     const unsigned char* entry = frameEntry(frame, index);
     const std::int32_t elldur = readInt32(entry, FINALE_ENTRY_ELLDUR);
-    if (elldur < startLimit_ || elldur > endLimit_) {
+    if (elldur < measure_.startLimit || elldur > measure_.endLimit) {
         return;
     }
     const auto measureNumber = static_cast<std::int16_t>(measure);
@@ -144,7 +149,7 @@ void RegionWalk::takeEntry(const void* frame, int staff, int measure, int index)
         if (takePending(frame, measureNumber, entryIndex, pending_) == 0) {
             return;
         }
-        ++takenInPass_;
+        ++pass_.taken;
     }
 
     const std::int32_t keyCode = keyOfMeasure(staff, measure);
@@ -152,64 +157,64 @@ void RegionWalk::takeEntry(const void* frame, int staff, int measure, int index)
     previousKeyCode_ = keyCode;
     writer_.setKeyCode(keyCode);
 
-    const bool opensSequence = !sequenceOpen_;
+    const bool opensSequence = !pass_.sequenceOpen;
     if (opensSequence) {
         openSequence(keyCode);
     } else if (keyChanged) {
         framing_.writeKey(keyCode);
     }
-    if (meterChanged_) {
-        framing_.writeMeter(meter_);
-        meterChanged_ = false;
+    if (measure_.meterChanged) {
+        framing_.writeMeter(measure_.meter);
+        measure_.meterChanged = false;
     }
-    if (opensSequence && offsetNumerator_ != 0) {
+    if (opensSequence && pass_.offsetNumerator != 0) {
         // The sequence begins late: fill the measures of the pass before it.
-        framing_.writeStretch(offsetNumerator_, offsetDenominator_);
+        framing_.writeStretch(pass_.offsetNumerator, pass_.offsetDenominator);
     }
-    measureHadEntry_ = true;
+    measure_.hadEntry = true;
 
-    if (runningPosition_ > elldur && !furtherPass_ &&
+    if (pass_.runningPosition > elldur && !furtherPass_ &&
         addPending(frame, measureNumber, entryIndex, pending_)) {
         // It begins before the entries written so far have ended: a further pass writes it.
         return;
     }
-    if (runningPosition_ < elldur) {
-        framing_.writeGap(elldur - runningPosition_);
-        runningPosition_ = elldur;
+    if (pass_.runningPosition < elldur) {
+        framing_.writeGap(elldur - pass_.runningPosition);
+        pass_.runningPosition = elldur;
     }
     writer_.writeEntry(entry);
-    runningPosition_ += readInt32(entry, FINALE_ENTRY_ACTDUR);
+    pass_.runningPosition += readInt32(entry, FINALE_ENTRY_ACTDUR);
 }
 
 void RegionWalk::openSequence(std::int32_t keyCode) {
-    sequenceOpen_ = true;
-    meterChanged_ = true;
-    runningPosition_ = 0;
+    pass_.sequenceOpen = true;
+    measure_.meterChanged = true;
+    pass_.runningPosition = 0;
     framing_.openSequence(keyCode);
 }
 
 void RegionWalk::closeSequence() {
-    if (!sequenceOpen_) {
+    if (!pass_.sequenceOpen) {
         return;
     }
     writer_.closeGraceGroup();
     framing_.closeSequence();
-    sequenceOpen_ = false;
+    pass_.sequenceOpen = false;
 }
 
 void RegionWalk::fillMeasure() {
-    if (!sequenceOpen_) {
+    if (!pass_.sequenceOpen) {
         return;
     }
-    if (measureHadEntry_) {
-        framing_.completeMeasure(runningPosition_, meter_);
+    if (measure_.hadEntry) {
+        framing_.completeMeasure(pass_.runningPosition, measure_.meter);
         return;
     }
     // No entry of the pass in this measure: a rest or empty event as long as the measure.
-    if (meterChanged_) {
-        framing_.writeMeter(meter_);
+    if (measure_.meterChanged) {
+        framing_.writeMeter(measure_.meter);
     }
-    framing_.writeStretch(meter_.numerator, meter_.denominator);
+    framing_.writeStretch(measure_.meter.numerator, measure_.meter.denominator);
 }
 
 void showWriteError(HWND owner) {

@@ -275,10 +275,16 @@ TEST_F(HostEndToEnd, InteractiveUserAnswersBothDialogsInTheTerminal) {
     const Finished run =
         host({examples + "/example.json", "--interactive"}, "9\n5\n1\n" + path("typed") + "\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("Plug-ins > Export to GUIDO... on " + examples + "/example.json\n", 0), 0u)
-        << run.out;
-    EXPECT_NE(run.out.find("[example.gmn]"), std::string::npos) << "the proposed name is offered\n"
-                                                                << run.out;
+    // Lyrics (9) and comments (5) are clicked, then OK (1); the proposed name is offered.
+    const std::string prompt =
+        "Number of a control (a box or button is clicked, a field asks for its text): ";
+    EXPECT_EQ(run.out, "Plug-ins > Export to GUIDO... on " + examples + "/example.json\n" +
+                           optionsDialogShown("x", "x") + prompt + optionsDialogShown("x", " ") + prompt +
+                           optionsDialogShown(" ", " ") + prompt +
+                           "== Export to GUIDO Music Notation ==\n"
+                           "File name (save as type *.gmn) [example.gmn], empty line takes it, end of input "
+                           "cancels: kelvane-host: exported " +
+                           examples + "/example.json to " + path("typed.gmn") + "\n");
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"typed.gmn"}));
     EXPECT_EQ(testsupport::readFile(folder / "typed.gmn"), exampleOutput(false))
         << "comments and lyrics were switched off";
