@@ -3,6 +3,7 @@
 #include "Converter.h"
 #include "MidiBytes.h"
 
+#include "testsupport/FifoReader.h"
 #include "testsupport/SharedData.h"
 #include "testsupport/TemporaryFolder.h"
 #include "testsupport/TextFiles.h"
@@ -19,7 +20,6 @@
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace plim {
@@ -146,27 +146,6 @@ TEST_F(EntryPoint, WritesBytesThatAreNotTextAsEscapes) {
                   ":1: '\\x7FELF\\x01\\x00\\x1B[2J\\xFF\xC3\xA9\\xC2\\x85' comes before any [section]\n");
 }
 
-// Reads what is written into a FIFO, as another program would.
-class FifoReader {
-public:
-    explicit FifoReader(const std::string& fifo)
-        : reader_([this, fifo] { text_ = testsupport::readFile(fifo); }) {}
-    ~FifoReader() {
-        if (reader_.joinable())
-            reader_.join();
-    }
-    FifoReader(const FifoReader&) = delete;
-    FifoReader& operator=(const FifoReader&) = delete;
-    std::string text() {
-        reader_.join();
-        return text_;
-    }
-
-private:
-    std::string text_;
-    std::thread reader_;
-};
-
 struct OutputCase {
     const char* name;
     std::function<void()> prepare;
@@ -231,7 +210,7 @@ TEST_F(EntryPoint, LinkToARegularFileStaysALinkAndItsFileIsReplaced) {
 TEST_F(EntryPoint, FifoIsWrittenIntoNotReplaced) {
     SKIP_WITHOUT_SHARED_DATA();
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-    FifoReader reader(path("fifo"));
+    testsupport::FifoReader reader(path("fifo"));
     EXPECT_NE(call(path("none.ini").c_str(), validMidi.c_str(), path("fifo").c_str()), 0);
     EXPECT_EQ(reader.text(), expectedGuido(validMidi, Settings{}));
     struct stat info {};

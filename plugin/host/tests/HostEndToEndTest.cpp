@@ -1,5 +1,6 @@
 // The real kelvane.fxt run by the real kelvane-host, each run a process of its own.
 
+#include "testsupport/FifoReader.h"
 #include "testsupport/LineDiff.h"
 #include "testsupport/ProgramRun.h"
 #include "testsupport/TextFiles.h"
@@ -16,7 +17,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -327,21 +327,6 @@ std::string longScore(int count) {
     return R"({"measures": [)" + measures + R"(], "staves": [{"layers": [[)" + notes + "]]}]}";
 }
 
-// Reads what the host writes into a FIFO, as another program would.
-class FifoReader {
-public:
-    explicit FifoReader(const fs::path& fifo)
-        : reader_([this, fifo] { text_ = testsupport::readFile(fifo); }) {}
-    std::string text() {
-        reader_.join();
-        return text_;
-    }
-
-private:
-    std::string text_;
-    std::thread reader_;
-};
-
 struct OutputCase {
     const char* name;
     std::function<void(const fs::path& folder)> prepare;
@@ -482,7 +467,7 @@ TEST_F(HostEndToEnd, StandardOutputCarriesTheGuidoTextAlone) {
 
 TEST_F(HostEndToEnd, FifoIsWrittenIntoNotReplaced) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-    FifoReader reader(folder / "fifo");
+    testsupport::FifoReader reader(folder / "fifo");
     const Finished run = host({examples + "/example.json", "-o", path("fifo")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(reader.text(), exampleOutput());
