@@ -10,7 +10,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include <pty.h>
 #include <sys/wait.h>
@@ -78,10 +77,7 @@ struct Report {
 
 Report reportOf(const std::string& output) {
     Report report;
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    std::vector<std::string> lines = splitLines(output);
     if (lines.empty())
         return report;
     const std::string last = lines.back();
@@ -157,8 +153,7 @@ protected:
 
     void listWritten(const std::string& output) const {
         std::ofstream list(kOutput / "converted.list", std::ios::app);
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
+        for (const std::string& line : splitLines(output)) {
             if (line.rfind(kOk, 0) != 0)
                 continue;
             const fs::path written = work_ / line.substr(kOk.size());
@@ -738,14 +733,6 @@ const std::map<std::string, std::vector<std::string>> kPublishedParts = {
       "corelli-op2n09-01-p05", "corelli-op2n09-01-p06"}},
 };
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
     SKIP_WITHOUT_SHARED_DATA();
     for (const auto& [score, parts] : kPublishedParts) {
@@ -761,8 +748,8 @@ TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
             }
             // The Beethoven parts are published on their own: they say "part 1 of 1" in two header
             // lines and end with "/eof" and "//" themselves.
-            const std::vector<std::string> ours = linesOf(std::string(split[i]));
-            std::vector<std::string> theirs = linesOf(published);
+            const std::vector<std::string> ours = splitLines(std::string(split[i]));
+            std::vector<std::string> theirs = splitLines(published);
             ASSERT_EQ(theirs.size(), ours.size() + 2) << parts[i];
             EXPECT_EQ(theirs[ours.size()], "/eof\r") << parts[i];
             EXPECT_EQ(theirs[ours.size() + 1], "//\r") << parts[i];
@@ -835,20 +822,20 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
                 EXPECT_FALSE(fs::exists(path(theirs + ".gmn"))) << theirs;
             // The logs agree apart from the file names; the published Beethoven parts add a warning
             // for each of their own "/eof" and "//" lines.
-            std::vector<std::string> expectedLog = linesOf(file(ours + ".log"));
+            std::vector<std::string> expectedLog = splitLines(file(ours + ".log"));
             ASSERT_GE(expectedLog.size(), 2u) << ours;
             expectedLog.front() = "reading file: " + (kParts / (parts[i] + ".msd")).string();
             expectedLog.back() = "generating gmn-file " + theirs + ".gmn";
             if (score.rfind("beethoven", 0) == 0) {
                 const int lines =
-                    static_cast<int>(linesOf(readFile((kParts / (parts[i] + ".msd")).string())).size());
+                    static_cast<int>(splitLines(readFile((kParts / (parts[i] + ".msd")).string())).size());
                 const auto completed = std::find(expectedLog.begin(), expectedLog.end(),
                                                  "INFORMATION:parsing of input file completed");
                 expectedLog.insert(completed,
                                    {"WARNING near line " + std::to_string(lines - 1) + ":unknown record type",
                                     "WARNING near line " + std::to_string(lines) + ":unknown record type"});
             }
-            EXPECT_EQ(linesOf(file(theirs + ".log")), expectedLog) << ours;
+            EXPECT_EQ(splitLines(file(theirs + ".log")), expectedLog) << ours;
         }
     }
 }

@@ -30,6 +30,7 @@ protected:
 
 using testsupport::lineDiff;
 using testsupport::readFile;
+using testsupport::splitLines;
 using testsupport::TemporaryFolder;
 using testsupport::writeFile;
 
