@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace kelvane {
@@ -13,8 +14,16 @@ struct TitleCase {
     std::string proposed;
 };
 
+// Long titles are shown by their ends and length where gtest lists the cases, which keeps the names
+// apart and short.
 void PrintTo(const TitleCase& title, std::ostream* out) {
-    *out << "'" << title.title.substr(0, 40) << "'";
+    const std::string& text = title.title;
+    if (text.size() <= 40) {
+        *out << "'" << text << "'";
+        return;
+    }
+    *out << "'" << text.substr(0, 8) << "..." << text.substr(text.size() - 8) << "' (" << text.size()
+         << " characters)";
 }
 
 std::string propose(const std::string& title) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +178,11 @@ struct MalformedCase {
 
 std::string nameOf(const ::testing::TestParamInfo<MalformedCase>& info) {
     return info.param.name;
+}
+
+// Shown where gtest lists the cases: the name alone, so that the list stays the same from run to run.
+void PrintTo(const MalformedCase& malformed, std::ostream* out) {
+    *out << malformed.name;
 }
 
 class MalformedMusicXml : public ::testing::TestWithParam<MalformedCase> {};
