@@ -11,7 +11,6 @@ share of matched notes spelled alike (the original is spelled in the key of its 
 
 usage: key.py --tandrel PATH [--data DIR] [--tools DIR] [--work DIR] [--json]
 """
-import argparse
 import glob
 import os
 import statistics
@@ -22,7 +21,6 @@ import mido
 
 import corpus_quality
 import meter
-import shared_data
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -74,16 +72,7 @@ def print_table(names, results):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--tandrel", required=True)
-    p.add_argument("--data", default=shared_data.shared("midi"))
-    p.add_argument("--tools", default=shared_data.shared("tools"))
-    p.add_argument("--work", default=None)
-    p.add_argument("--json", action="store_true")
-    args = p.parse_args()
-    meter.prepare_work(args, "plimsor-key-")
-    names = [os.path.relpath(f, args.data) for f in inputs(args.data)]
-    meter.measure_all(args, measure_one, names, [], print_table)
+    meter.run_on_shared_files("plimsor-key-", inputs, measure_one, print_table)
 
 
 if __name__ == "__main__":

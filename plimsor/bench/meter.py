@@ -154,7 +154,9 @@ def measure_all(args, measure, names, more, print_results):
         print(f"(files in {args.work})")
 
 
-def main():
+def run_on_shared_files(prefix, files, measure, print_results):
+    """The command line of the benchmarks over the shared MIDI files: measures every file that
+    files(data folder) lists and prints the results."""
     p = argparse.ArgumentParser()
     p.add_argument("--tandrel", required=True)
     p.add_argument("--data", default=shared_data.shared("midi"))
@@ -162,9 +164,13 @@ def main():
     p.add_argument("--work", default=None)
     p.add_argument("--json", action="store_true")
     args = p.parse_args()
-    prepare_work(args, "plimsor-meter-")
-    names = [os.path.relpath(f, args.data) for f in inputs(args.data)]
-    measure_all(args, measure_one, names, [], print_table)
+    prepare_work(args, prefix)
+    names = [os.path.relpath(f, args.data) for f in files(args.data)]
+    measure_all(args, measure, names, [], print_results)
+
+
+def main():
+    run_on_shared_files("plimsor-meter-", inputs, measure_one, print_table)
 
 
 if __name__ == "__main__":
