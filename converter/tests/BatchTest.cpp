@@ -707,7 +707,8 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
                   "ok<td>in/sonata.msd, score of 2 parts</td><td>" + links("sonata") +
                       "</td><td>ok</td><td></td><td>" + picture("sonata") + "</td>",
               }));
-    EXPECT_NE(file("out/a-1.svg"), "a picture of an earlier run");
+    // The picture of an earlier run is replaced, or gone where no picture could be drawn.
+    EXPECT_TRUE(!fs::exists(path("out/a-1.svg")) || file("out/a-1.svg") != "a picture of an earlier run");
     EXPECT_EQ(file("out/sonata.log"), "score of in/sonata.msd\npart 1 (Violino): sonata-p01.gmn\n"
                                       "part 2 (Organo): sonata-p02.gmn\nscore written: sonata.gmn\n");
     EXPECT_EQ(
