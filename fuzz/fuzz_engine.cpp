@@ -47,8 +47,8 @@ constexpr int mostEntriesPerFrame = 8;
 constexpr std::int16_t regionArgument = 7;
 
 struct MeasureRecords {
-    bool hasSpec = false;
-    kelvane::MeasureSpecFields spec;
+    bool hasMeter = false;
+    kelvane::MeasureSpecFields meter;
     std::int16_t keyCode = 0;
 };
 
@@ -60,9 +60,9 @@ public:
         measureCount_ = 1 + input.byte() % 4;
         for (int measure = 0; measure < measureCount_; ++measure) {
             MeasureRecords records;
-            records.hasSpec = input.byte() % 4 != 0;
-            records.spec.beats = static_cast<std::int16_t>(input.word());
-            records.spec.beatLength = static_cast<std::int16_t>(input.word());
+            records.hasMeter = input.byte() % 4 != 0;
+            records.meter.beats = static_cast<std::int16_t>(input.word());
+            records.meter.beatLength = static_cast<std::int16_t>(input.word());
             records.keyCode = static_cast<std::int16_t>(input.word());
             measures_.push_back(records);
         }
@@ -133,10 +133,10 @@ public:
     bool loadRecord(std::uint32_t tag, const unsigned char* key, unsigned char* buffer, std::int32_t* size) {
         if (tag == FINALE_TAG_MEASURE_SPEC) {
             const int measure = kelvane::readMeasureSpecKey(key);
-            if (measure < 1 || measure > measureCount_ || !measures_[measure - 1].hasSpec)
+            if (measure < 1 || measure > measureCount_ || !measures_[measure - 1].hasMeter)
                 return false;
             return fill(buffer, size, FINALE_MEASURE_SPEC_SIZE, [&](unsigned char* record) {
-                kelvane::writeMeasureSpec(record, measures_[measure - 1].spec);
+                kelvane::writeMeasureSpec(record, measures_[measure - 1].meter);
             });
         }
         if (input_.byte() % 2 == 0)
