@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -483,7 +484,7 @@ TEST_F(ExportDriverTest, UnopenableFileShowsTheMessageAndNothingElse) {
     exportDocument(owner, regionBytes({}).data(), path.c_str());
     EXPECT_EQ(host.calls(),
               std::vector<std::string>{"MessageBoxA(owner,Couldn't open file for writing.,Error,0x10)"});
-    EXPECT_FALSE(fileExists(path));
+    EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(exportOptions.remembered, defaultOptions)
         << "the remembered options change only when the file opens";
 }

@@ -26,10 +26,6 @@ std::string CapturedFile::contents() const {
     return text;
 }
 
-bool fileExists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
-
 std::string guidoOutputPath(const std::string& name) {
     std::filesystem::create_directories(KELVANE_TEST_OUTPUT_DIR);
     return std::string(KELVANE_TEST_OUTPUT_DIR) + "/" + name + ".gmn";

@@ -21,9 +21,6 @@ private:
     std::FILE* file_;
 };
 
-// Whether a file exists.
-bool fileExists(const std::string& path);
-
 // Path of a GUIDO file in the folder whose files the GUIDO engine checks after the tests.
 std::string guidoOutputPath(const std::string& name);
 
