@@ -113,15 +113,12 @@ private:
     int parseNotations(const char* line);
 
     // Members whose values the format bounds to a few bits (states, signs, digits, counts of the six
-    // beam columns) are kept in one byte each, in their order, so that a note takes two thirds of
-    // the room: the records are most of a conversion's memory.
-    int chordDuration_ = 0;
-    std::int8_t beamDelta_ = 0;
-    int chordLabel_ = -1;
+    // beam columns) are kept in one byte each. The members are grouped by width, the bytes first, so
+    // that they follow the base's last byte with no padding: the records are most of a conversion's
+    // memory, and every pass over a list reads them.
     char pitchLetter_ = 'A';
     std::int8_t alteration_ = 0;
     std::int8_t octave_ = 0;
-    int duration_ = 0;
     NoteKind noteKind_ = NoteKind::Regular;
     char graceType_ = '0';
     bool tieFlag_ = false;
@@ -135,15 +132,19 @@ private:
     bool notationTie_ = false;
     std::array<bool, kSlurSlots> slurBegin_{};
     std::array<bool, kSlurSlots> slurEnd_{};
-    std::int8_t chordState_ = kGroupNone;
-    NoteRecord* nextChordNote_ = nullptr;
     std::int8_t beamCount_ = 0;
     std::int8_t beamChange_ = 0;
+    std::int8_t beamDelta_ = 0;
+    std::int8_t chordState_ = kGroupNone;
+    std::int8_t cueState_ = kGroupNone;
+    std::int8_t graceState_ = kGroupNone;
+    int duration_ = 0;
+    int chordDuration_ = 0;
+    int chordLabel_ = -1;
     std::array<int, kSlurSlots> slurIds_{};
     int tieBeginId_ = 0;
     int tieEndId_ = 0;
-    std::int8_t cueState_ = kGroupNone;
-    std::int8_t graceState_ = kGroupNone;
+    NoteRecord* nextChordNote_ = nullptr;
 };
 
 // The note record behind a record, or null for any other kind.

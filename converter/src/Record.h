@@ -62,13 +62,15 @@ protected:
     bool reportStops(MessageId id, int column = 0) const;
 
 private:
-    int lineNumber_ = -1;
+    // Widest members first, so that no padding lies between them; a derived record's members start
+    // right after kind_.
     std::int64_t time_ = -1;
+    int lineNumber_ = -1;
+    int refCount_ = 1;
     // Track, level and kind are digits or small codes; one byte each keeps every record smaller.
     std::int8_t track_ = -1;
     std::int8_t level_ = -1;
     std::int8_t kind_;
-    int refCount_ = 1;
 };
 
 // Gives up one reference when it goes out of scope; for records not yet handed to a list.
