@@ -165,7 +165,8 @@ template <typename Job> double timedJob(Job& job) {
 // round runs the smaller job four times and the larger once, so that both meet the machine in the
 // same state (a shared machine changes speed from one second to the next). The ratio of a round is
 // the larger job's time against the mean of the smaller job's four.
-template <typename Smaller, typename Larger> Timings compareInTurn(int rounds, Smaller& smaller, Larger& larger) {
+template <typename Smaller, typename Larger>
+Timings compareInTurn(int rounds, Smaller& smaller, Larger& larger) {
     Timings timings;
     for (int round = 0; round < rounds; ++round) {
         double smallerTotal = 0;
