@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace vostrel {
 
@@ -42,7 +43,8 @@ int markChord(NoteRecord* first, int label) {
 
 } // namespace
 
-void computeTimes(RecordList& list) {
+int computeTimes(RecordList& list) {
+    int skips = 0;
     std::int64_t time = 0;
     std::int64_t chordStart = 0;
     for (Record* record : list) {
@@ -56,8 +58,10 @@ void computeTimes(RecordList& list) {
             }
         } else if (BackRecord* back = asBack(record)) {
             time += back->signedSkip();
+            ++skips;
         }
     }
+    return skips;
 }
 
 void dropSkipRecords(RecordList& list) {
@@ -71,26 +75,31 @@ void dropSkipRecords(RecordList& list) {
 }
 
 void markChords(RecordList& list) {
+    // The first note of every chain, in list order, kept while linking so that marking need not walk
+    // the whole list again.
     Record* seenLast = nullptr;
+    std::vector<NoteRecord*> heads;
     for (Record* record : list) {
         NoteRecord* note = asNote(record);
         if (note != nullptr && note->chordTone() && seenLast != nullptr &&
-            seenLast->kind() == RecordKind::Note)
-            asNote(seenLast)->setNextChordNote(note);
+            seenLast->kind() == RecordKind::Note) {
+            NoteRecord* last = asNote(seenLast);
+            last->setNextChordNote(note);
+            if (!last->chordTone())
+                heads.push_back(last);
+        }
         seenLast = record;
     }
     int label = 1;
-    for (Record* record : list) {
-        NoteRecord* note = asNote(record);
-        if (note != nullptr && !note->chordTone() && note->nextChordNote() != nullptr)
-            label = markChord(note, label);
-    }
+    for (NoteRecord* first : heads)
+        label = markChord(first, label);
 }
 
 void computeTimesAndChords(RecordList& records) {
     std::printf("calculating times:\n");
-    computeTimes(records);
-    dropSkipRecords(records);
+    // A list without back and irest records has nothing to drop.
+    if (computeTimes(records) != 0)
+        dropSkipRecords(records);
     std::printf("marking chords:\n");
     markChords(records);
     records.sortByTime();

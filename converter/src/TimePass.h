@@ -11,8 +11,8 @@ void computeTimesAndChords(RecordList& records);
 
 // Gives every record of a list in file order its start time in divisions: notes advance the time by
 // their duration (chord tones take the start of the note they sound with), back and irest records
-// move it back or forth.
-void computeTimes(RecordList& list);
+// move it back or forth. Returns the number of back and irest records it met.
+int computeTimes(RecordList& list);
 
 // Takes every back and irest record out of the list and gives it up.
 void dropSkipRecords(RecordList& list);

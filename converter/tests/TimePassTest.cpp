@@ -104,7 +104,7 @@ TEST_F(TimePassTest, AChordToneAfterAMeasureStaysOutsideAnyChord) {
 
 TEST_F(TimePassTest, DroppingSkipRecordsLeavesEverythingElseInOrder) {
     readRecords(converter_, {"$  Q:4", "back   0", noteLine("C4", 4), "irest  4", "measure 1", "back   4"});
-    computeTimes(converter_.records);
+    EXPECT_EQ(computeTimes(converter_.records), 3) << "the back and irest records it met";
     dropSkipRecords(converter_.records);
     EXPECT_EQ(timeline(), (std::vector<std::string>{"a12@0", "n14@0", "m16@8"}));
 }
