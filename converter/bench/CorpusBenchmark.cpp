@@ -185,10 +185,10 @@ Timings compareInTurn(int rounds, Smaller& smaller, Larger& larger) {
 void printRatio(const char* what, const Timings& timings) {
     const double fastestSmaller = *std::min_element(timings.smaller.begin(), timings.smaller.end());
     const double fastestLarger = *std::min_element(timings.larger.begin(), timings.larger.end());
-    std::vector<double> ratios = timings.ratios;
-    std::sort(ratios.begin(), ratios.end());
+    const auto [lowest, highest] = std::minmax_element(timings.ratios.begin(), timings.ratios.end());
     std::printf("%s: median of %zu rounds %.2f (from %.2f to %.2f), fastest against fastest %.2f\n", what,
-                ratios.size(), median(ratios), ratios.front(), ratios.back(), fastestLarger / fastestSmaller);
+                timings.ratios.size(), median(timings.ratios), *lowest, *highest,
+                fastestLarger / fastestSmaller);
 }
 
 // The part repeated some number of times, as an input file with its conversion.
@@ -250,6 +250,7 @@ public:
 
 private:
     static constexpr std::size_t kPayloadBytes = 104;
+    // The size of a list node: the walk never goes back, but the room of the link does count.
     struct Node {
         Node* previous;
         Node* next;
