@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}   # JOBS=N limits the parallel build and test jobs
 for variant in release sanitize; do
     case $variant in
         release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON) ;;
