@@ -1,9 +1,12 @@
 #pragma once
 
+#include "EditionMarks.h"
 #include "Options.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace vostrel {
 
@@ -27,6 +30,15 @@ struct SegmentState {
     int pendingMeterDenominator = kNotWritten;
     int pendingMeterNumerator = kNotWritten;
     int pendingKey = kNotWritten;
+    // The edition's hairpin open in this segment, whether an event was written inside it, and whether
+    // its end waits for the next event (a hairpin holds at least one).
+    enum class Hairpin { None, Crescendo, Diminuendo } hairpin = Hairpin::None;
+    bool hairpinHoldsEvent = false;
+    bool hairpinEndDeferred = false;
+    // Ranges of the edition's marks opened around the chord being written; they close after it.
+    int chordMarkRanges = 0;
+    // Directions after notes of the chord being written; they follow its closing brace.
+    std::vector<const std::vector<Direction>*> heldAfter;
 };
 
 // The settings that shape the writer's text: how beams are written, the comment above each segment,
@@ -74,6 +86,8 @@ public:
     void beamBegin(int count);
     void beamEnd(int count);
     void barLine();
+    // A bar line with what the edition says at it: endings, repeat signs, double and final bars.
+    void editionBarLine(const BarMarks& bar);
 
     // Clef, key and meter wait for the next event unless deferral is switched off.
     void setClef(int code);
@@ -91,6 +105,23 @@ public:
                     int dots);
     void writeEmpty(std::int64_t numerator, std::int64_t denominator, int dots);
 
+    // The edition's marks of a note outside chords, in the order a note record writes them: the
+    // directions where it begins (before everything else of the note), the ranges of its figures,
+    // words, ornaments and articulations around its event (after what is waiting, just before the
+    // event), their closing right after the event, and last the directions after it.
+    void directions(const std::vector<Direction>& directions);
+    void openMarkRanges(const NoteMarks& marks);
+    void closeMarkRanges(const NoteMarks& marks);
+    // Opens the ranges of a chord's marks before the chord; they close with it.
+    void openChordMarkRanges(const NoteMarks& marks);
+    // Holds the directions after the note until the note, or the chord it belongs to, is complete.
+    void holdAfter(const std::vector<Direction>& directions);
+    // A note record is written: outside a chord, the held directions and a hairpin end that waited for
+    // an event follow now.
+    void noteWritten();
+    // The work's tempo words; written in the document's first segment only.
+    void tempo(const std::string& words);
+
 private:
     void writeStems(int state, const char* tag);
     void separateChordNote();
@@ -100,6 +131,13 @@ private:
     void writeClef(int code);
     void writeKey(int key);
     void writeMeter(int numerator, int denominator);
+    void writeDirection(const Direction& direction);
+    void hairpinBegin(SegmentState::Hairpin kind);
+    void hairpinEnd();
+    void writeHairpinEnd();
+    void voltaBegin(int ending, bool open);
+    void voltaEnd();
+    void openRanges(const NoteMarks& marks);
 
     std::FILE* output_;
     const WriterSettings settings_;
