@@ -5,6 +5,7 @@
 #include "NoteRecord.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,13 @@ std::string trimmedColumns(const char* line, int first) {
     if (begin == std::string::npos)
         return std::string();
     return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// True when the columns from first to 80 are blank.
+bool isBlankToEnd(const char* line, int first) {
+    static const char kBlanks[kLineColumns + 1] =
+        "                                                                                ";
+    return std::memcmp(fieldAt(line, first), kBlanks, static_cast<std::size_t>(kLineColumns - first + 1)) == 0;
 }
 
 // The offset or duration of columns 6-8; blank columns give 0.
@@ -62,42 +70,34 @@ std::string dynamicText(const char* letters, int count) {
     return text;
 }
 
-// The ornament bits of the notation characters that have one.
-std::uint16_t ornamentOf(char c) {
-    switch (c) {
-    case '.':
-        return kStaccato;
-    case '_':
-        return kTenuto;
-    case '=':
-        return kTenuto | kStaccato;
-    case '>':
-        return kAccent;
-    case 'A':
-    case 'V':
-        return kMarcato;
-    case 't':
-        return kTrill;
-    case 'r':
-        return kTurn;
-    case 'M':
-        return kMordent;
-    case 'F':
-        return kFermata;
-    case 'E':
-        return kFermataBelow;
-    case 'o':
-        return kHarmonic;
-    case '+':
-        return kCautionaryAccidental;
-    default:
-        return 0;
-    }
-}
+// What a character of the notation columns is to the edition's reader.
+enum class NotationClass : std::uint8_t { None, Level, Dynamic, Breath, Ornament };
 
-bool isDynamicLetter(char c) {
-    return isOneOf(c, "pfmZR");
-}
+// The class of every character, and the ornament bits of those that have one.
+struct NotationTable {
+    NotationTable() {
+        const std::pair<char, std::uint16_t> ornaments[] = {
+            {'.', kStaccato}, {'_', kTenuto}, {'=', kTenuto | kStaccato}, {'>', kAccent}, {'A', kMarcato},
+            {'V', kMarcato},  {'t', kTrill},  {'r', kTurn},    {'M', kMordent},  {'F', kFermata},
+            {'E', kFermataBelow}, {'o', kHarmonic}, {'+', kCautionaryAccidental},
+        };
+        for (const auto& [c, bits] : ornaments) {
+            classes[static_cast<unsigned char>(c)] = NotationClass::Ornament;
+            bits_[static_cast<unsigned char>(c)] = bits;
+        }
+        for (const char c : {'p', 'f', 'm', 'Z', 'R'})
+            classes[static_cast<unsigned char>(c)] = NotationClass::Dynamic;
+        classes[static_cast<unsigned char>('&')] = NotationClass::Level;
+        classes[static_cast<unsigned char>(',')] = NotationClass::Breath;
+    }
+    NotationClass classOf(char c) const { return classes[static_cast<unsigned char>(c)]; }
+    std::uint16_t ornamentOf(char c) const { return bits_[static_cast<unsigned char>(c)]; }
+
+    NotationClass classes[256] = {};
+    std::uint16_t bits_[256] = {};
+};
+
+const NotationTable kNotations;
 
 bool hasMarks(const NoteMarks& marks) {
     return !marks.before.empty() || !marks.words.empty() || !marks.after.empty() || marks.ornaments != 0 ||
@@ -154,15 +154,16 @@ void EditionReader::wait(int offset, DirectionKind kind, std::string text) {
 // takes over, and the figures follow from column 17, one blank between two, from the top down.
 void EditionReader::readFigures(const char* line) {
     FigureColumn column;
-    const std::string fields = trimmedColumns(line, 17);
-    std::size_t at = 0;
-    while (at < fields.size()) {
-        const std::size_t end = fields.find(' ', at);
-        const std::string field = fields.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    int at = 17;
+    while (at <= kLineColumns && !isBlankToEnd(line, at)) {
+        const char* field = fieldAt(line, at);
+        int length = 0;
+        while (at + length <= kLineColumns && field[length] != ' ')
+            ++length;
         std::string text;
-        if (!field.empty() && figureText(field, text))
+        if (length > 0 && figureText(std::string(field, static_cast<std::size_t>(length)), text))
             column.figures.push_back(text);
-        at = end == std::string::npos ? fields.size() : end + 1;
+        at += length + 1;
     }
     waiting_.push_back(Waiting{Waiting::What::Figures, nextFigureOffset_, Direction{}, Words{}, std::move(column)});
     nextFigureOffset_ += offsetColumns(line);
@@ -177,29 +178,43 @@ void EditionReader::readBarLine(MeasureRecord& measure, const char* line) {
 }
 
 void EditionReader::readNote(const NoteRecord& note, const char* line) {
-    NoteMarks marks;
     // Directions and figures belong to notes and rests that take time, not to the further notes of a
     // chord, cue notes or grace notes.
-    if (note.noteKind() == NoteKind::Regular && !note.chordTone()) {
-        std::vector<Waiting> later;
-        const int duration = note.duration();
-        for (Waiting& waiting : waiting_) {
-            if (waiting.offset >= duration && duration > 0) {
-                waiting.offset -= duration;
-                later.push_back(std::move(waiting));
-            } else {
-                // A direction in the first half of the note stands where the note begins, one in the
-                // second half where the next event begins.
-                placeAt(waiting, waiting.offset != 0 && 2 * waiting.offset >= duration, marks);
-            }
-        }
-        waiting_ = std::move(later);
-        nextFigureOffset_ = nextFigureOffset_ > duration ? nextFigureOffset_ - duration : 0;
+    const bool takesTime = note.noteKind() == NoteKind::Regular && !note.chordTone();
+    // Most notes have nothing waiting for them and blank notation columns.
+    const bool notations = !isBlankToEnd(line, 32);
+    if ((takesTime && !waiting_.empty()) || notations) {
+        NoteMarks marks;
+        if (takesTime)
+            placeWaiting(note.duration(), marks);
+        if (notations)
+            readNotations(line, marks);
+        if (hasMarks(marks))
+            marks_.at(note.lineNumber()) = std::move(marks);
+    }
+    if (takesTime) {
+        nextFigureOffset_ = nextFigureOffset_ > note.duration() ? nextFigureOffset_ - note.duration() : 0;
         lastNoteLine_ = note.lineNumber();
     }
-    readNotations(line, marks);
-    if (hasMarks(marks))
-        marks_.at(note.lineNumber()) = std::move(marks);
+}
+
+// Places at a note of the duration what waits for a place inside it; what lies past it waits on, its
+// offset counted from the next note.
+void EditionReader::placeWaiting(int duration, NoteMarks& marks) {
+    std::size_t later = 0;
+    for (Waiting& waiting : waiting_) {
+        if (waiting.offset >= duration && duration > 0) {
+            waiting.offset -= duration;
+            if (&waiting_[later] != &waiting)
+                waiting_[later] = std::move(waiting);
+            ++later;
+        } else {
+            // A direction in the first half of the note stands where the note begins, one in the
+            // second half where the next event begins.
+            placeAt(waiting, waiting.offset != 0 && 2 * waiting.offset >= duration, marks);
+        }
+    }
+    waiting_.resize(later);
 }
 
 // Figures and words are drawn at the note that sounds at their place; a direction stands where the note
@@ -224,18 +239,26 @@ void EditionReader::placeAt(Waiting& waiting, bool afterNote, NoteMarks& marks) 
 void EditionReader::readNotations(const char* line, NoteMarks& marks) {
     for (int column = 32; column <= 43; ++column) {
         const char c = columnAt(line, column);
-        if (c == '&') {
+        switch (kNotations.classOf(c)) {
+        case NotationClass::None:
+            break;
+        case NotationClass::Level:
             ++column;
-        } else if (isDynamicLetter(c)) {
+            break;
+        case NotationClass::Dynamic: {
             int count = 1;
-            while (column + count <= 43 && isDynamicLetter(columnAt(line, column + count)))
+            while (column + count <= 43 && kNotations.classOf(columnAt(line, column + count)) == NotationClass::Dynamic)
                 ++count;
             marks.before.push_back(Direction{DirectionKind::Dynamic, dynamicText(fieldAt(line, column), count)});
             column += count - 1;
-        } else if (c == ',') {
+            break;
+        }
+        case NotationClass::Breath:
             marks.after.push_back(Direction{DirectionKind::BreathMark, {}});
-        } else {
-            marks.ornaments |= ornamentOf(c);
+            break;
+        case NotationClass::Ornament:
+            marks.ornaments |= kNotations.ornamentOf(c);
+            break;
         }
     }
 }

@@ -45,6 +45,7 @@ private:
     };
 
     void wait(int offset, DirectionKind kind, std::string text = std::string());
+    void placeWaiting(int duration, NoteMarks& marks);
     void placeAt(Waiting& waiting, bool afterNote, NoteMarks& marks);
     void readNotations(const char* line, NoteMarks& marks);
 

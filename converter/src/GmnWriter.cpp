@@ -62,6 +62,8 @@ std::string figureLine(const NoteMarks& marks, std::size_t line) {
 
 // A text as a GUIDO string's contents: quotes and backslashes escaped.
 std::string escaped(const std::string& text) {
+    if (text.find_first_of("\"\\") == std::string::npos)
+        return text;
     std::string result;
     for (const char c : text) {
         if (c == '"' || c == '\\')
@@ -69,17 +71,6 @@ std::string escaped(const std::string& text) {
         result += c;
     }
     return result;
-}
-
-// The number of ranges that openMarkRanges opens for the marks.
-int markRangeCount(const NoteMarks& marks) {
-    int count = 0;
-    for (std::size_t line = 0; line < figureLines(marks); ++line)
-        count += figureLine(marks, line).empty() ? 0 : 1;
-    count += static_cast<int>(marks.words.size());
-    for (int bit = 0; bit < kNoteOrnaments; ++bit)
-        count += (marks.ornaments >> bit) & 1;
-    return count;
 }
 
 } // namespace
@@ -396,12 +387,14 @@ void GmnWriter::writeEmpty(std::int64_t numerator, std::int64_t denominator, int
     std::fprintf(output_, "empty");
     writeDuration(numerator, denominator, dots);
     std::fprintf(output_, " ");
+    segment_.separatorWritten = false;
     segment_.hairpinHoldsEvent = true;
 }
 
 void GmnWriter::separateChordNote() {
-    if (!segment_.inChord)
+    if (!segment_.inChord || segment_.separatorWritten)
         return;
+    segment_.separatorWritten = true;
     ++segment_.chordNoteCount;
     if (segment_.chordNoteCount > 1)
         std::fprintf(output_, ",");
@@ -423,6 +416,7 @@ void GmnWriter::writeEventText(char letter, int alteration, int octave, std::int
     }
     writeDuration(numerator, denominator, dots);
     std::fprintf(output_, " ");
+    segment_.separatorWritten = false;
     segment_.hairpinHoldsEvent = true;
 }
 
@@ -497,33 +491,49 @@ void GmnWriter::writeHairpinEnd() {
 
 void GmnWriter::openMarkRanges(const NoteMarks& marks) {
     flushPending();
-    openRanges(marks);
+    segment_.noteMarkRanges = openRanges(marks, marks.ornaments);
+}
+
+void GmnWriter::closeMarkRanges() {
+    for (; segment_.noteMarkRanges > 0; --segment_.noteMarkRanges)
+        std::fprintf(output_, ") ");
 }
 
 void GmnWriter::openChordMarkRanges(const NoteMarks& marks) {
-    openRanges(marks);
-    segment_.chordMarkRanges = markRangeCount(marks);
+    segment_.chordMarkRanges = openRanges(marks, marks.ornaments & ~kCautionaryAccidental);
 }
 
-void GmnWriter::openRanges(const NoteMarks& marks) {
-    for (std::size_t line = 0; line < figureLines(marks); ++line) {
+void GmnWriter::openChordNoteRange(const NoteMarks& marks) {
+    if ((marks.ornaments & kCautionaryAccidental) == 0)
+        return;
+    flushPending();
+    separateChordNote();
+    segment_.noteMarkRanges = openRanges(NoteMarks{}, kCautionaryAccidental);
+}
+
+int GmnWriter::openRanges(const NoteMarks& marks, std::uint16_t ornaments) {
+    int opened = 0;
+    const std::size_t lines = figureLines(marks);
+    for (std::size_t line = 0; line < lines; ++line) {
         const std::string text = figureLine(marks, line);
-        if (!text.empty())
-            std::fprintf(output_, "\\text<\"%s\",dy=%ihs>( ", escaped(text).c_str(),
-                         kFigureTopDy - static_cast<int>(line) * kFigureLineStep);
+        if (text.empty())
+            continue;
+        std::fprintf(output_, "\\text<\"%s\",dy=%ihs>( ", escaped(text).c_str(),
+                     kFigureTopDy - static_cast<int>(line) * kFigureLineStep);
+        ++opened;
     }
-    for (const Words& words : marks.words)
+    for (const Words& words : marks.words) {
         std::fprintf(output_, "\\text<\"%s\",dy=%ihs>( ", escaped(words.text).c_str(),
                      words.above ? kWordsAboveDy : kWordsBelowDy);
-    for (int bit = 0; bit < kNoteOrnaments; ++bit) {
-        if ((marks.ornaments >> bit) & 1)
-            std::fprintf(output_, "%s", kOrnamentTags[bit]);
+        ++opened;
     }
-}
-
-void GmnWriter::closeMarkRanges(const NoteMarks& marks) {
-    for (int i = markRangeCount(marks); i > 0; --i)
-        std::fprintf(output_, ") ");
+    for (int bit = 0; bit < kNoteOrnaments; ++bit) {
+        if ((ornaments >> bit) & 1) {
+            std::fprintf(output_, "%s", kOrnamentTags[bit]);
+            ++opened;
+        }
+    }
+    return opened;
 }
 
 void GmnWriter::holdAfter(const std::vector<Direction>& directions) {

@@ -30,12 +30,15 @@ struct SegmentState {
     int pendingMeterDenominator = kNotWritten;
     int pendingMeterNumerator = kNotWritten;
     int pendingKey = kNotWritten;
+    // Set once the chord separator of the event being written is out, so that it is written once.
+    bool separatorWritten = false;
     // The edition's hairpin open in this segment, whether an event was written inside it, and whether
     // its end waits for the next event (a hairpin holds at least one).
     enum class Hairpin { None, Crescendo, Diminuendo } hairpin = Hairpin::None;
     bool hairpinHoldsEvent = false;
     bool hairpinEndDeferred = false;
-    // Ranges of the edition's marks opened around the chord being written; they close after it.
+    // Ranges of the edition's marks opened around the note, and around the chord, being written.
+    int noteMarkRanges = 0;
     int chordMarkRanges = 0;
     // Directions after notes of the chord being written; they follow its closing brace.
     std::vector<const std::vector<Direction>*> heldAfter;
@@ -111,9 +114,13 @@ public:
     // event), their closing right after the event, and last the directions after it.
     void directions(const std::vector<Direction>& directions);
     void openMarkRanges(const NoteMarks& marks);
-    void closeMarkRanges(const NoteMarks& marks);
-    // Opens the ranges of a chord's marks before the chord; they close with it.
+    // Closes the ranges opened around the note (by openMarkRanges or openChordNoteRange).
+    void closeMarkRanges();
+    // Opens the ranges of a chord's marks before the chord; they close with it. A cautionary
+    // accidental belongs to its own note and is left to the two operations below.
     void openChordMarkRanges(const NoteMarks& marks);
+    // The range of a cautionary accidental around a note inside a chord, after the chord separator.
+    void openChordNoteRange(const NoteMarks& marks);
     // Holds the directions after the note until the note, or the chord it belongs to, is complete.
     void holdAfter(const std::vector<Direction>& directions);
     // A note record is written: outside a chord, the held directions and a hairpin end that waited for
@@ -137,7 +144,8 @@ private:
     void writeHairpinEnd();
     void voltaBegin(int ending, bool open);
     void voltaEnd();
-    void openRanges(const NoteMarks& marks);
+    // Opens the ranges of the marks with the given ornament bits; returns how many it opened.
+    int openRanges(const NoteMarks& marks, std::uint16_t ornaments);
 
     std::FILE* output_;
     const WriterSettings settings_;

@@ -62,6 +62,10 @@ int endingNumber(const char* word, int length, const char* prefix) {
 int MeasureRecord::readRepeatsAndEndings(const char* line) {
     int discontinued = 0;
     int column = 17;
+    // Most bar lines have none.
+    static const char kBlankColumns[] = "                                                                ";
+    if (std::memcmp(fieldAt(line, column), kBlankColumns, kLineColumns - column + 1) == 0)
+        return 0;
     while (column <= kLineColumns) {
         const char* word = fieldAt(line, column);
         int length = 0;

@@ -357,11 +357,13 @@ int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
     std::int64_t numerator = 0;
     std::int64_t denominator = 0;
     notatedValue(noteType_, duration_, whole, numerator, denominator);
-    if (!inChord && marks != nullptr)
+    if (marks != nullptr && inChord)
+        writer.openChordNoteRange(*marks);
+    else if (marks != nullptr)
         writer.openMarkRanges(*marks);
     writer.writeNote(letter, alteration_, octave_ - 3, duration_, whole, numerator, denominator, dots_);
-    if (!inChord && marks != nullptr)
-        writer.closeMarkRanges(*marks);
+    if (marks != nullptr)
+        writer.closeMarkRanges();
     if (beamDelta_ < 0)
         writer.beamEnd(-beamDelta_);
     if (cueState_ == kGroupEnd || cueState_ == kGroupSingle)

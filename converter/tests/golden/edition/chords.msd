@@ -14,5 +14,9 @@ C4     2        q     u        .
  E4             q     u        p.
 G4     2        q     u
  B4             q     u        F
+measure 2
+Bf3    4        h f   u        +
+ Ef4            h f   u        +
+ G4             h     u
 mheavy2
 /END
