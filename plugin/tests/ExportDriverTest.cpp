@@ -1,6 +1,5 @@
 #include "ExportDriver.h"
 
-#include "AllocationFailures.h"
 #include "EntryBuilders.h"
 #include "ExportOptions.h"
 #include "OutputBuffer.h"
@@ -10,6 +9,7 @@
 #include "TestFiles.h"
 #include "kelvane/RecordFields.h"
 
+#include "testsupport/AllocationFailures.h"
 #include "testsupport/LineDiff.h"
 #include "testsupport/TextFiles.h"
 
@@ -28,6 +28,8 @@ namespace kelvane {
 namespace {
 
 using namespace test;
+using testsupport::AllocationFailures;
+using testsupport::AllocationForm;
 
 // The region of the tests unless they say otherwise: staff 1, measures 1 to 4, whole measures.
 struct RegionSpec : RegionFields {
@@ -548,7 +550,7 @@ TEST_F(ExportDriverTest, OptionsAreRememberedOnceTheFileIsOpen) {
 
 TEST_F(ExportDriverTest, HeldTextThatCannotBeAllocatedLosesOnlyTheBeam) {
     addExampleScore(host);
-    AllocationFailures failures(0, 1);
+    AllocationFailures failures(AllocationForm::nothrow, 0, 1);
     const std::string file = exportRegion();
     EXPECT_EQ(failures.refused(), 1);
     std::string expected = header() + exampleBody;
@@ -564,7 +566,7 @@ TEST_F(ExportDriverTest, PendingEntryThatCannotBeAllocatedIsWrittenInPlace) {
     exportOptions.word = defaultOptions & ~optBeaming;
     RegionSpec region;
     region.lastMeasure = 2;
-    AllocationFailures failures(0, 100);
+    AllocationFailures failures(AllocationForm::nothrow, 0, 100);
     expectText(header() + "{[ \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 e1/4 g1/2 | c1*1 e1/2 ]}",
                exportRegion(region));
     EXPECT_EQ(failures.refused(), 3) << "three entries began before the running position";
