@@ -4,6 +4,7 @@
 #include "ExportOptions.h"
 #include "FramingWriter.h"
 #include "HostRecords.h"
+#include "OutputBuffer.h"
 #include "PendingEntries.h"
 #include "TextOutput.h"
 
@@ -23,9 +24,11 @@ constexpr int layersPerStaff = 4;
 // framing goes; the framing writer and the entry writer write the text.
 class RegionWalk {
 public:
-    RegionWalk(std::FILE* file, const RegionFields& region, std::uint32_t options)
-        : output_(file), framing_(output_, options), writer_(output_, options), region_(region),
-          options_(options) {}
+    RegionWalk(std::FILE* file, OutputBuffer& buffer, const RegionFields& region,
+               const ExportOptions& options)
+        : output_(file, buffer), framing_(output_, options.word),
+          writer_(output_, options.word, {options.dyText, options.fontSizeText}), region_(region),
+          options_(options.word) {}
 
     void run();
 
@@ -230,7 +233,7 @@ void exportDocument(HWND owner, const void* region, const char* path) {
         return;
     }
     exportOptions.remembered = exportOptions.word;
-    RegionWalk(file, readRegion(region), exportOptions.word).run();
+    RegionWalk(file, outputBuffer, readRegion(region), exportOptions).run();
     // A failed write or close means a file that is not what the export wrote: the user learns it as
     // for a file that cannot be opened.
     const bool written = std::ferror(file) == 0;
