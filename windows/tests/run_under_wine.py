@@ -192,6 +192,7 @@ def compare_kelvane(args, work):
             results[system] = (status, output.read_bytes() if output.exists() else None)
         comparison.expect_equal(f"{score} {' '.join(options)}: exit status and GUIDO file", results["linux"],
                                 results["windows"])
+    compare_help(comparison, runs, folders["linux"], "kelvane-host")
     return comparison.finish()
 
 
