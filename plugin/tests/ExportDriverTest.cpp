@@ -1,6 +1,5 @@
 #include "ExportDriver.h"
 
-#include "AllocationFailures.h"
 #include "EntryBuilders.h"
 #include "ExportOptions.h"
 #include "OutputBuffer.h"
@@ -10,6 +9,7 @@
 #include "TestFiles.h"
 #include "kelvane/RecordFields.h"
 
+#include "testsupport/AllocationFailures.h"
 #include "testsupport/LineDiff.h"
 #include "testsupport/TextFiles.h"
 
@@ -29,6 +29,8 @@ namespace kelvane {
 namespace {
 
 using namespace test;
+using testsupport::AllocationFailures;
+using testsupport::AllocationForm;
 
 // The region of the tests unless they say otherwise: staff 1, measures 1 to 4, whole measures.
 struct RegionSpec : RegionFields {
@@ -619,7 +621,7 @@ TEST_F(ExportDriverTest, HeldTextThatCannotBeAllocatedLosesOnlyInsertedTags) {
     ASSERT_NE(withoutTags(complete), complete);
     int tagsLost = 0;
     for (int succeeding = 0;; ++succeeding) {
-        AllocationFailures failures(succeeding, 1);
+        AllocationFailures failures(AllocationForm::nothrow, succeeding, 1);
         const std::string file = exportRegion();
         if (failures.refused() == 0) {
             break;
@@ -639,7 +641,7 @@ TEST_F(ExportDriverTest, PendingEntryThatCannotBeAllocatedIsWrittenInPlace) {
     exportOptions.word = defaultOptions & ~optBeaming;
     RegionSpec region;
     region.lastMeasure = 2;
-    AllocationFailures failures(0, 100);
+    AllocationFailures failures(AllocationForm::nothrow, 0, 100);
     expectText(header() + "{[ \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 e1/4 g1/2 | c1*1 e1/2 ]}",
                exportRegion(region));
     EXPECT_EQ(failures.refused(), 1 + 3) << "the first text held for the stem direction, and three entries "

@@ -1,8 +1,9 @@
 #include "OutputBuffer.h"
 
-#include "AllocationFailures.h"
 #include "CaseName.h"
 #include "TestFiles.h"
+
+#include "testsupport/AllocationFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@
 namespace kelvane {
 namespace {
 
-using test::AllocationFailures;
 using test::CapturedFile;
+using testsupport::AllocationFailures;
+using testsupport::AllocationForm;
 
 class OutputBufferTest : public ::testing::Test {
 protected:
@@ -240,7 +242,7 @@ TEST_P(OutputBufferMemoryTest, AppendThatCannotAllocateWritesEverythingInOrder) 
     write("a ");
     write("b ");
     {
-        AllocationFailures failures(GetParam().succeeding, 1);
+        AllocationFailures failures(AllocationForm::nothrow, GetParam().succeeding, 1);
         write("c ");
         EXPECT_EQ(failures.refused(), 1);
     }
@@ -260,7 +262,7 @@ TEST_F(OutputBufferTest, HoldThatCannotAllocateIsNotPlaced) {
     buffer.placeHold(1);
     write("a ");
     {
-        AllocationFailures failures(0, 1);
+        AllocationFailures failures(AllocationForm::nothrow, 0, 1);
         buffer.placeHold(2);
         EXPECT_EQ(failures.refused(), 1);
     }
@@ -276,7 +278,7 @@ TEST_F(OutputBufferTest, InsertionThatCannotAllocateLeavesTheChainAlone) {
     write("a ");
     write("b ");
     for (int succeeding : {0, 1}) {
-        AllocationFailures failures(succeeding, 1);
+        AllocationFailures failures(AllocationForm::nothrow, succeeding, 1);
         insert(1, "X ");
         EXPECT_EQ(failures.refused(), 1);
     }
