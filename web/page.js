@@ -243,10 +243,11 @@ class FileCard {
         try {
             answer = await worker.ask({ task: "draw", gmn: this.result.gmn });
         } catch (e) {
-            answer = { pages: [], problem: `the drawing was stopped: ${e.message}` };
+            answer = { pages: [], note: null, problem: `the drawing was stopped: ${e.message}` };
         }
         this.pagesNode.replaceChildren();
         this.node.dataset.pages = String(answer.pages.length);
+        if (answer.note) this.pagesNode.append(make("p", { class: "note" }, `The pages are ${answer.note}.`));
         if (answer.problem !== null) {
             this.pagesNode.append(make("p", { class: "problem no-picture" }, `No picture: ${answer.problem}.`));
             return;

@@ -2,9 +2,10 @@
 // Opens the web page from the file system in headless Chromium (driven by playwright-core) and
 // uses it as a reader would: files given through its file input, one after the other and several at
 // once. For each file it checks the GUIDO text shown and downloaded against the native program's
-// output for the same file and options, and the number of pages drawn against gmn2svg's; for a
-// broken file the converter's message, for a file the engine cannot draw the text and the reason;
-// the zip of several files; and that the page logged no error. Prints how long the page took from
+// output for the same file and options, and the number of pages drawn against gmn2svg's (also for a
+// part that gmn2svg draws with its workaround for the engine); for a broken file the converter's
+// message, for a file the engine cannot draw the text and the reason; the zip of several files; and
+// that the page logged no error. Prints how long the page took from
 // loading to its first drawn page.
 //
 //   node page-in-browser.mjs CHROMIUM SITE_DIR
@@ -68,10 +69,10 @@ function expectedMidi(file) {
     return { gmn: readFileSync(join(folder, output)), pages: pagesOf(join(folder, output)) };
 }
 
-function expectedMusicXml(file) {
+function expectedMusicXml(file, options = []) {
     const name = basename(file);
     const output = name.replace(/\.(musicxml|xml|mxl)$/, ".gmn");
-    const folder = runNative(environment.KELVANE_HOST, [name, "-o", output], file);
+    const folder = runNative(environment.KELVANE_HOST, [name, ...options, "-o", output], file);
     return { gmn: readFileSync(join(folder, output)), pages: pagesOf(join(folder, output)) };
 }
 
@@ -86,6 +87,7 @@ function cardsOnPage() {
         svgs: card.querySelectorAll(".pages svg").length,
         text: card.querySelector("pre.gmn") ? card.querySelector("pre.gmn").textContent : null,
         problems: [...card.querySelectorAll(".problem")].map((p) => p.textContent),
+        notes: [...card.querySelectorAll(".pages .note")].map((p) => p.textContent),
         messages: [...card.querySelectorAll("table.messages tr")].slice(1).map((row) =>
             [...row.cells].map((cell) => cell.textContent)),
     }));
@@ -137,7 +139,8 @@ async function main() {
     const midiFile = join(shared, "midi/corrupt/00_valid.mid");
     const musicXml = join(environment.HOST_EXAMPLES_DIR, "lyrics.musicxml");
     const broken = join(environment.HOST_EXAMPLES_DIR, "bad/unclosed.musicxml");
-    const undrawable = join(parts, "op018n1-01-p3-viola.msd");
+    // The engine's layout fails on a construct of this part, which gmn2svg rewrites for drawing.
+    const workaround = join(parts, "op018n1-01-p3-viola.msd");
 
     const browser = await chromium.launch({
         executablePath: browserPath,
@@ -165,9 +168,9 @@ async function main() {
         check(single.bytes.equals(partExpected.gmn), "the downloaded GUIDO file differs from the native program's");
 
         // Several at once, with an option changed: a multi-part file, MIDI, MusicXML, a broken file
-        // and one the engine cannot draw.
+        // and one that is drawn with gmn2svg's workaround.
         await page.uncheck("#trackComments");
-        await page.setInputFiles("#files", [multiPart, midiFile, musicXml, broken, undrawable]);
+        await page.setInputFiles("#files", [multiPart, midiFile, musicXml, broken, workaround]);
         cards = await waitForCards(page, 5);
         const byName = (file) => cards.find((card) => card.name === basename(file));
         const expected = [
@@ -184,14 +187,10 @@ async function main() {
         check(brokenCard.messages.some((row) => row[0] === "5" && row[2] === "error"),
               "the broken file's message has no line 5");
 
-        const undrawableCard = byName(undrawable);
-        const undrawableExpected = expectedMuseData(undrawable, ["bs", "pt-", "pm+", "s+"]);
-        check(undrawableExpected.pages === -1, "gmn2svg draws the viola part after all; the case tests nothing");
-        check(undrawableCard.text === new TextDecoder().decode(undrawableExpected.gmn),
-              "the text of the file that cannot be drawn is not shown");
-        check(undrawableCard.svgs === 0 &&
-              undrawableCard.problems.some((p) => p.startsWith("No picture: the GUIDO engine failed while laying out")),
-              `the file that cannot be drawn does not say why: ${undrawableCard.problems}`);
+        const workaroundCard = byName(workaround);
+        checkCard(workaroundCard, { name: basename(workaround), ...expectedMuseData(workaround, ["bs", "pt-", "pm+", "s+"]) });
+        check(workaroundCard.notes.some((note) => note.includes("drawn with a workaround for the GUIDO engine")),
+              `the part drawn with the workaround does not say so: ${workaroundCard.notes}`);
 
         // The zip: one GUIDO file for each file written, and a multi-part file's parts.
         const all = await downloadOf(page, page.locator("#downloadAll"));
@@ -201,6 +200,20 @@ async function main() {
         check(entries.get("lyrics.gmn")?.equals(expected[2].gmn), "the zip lacks the MusicXML file's GUIDO file");
         check(entries.has("corelli-op1n01-01-p06.gmn"), "the zip lacks the parts of the multi-part file");
         check(!entries.has("unclosed.gmn"), "the zip holds a file for the broken input");
+
+        // A file the engine cannot draw: the plug-in writes the lyrics' dy field as typed, and the
+        // engine rejects a ">" there. The text is shown all the same, with the engine's reason.
+        await page.fill("#dy", ">");
+        await page.setInputFiles("#files", [musicXml]);
+        cards = await waitForCards(page, 1);
+        const undrawable = expectedMusicXml(musicXml, ["--beaming", "--comments", "--staff-numbers", "--no-debug-info",
+                                                       "--line-breaks", "--lyrics", "--font-size", "12", "--dy", ">"]);
+        check(undrawable.pages === -1, "gmn2svg draws the file with the dy '>'; the case tests nothing");
+        check(cards[0].state === "done" && cards[0].text === new TextDecoder().decode(undrawable.gmn),
+              "the text of the file that cannot be drawn is not shown");
+        check(cards[0].svgs === 0 &&
+              cards[0].problems.some((p) => /^No picture: the GUIDO engine rejects the file: line \d+, column \d+: syntax error/.test(p)),
+              `the file that cannot be drawn does not say why: ${cards[0].problems}`);
 
         check(errors.length === 0, `the page logged errors: ${errors.join(" | ")}`);
     } finally {
