@@ -1,9 +1,9 @@
 #include "OutputBuffer.h"
 
 #include "CaseName.h"
-#include "TestFiles.h"
 
 #include "testsupport/AllocationFailures.h"
+#include "testsupport/CapturedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 namespace kelvane {
 namespace {
 
-using test::CapturedFile;
 using testsupport::AllocationFailures;
 using testsupport::AllocationForm;
+using testsupport::CapturedFile;
 
 class OutputBufferTest : public ::testing::Test {
 protected:
@@ -164,6 +164,25 @@ TEST_F(OutputBufferTest, RepeatedHoldNumberFindsTheFirstFromTheHead) {
     EXPECT_EQ(buffer.activeHolds(), 1);
     release(1);
     EXPECT_EQ(file.contents(), "X a b ");
+}
+
+TEST_F(OutputBufferTest, HoldsComeAndGoBehindAHoldThatKeepsEverything) {
+    buffer.placeHold(2);
+    write("[ ");
+    for (const char* group : {"a ", "b ", "c "}) {
+        release(1);
+        buffer.placeHold(1);
+        write(group);
+        write(group);
+        insert(1, "(");
+        release(1);
+        write(") ");
+    }
+    EXPECT_EQ(file.contents(), "") << "everything stays behind hold 2";
+    EXPECT_EQ(buffer.activeHolds(), 1);
+    insert(2, "up ");
+    release(2);
+    EXPECT_EQ(file.contents(), "up [ (a a ) (b b ) (c c ) ");
 }
 
 TEST_F(OutputBufferTest, NegativeHoldNumberIsStoredAsZero) {
