@@ -2,6 +2,7 @@
 
 #include "ScoreAssembly.h"
 #include "files/FileAccess.h"
+#include "files/PathText.h"
 
 #include <deque>
 #include <new>

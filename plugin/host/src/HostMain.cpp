@@ -117,7 +117,8 @@ int runHost(const CommandLineResult& commandLine, std::ostream& errors) {
         std::any_of(settings.exports.begin(), settings.exports.end(), [](const ExportRequest& request) {
             return request.output && standardStreamOf(*request.output) == STDOUT_FILENO;
         });
-    PrintableOutput noteText(*(writesToStandardOutput ? std::cerr : std::cout).rdbuf());
+    std::streambuf* const noteTarget = writesToStandardOutput ? std::cerr.rdbuf() : std::cout.rdbuf();
+    PrintableOutput noteText(*noteTarget);
     std::ostream notes(&noteText);
     Terminal terminal{std::cin, notes};
     HostSession session(notes, errors, terminal);
