@@ -176,8 +176,8 @@ void countBarLine(const std::string& line, Tally& tally) {
         }
     }
     const std::string keyword = line.substr(0, 8);
-    if (!repeats && (keyword == "mdouble " || keyword == "mheavy2 " || keyword == "mheavy3 " ||
-                     keyword == "mheavy4 "))
+    if (!repeats &&
+        (keyword == "mdouble " || keyword == "mheavy2 " || keyword == "mheavy3 " || keyword == "mheavy4 "))
         tally[kDoubleOrFinalBar] += 1;
 }
 
@@ -203,7 +203,8 @@ void countFigures(const std::string& line, Tally& tally) {
             field.erase(0, 2);
         if (field == "b")
             continue;
-        const bool figure = !field.empty() && field.find_first_not_of("0123456789#nf+/\\()") == std::string::npos;
+        const bool figure =
+            !field.empty() && field.find_first_not_of("0123456789#nf+/\\()") == std::string::npos;
         tally[figure ? kFigure : kNoFigure] += 1;
     }
 }
@@ -298,20 +299,34 @@ Tally marksOfFile(const std::string& text) {
 // the texts that stand on the figures' lines, dy -11hs and below) and the words.
 Tally tagsOfText(const std::string& text) {
     static const std::vector<std::pair<const char*, Kind>> kTags = {
-        {"\\repeatEnd", kRepeatSign}, {"\\repeatBegin", kRepeatSign}, {"\\voltaBegin", kEnding},
-        {"\\doubleBar", kDoubleOrFinalBar}, {"\\endBar", kDoubleOrFinalBar}, {"\\intens<", kDynamic},
-        {"\\crescBegin", kHairpin}, {"\\dimBegin", kHairpin}, {"\\tempo<", kTempo},
-        {"\\trill", kOrnament}, {"\\mord(", kOrnament}, {"\\turn(", kOrnament},
-        {"\\fermata", kFermata}, {"\\stacc(", kArticulation}, {"\\ten(", kArticulation},
-        {"\\accent(", kArticulation}, {"\\marcato(", kArticulation}, {"\\harmonic(", kArticulation},
-        {"\\acc<", kCautionary}, {"\\breathMark", kBreathMark},
+        {"\\repeatEnd", kRepeatSign},
+        {"\\repeatBegin", kRepeatSign},
+        {"\\voltaBegin", kEnding},
+        {"\\doubleBar", kDoubleOrFinalBar},
+        {"\\endBar", kDoubleOrFinalBar},
+        {"\\intens<", kDynamic},
+        {"\\crescBegin", kHairpin},
+        {"\\dimBegin", kHairpin},
+        {"\\tempo<", kTempo},
+        {"\\trill", kOrnament},
+        {"\\mord(", kOrnament},
+        {"\\turn(", kOrnament},
+        {"\\fermata", kFermata},
+        {"\\stacc(", kArticulation},
+        {"\\ten(", kArticulation},
+        {"\\accent(", kArticulation},
+        {"\\marcato(", kArticulation},
+        {"\\harmonic(", kArticulation},
+        {"\\acc<", kCautionary},
+        {"\\breathMark", kBreathMark},
     };
     Tally tally{};
     for (const auto& [tag, kind] : kTags) {
         for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1))
             tally[kind] += 1;
     }
-    for (std::size_t at = text.find("\\text<\""); at != std::string::npos; at = text.find("\\text<\"", at + 1)) {
+    for (std::size_t at = text.find("\\text<\""); at != std::string::npos;
+         at = text.find("\\text<\"", at + 1)) {
         const std::size_t end = text.find("\",dy=", at);
         if (end == std::string::npos)
             continue;
@@ -336,7 +351,8 @@ Tally tagsOfGuido(const std::string& text) {
     std::size_t start = text.find('[');
     while (start != std::string::npos) {
         const std::size_t end = text.find('[', start + 1);
-        const Tally voice = tagsOfText(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        const Tally voice =
+            tagsOfText(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         for (int kind = 0; kind < kKinds; ++kind) {
             if (kind == kRepeatSign || kind == kEnding || kind == kDoubleOrFinalBar)
                 bars[kind] = std::max(bars[kind], voice[kind]);
@@ -368,7 +384,8 @@ int halfOf(const fs::path& file) {
 
 // The messages of a log that say what was passed over, counted by text, and for "record type not
 // supported" by the first column of the line it names.
-void countMessages(const std::string& log, const std::vector<std::string>& lines, std::map<std::string, long>& counts) {
+void countMessages(const std::string& log, const std::vector<std::string>& lines,
+                   std::map<std::string, long>& counts) {
     std::istringstream in(log);
     std::string line;
     while (std::getline(in, line)) {
@@ -440,10 +457,11 @@ int main(int argc, char** argv) {
         ratios.push_back(editionTime / plainTime);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("files: %zu; CPU time, fastest of %d rounds: as defined %.3f s, with the edition's marks %.3f s, "
-                "ratio %.3f; ratio of the rounds: median %.3f, %.3f to %.3f\n\n",
-                inputs.size(), rounds, fastestPlain, fastestEdition, fastestEdition / fastestPlain,
-                ratios[ratios.size() / 2], ratios.front(), ratios.back());
+    std::printf(
+        "files: %zu; CPU time, fastest of %d rounds: as defined %.3f s, with the edition's marks %.3f s, "
+        "ratio %.3f; ratio of the rounds: median %.3f, %.3f to %.3f\n\n",
+        inputs.size(), rounds, fastestPlain, fastestEdition, fastestEdition / fastestPlain,
+        ratios[ratios.size() / 2], ratios.front(), ratios.back());
 
     std::array<Tally, 2> corpus{};
     std::array<Tally, 2> writtenPlain{};
@@ -455,7 +473,8 @@ int main(int argc, char** argv) {
         const fs::path& input = inputs[i];
         // A file that does not convert has no output to count in; it is named instead.
         if (plainFailed[i] || editionFailed[i]) {
-            std::printf("not counted, the conversion fails%s: %s\n", plainFailed[i] == editionFailed[i] ? " in both modes" : "",
+            std::printf("not counted, the conversion fails%s: %s\n",
+                        plainFailed[i] == editionFailed[i] ? " in both modes" : "",
                         input.filename().string().c_str());
             continue;
         }
@@ -481,6 +500,7 @@ int main(int argc, char** argv) {
     std::map<std::string, long> all = plainMessages;
     all.insert(editionMessages.begin(), editionMessages.end());
     for (const auto& [message, count] : all)
-        std::printf("| %s | %ld | %ld |\n", message.c_str(), plainMessages[message], editionMessages[message]);
+        std::printf("| %s | %ld | %ld |\n", message.c_str(), plainMessages[message],
+                    editionMessages[message]);
     return 0;
 }

@@ -67,8 +67,15 @@ struct NoteMarks {
 };
 
 // Bar styles of a measure record, as MeasureRecord numbers them.
-enum BarStyle : int { kBarSingle = 1, kBarDotted = 2, kBarDouble = 3, kBarHeavy1 = 4, kBarFinal = 5, kBarHeavy3 = 6,
-                      kBarHeavy4 = 7 };
+enum BarStyle : int {
+    kBarSingle = 1,
+    kBarDotted = 2,
+    kBarDouble = 3,
+    kBarHeavy1 = 4,
+    kBarFinal = 5,
+    kBarHeavy3 = 6,
+    kBarHeavy4 = 7
+};
 
 // What a bar line says beyond standing between two measures.
 struct BarMarks {
@@ -89,6 +96,9 @@ class EditionMarks {
 public:
     // The marks of the note read from lineNumber, made empty on first use.
     NoteMarks& at(int lineNumber);
+    // Whether a note has figures.
+    bool hasFigures() const { return hasFigures_; }
+    void setHasFigures() { hasFigures_ = true; }
     // The marks of the note read from lineNumber, or null when it has none.
     const NoteMarks* find(int lineNumber) const {
         if (lineNumber < 0 || lineNumber >= static_cast<int>(indexOfLine_.size()))
@@ -101,6 +111,7 @@ private:
     // Index into marks_ by line number, -1 for a line without marks.
     std::vector<int> indexOfLine_;
     std::vector<NoteMarks> marks_;
+    bool hasFigures_ = false;
 };
 
 } // namespace vostrel

@@ -26,7 +26,8 @@ std::string trimmedColumns(const char* line, int first) {
 bool isBlankToEnd(const char* line, int first) {
     static const char kBlanks[kLineColumns + 1] =
         "                                                                                ";
-    return std::memcmp(fieldAt(line, first), kBlanks, static_cast<std::size_t>(kLineColumns - first + 1)) == 0;
+    return std::memcmp(fieldAt(line, first), kBlanks, static_cast<std::size_t>(kLineColumns - first + 1)) ==
+           0;
 }
 
 // The offset or duration of columns 6-8; blank columns give 0.
@@ -77,9 +78,19 @@ enum class NotationClass : std::uint8_t { None, Level, Dynamic, Breath, Ornament
 struct NotationTable {
     NotationTable() {
         const std::pair<char, std::uint16_t> ornaments[] = {
-            {'.', kStaccato}, {'_', kTenuto}, {'=', kTenuto | kStaccato}, {'>', kAccent}, {'A', kMarcato},
-            {'V', kMarcato},  {'t', kTrill},  {'r', kTurn},    {'M', kMordent},  {'F', kFermata},
-            {'E', kFermataBelow}, {'o', kHarmonic}, {'+', kCautionaryAccidental},
+            {'.', kStaccato},
+            {'_', kTenuto},
+            {'=', kTenuto | kStaccato},
+            {'>', kAccent},
+            {'A', kMarcato},
+            {'V', kMarcato},
+            {'t', kTrill},
+            {'r', kTurn},
+            {'M', kMordent},
+            {'F', kFermata},
+            {'E', kFermataBelow},
+            {'o', kHarmonic},
+            {'+', kCautionaryAccidental},
         };
         for (const auto& [c, bits] : ornaments) {
             classes[static_cast<unsigned char>(c)] = NotationClass::Ornament;
@@ -122,8 +133,8 @@ bool EditionReader::readDirection(const char* line) {
             if (text.empty())
                 allKept = false;
             else
-                waiting_.push_back(Waiting{Waiting::What::Words, offset, Direction{}, Words{text, columnAt(line, 19) == '+'},
-                                           FigureColumn{}});
+                waiting_.push_back(Waiting{Waiting::What::Words, offset, Direction{},
+                                           Words{text, columnAt(line, 19) == '+'}, FigureColumn{}});
             break;
         case 'G':
             if (text.empty())
@@ -133,7 +144,7 @@ bool EditionReader::readDirection(const char* line) {
             break;
         case 'E':
             wait(offset, std::atoi(trimmedColumns(line, 20).c_str()) == 0 ? DirectionKind::CrescendoBegin
-                                                                           : DirectionKind::DiminuendoBegin);
+                                                                          : DirectionKind::DiminuendoBegin);
             break;
         case 'F':
             wait(offset, DirectionKind::HairpinEnd);
@@ -147,7 +158,8 @@ bool EditionReader::readDirection(const char* line) {
 }
 
 void EditionReader::wait(int offset, DirectionKind kind, std::string text) {
-    waiting_.push_back(Waiting{Waiting::What::Direction, offset, Direction{kind, std::move(text)}, Words{}, FigureColumn{}});
+    waiting_.push_back(
+        Waiting{Waiting::What::Direction, offset, Direction{kind, std::move(text)}, Words{}, FigureColumn{}});
 }
 
 // Column 2 counts the figures, columns 6-8 say how long they stand before the next figure record
@@ -165,7 +177,8 @@ void EditionReader::readFigures(const char* line) {
             column.figures.push_back(text);
         at += length + 1;
     }
-    waiting_.push_back(Waiting{Waiting::What::Figures, nextFigureOffset_, Direction{}, Words{}, std::move(column)});
+    waiting_.push_back(
+        Waiting{Waiting::What::Figures, nextFigureOffset_, Direction{}, Words{}, std::move(column)});
     nextFigureOffset_ += offsetColumns(line);
 }
 
@@ -223,6 +236,7 @@ void EditionReader::placeAt(Waiting& waiting, bool afterNote, NoteMarks& marks) 
     switch (waiting.what) {
     case Waiting::What::Figures:
         marks.figures.push_back(std::move(waiting.column));
+        marks_.setHasFigures();
         break;
     case Waiting::What::Words:
         marks.words.push_back(std::move(waiting.words));
@@ -247,9 +261,11 @@ void EditionReader::readNotations(const char* line, NoteMarks& marks) {
             break;
         case NotationClass::Dynamic: {
             int count = 1;
-            while (column + count <= 43 && kNotations.classOf(columnAt(line, column + count)) == NotationClass::Dynamic)
+            while (column + count <= 43 &&
+                   kNotations.classOf(columnAt(line, column + count)) == NotationClass::Dynamic)
                 ++count;
-            marks.before.push_back(Direction{DirectionKind::Dynamic, dynamicText(fieldAt(line, column), count)});
+            marks.before.push_back(
+                Direction{DirectionKind::Dynamic, dynamicText(fieldAt(line, column), count)});
             column += count - 1;
             break;
         }

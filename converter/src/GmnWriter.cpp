@@ -25,8 +25,10 @@ const char* const kOrnamentTags[kNoteOrnaments] = {
 };
 
 // Figures stand on fixed lines below the staff, low enough to clear notes on two ledger lines, one
-// line of figures under the other.
-constexpr int kFigureTopDy = -11;
+// line of figures under the other (the engine's texts below a staff start 3 half spaces below it).
+constexpr int kFigureTopDy = -8;
+// The room that every system leaves above its staff for the figures of the system above.
+constexpr int kFigureRoomDy = 16;
 constexpr int kFigureLineStep = 4;
 // Words above the staff stand clear of its top line.
 constexpr int kWordsAboveDy = 12;
@@ -456,6 +458,10 @@ void GmnWriter::writeDirection(const Direction& direction) {
         std::fprintf(output_, "\\breathMark ");
         break;
     }
+}
+
+void GmnWriter::roomForFigures() {
+    std::fprintf(output_, "\\staff<1,dy=%ihs> ", kFigureRoomDy);
 }
 
 void GmnWriter::tempo(const std::string& words) {

@@ -126,6 +126,9 @@ public:
     // A note record is written: outside a chord, the held directions and a hairpin end that waited for
     // an event follow now.
     void noteWritten();
+    // Room below the staff of every system for the figures of figured bass: the GUIDO engine leaves
+    // texts out when it spaces the systems.
+    void roomForFigures();
     // The work's tempo words; written in the document's first segment only.
     void tempo(const std::string& words);
 

@@ -51,7 +51,8 @@ namespace {
 // The number of an ending word of the form prefix, a digit: "start-end1" gives 1; 0 for other words.
 int endingNumber(const char* word, int length, const char* prefix) {
     const int prefixLength = static_cast<int>(std::strlen(prefix));
-    if (length != prefixLength + 1 || std::strncmp(word, prefix, static_cast<std::size_t>(prefixLength)) != 0 ||
+    if (length != prefixLength + 1 ||
+        std::strncmp(word, prefix, static_cast<std::size_t>(prefixLength)) != 0 ||
         !isDigit(word[prefixLength]))
         return 0;
     return word[prefixLength] - '0';

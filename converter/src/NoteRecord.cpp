@@ -310,7 +310,8 @@ const NoteMarks* chordMarks(const NoteRecord& head, const EditionMarks& table, N
 } // namespace
 
 int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
-    const NoteMarks* marks = context.editionMarks != nullptr ? context.editionMarks->find(lineNumber()) : nullptr;
+    const NoteMarks* marks =
+        context.editionMarks != nullptr ? context.editionMarks->find(lineNumber()) : nullptr;
     // The GUIDO engine draws marks inside a chord for its first note only: a chord's marks stand around
     // the whole chord, written by the note that opens it.
     const bool inChord = chordState_ != kGroupNone;

@@ -75,8 +75,10 @@ TEST_F(CorpusTest, EveryPartConvertsAsExpectedAndTwiceTheSame) {
         converted << marked << "\n";
         const std::vector<std::string> plain = editionFreeTokens(readFile(gmn));
         EXPECT_FALSE(plain.empty()) << name;
-        EXPECT_TRUE(editionFreeTokens(readFile(marked)) == plain) << name << " with the edition's marks has other notes";
-        EXPECT_TRUE(readFile(again) == readFile(gmn)) << name << " converts to other bytes after a run with the marks";
+        EXPECT_TRUE(editionFreeTokens(readFile(marked)) == plain)
+            << name << " with the edition's marks has other notes";
+        EXPECT_TRUE(readFile(again) == readFile(gmn))
+            << name << " converts to other bytes after a run with the marks";
         fs::remove(again);
     }
     for (const auto& [name, message] : kExpectedFailures)

@@ -7,10 +7,10 @@ namespace vostrel::test {
 
 namespace {
 
-const std::set<std::string> kEditionRanges = {"text", "fermata", "trill", "mord", "turn", "accent",
-                                              "marcato", "ten", "stacc", "harmonic", "acc"};
-const std::set<std::string> kEditionTags = {"tempo",   "intens",     "text",      "crescBegin", "crescEnd",
-                                            "dimBegin", "dimEnd",    "breathMark", "voltaBegin", "voltaEnd"};
+const std::set<std::string> kEditionRanges = {"text",    "fermata", "trill", "mord",     "turn", "accent",
+                                              "marcato", "ten",     "stacc", "harmonic", "acc"};
+const std::set<std::string> kEditionTags = {"tempo",    "intens", "text",       "crescBegin", "crescEnd",
+                                            "dimBegin", "dimEnd", "breathMark", "voltaBegin", "voltaEnd"};
 const std::set<std::string> kBarTags = {"repeatEnd", "repeatBegin", "doubleBar", "endBar"};
 
 bool isBlank(char c) {
@@ -19,7 +19,8 @@ bool isBlank(char c) {
 
 // One tag from text[at] (its backslash): the name, an id after ":", parameters in "<...>" (quoted
 // texts read with their escapes) and whether a "(" opens a range. Returns the position after it.
-std::size_t readTag(const std::string& text, std::size_t at, std::string& name, std::string& token, bool& range) {
+std::size_t readTag(const std::string& text, std::size_t at, std::string& name, std::string& token,
+                    bool& range) {
     const std::size_t start = at++;
     while (at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])))
         ++at;
@@ -82,7 +83,9 @@ std::vector<std::string> editionFreeTokens(const std::string& gmn) {
                 if (!(repeatEnd && name == "repeatBegin"))
                     tokens.push_back("|");
                 afterRepeatEnd = name == "repeatEnd";
-            } else if (kEditionTags.count(name) == 0) {
+            } else if (kEditionTags.count(name) == 0 &&
+                       !(name == "staff" && token.find(",dy=") != std::string::npos)) {
+                // A staff tag with a distance (room for figures) is the edition's too.
                 tokens.push_back(token);
             }
         } else if (c == ')') {
@@ -98,7 +101,8 @@ std::vector<std::string> editionFreeTokens(const std::string& gmn) {
             afterRepeatEnd = false;
         } else {
             const std::size_t start = at;
-            while (at < gmn.size() && !isBlank(gmn[at]) && std::string(",{}[]|()\\").find(gmn[at]) == std::string::npos)
+            while (at < gmn.size() && !isBlank(gmn[at]) &&
+                   std::string(",{}[]|()\\").find(gmn[at]) == std::string::npos)
                 ++at;
             tokens.push_back(gmn.substr(start, at - start));
             afterRepeatEnd = false;

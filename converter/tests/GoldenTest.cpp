@@ -102,7 +102,8 @@ TEST_P(GoldenTest, ConvertingTwiceGivesTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest, ::testing::ValuesIn(kGoldenCases),
                          [](const ::testing::TestParamInfo<GoldenCase>& param) {
-                             return replaceAll(replaceAll(replaceAll(param.param.name, "-", "_"), "/", "_"), ".", "_");
+                             return replaceAll(replaceAll(replaceAll(param.param.name, "-", "_"), "/", "_"),
+                                               ".", "_");
                          });
 
 TEST(EditionGoldenTest, TheMarksAddTagsAndLeaveTheNotesAsTheyAre) {
@@ -121,7 +122,7 @@ TEST(EditionFreeTokensTest, LeavesOutTheEditionsTagsAndKeepsEverythingElse) {
         std::vector<std::string> tokens;
     };
     const Case cases[] = {
-        {"[ \\staff<1> \\stacc( c1*1/4 ) ]", {"[", "\\staff<1>", "c1*1/4", "]"}},
+        {"[ \\staff<1> \\staff<1,dy=16hs> \\stacc( c1*1/4 ) ]", {"[", "\\staff<1>", "c1*1/4", "]"}},
         {"\\text<\"7 6\",dy=-11hs>( \\text<\"#\",dy=-15hs>( \\dispDur<1,8,0>( c*2/24 ) ) )",
          {"\\dispDur<1,8,0>(", "c*2/24", ")"}},
         {"\\intens<\"p\",autopos=\"on\"> \\crescBegin \\grace( g ) c \\crescEnd \\breathMark",

@@ -71,7 +71,8 @@ TEST_F(OptionsTest, BeamModesAndTrailingCharacters) {
 }
 
 TEST_F(OptionsTest, UnreadableOptionsArePrintedAndChangeNothing) {
-    const char* const unknown[] = {"-bm", "bx", "b", "s", "sx", "w", "wq", "pt", "ptx", "pm", "B", "x", "", "e", "ex", "E+"};
+    const char* const unknown[] = {"-bm", "bx", "b", "s", "sx", "w", "wq", "pt",
+                                   "ptx", "pm", "B", "x", "",   "e", "ex", "E+"};
     for (const char* option : unknown) {
         options = Options{};
         EXPECT_EQ(parse({option, "in.md"}), std::string("Unknown option ") + option + "\n");
