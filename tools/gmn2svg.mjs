@@ -9,7 +9,7 @@
 // has cores (or -j N). The engine fails on a few valid texts; a worker whose engine fails is replaced
 // and only that file is reported. Texts with a construct on which the engine's layout is known to fail
 // are drawn from a copy with the construct rewritten to the same music (see gmn2svg/ChordTagOrder.mjs);
-// their pages say so at the top. Exit status: 0 when every file was drawn, 1 when one was not, 2 on
+// their pages say so at the top, and a note on standard error ("gmn2svg: FILE: note: ..."). Exit status: 0 when every file was drawn, 1 when one was not, 2 on
 // bad usage.
 import { mkdirSync, readFileSync } from "node:fs";
 import { availableParallelism } from "node:os";
@@ -153,7 +153,7 @@ async function drawFile(file, options, pool, style, browser) {
     }
     const directory = options.output ?? dirname(file);
     try {
-        return { lines: writeTogether(directory, pictures) };
+        return { lines: writeTogether(directory, pictures), notes: drawing.note ? [`${file}: note: ${drawing.note}`] : [] };
     } catch (error) {
         return { errors: [`${file}: cannot write its pictures into ${directory}: ${reasonOf(error)}`] };
     }
@@ -193,6 +193,7 @@ async function main(args) {
             process.exit(1);
         }
         for (const line of done.lines ?? []) console.log(line);
+        for (const note of done.notes ?? []) complain(note);
         for (const error of done.errors ?? []) complain(error);
         if (done.errors) failed++;
     }

@@ -82,10 +82,10 @@ test("a text the engine's layout fails on as written is drawn with a workaround,
     const file = fixture("tied.gmn", tiedChords);
     const out = join(work, "tied");
     const run = gmn2svg("-o", out, file);
-    assert.equal(run.status, 0, run.stderr);
-    assert.equal(run.stderr, "");
-    assert.equal(readFileSync(file, "utf8"), tiedChords);
     const note = "drawn with a workaround for the GUIDO engine: the tags of 1 chord moved to the chord's front";
+    assert.equal(run.status, 0, run.stderr);
+    assert.equal(run.stderr, `gmn2svg: ${file}: note: ${note}\n`);
+    assert.equal(readFileSync(file, "utf8"), tiedChords);
     const svg = readFileSync(join(out, "tied-1.svg"), "utf8");
     assert.ok(svg.includes(`<title>${note}</title>`), svg.slice(0, 300));
     assert.match(svg, new RegExp(`<text [^>]*>${note}</text>`));

@@ -19,14 +19,6 @@ int usageError(const std::string& problem) {
     return kUsageError;
 }
 
-// The renderer gmn2svg: beside the program (where the build and the installation put it), else on the
-// PATH.
-std::string renderer(const char* program) {
-    const std::filesystem::path beside = pathFromText(program).parent_path() / "gmn2svg";
-    std::error_code ignored;
-    return std::filesystem::exists(beside, ignored) ? pathText(beside) : "gmn2svg";
-}
-
 } // namespace
 
 int convertBatch(const CliArguments& arguments, const char* program) {
@@ -45,13 +37,16 @@ int convertBatch(const CliArguments& arguments, const char* program) {
     const int status = batch.run(findMuseDataFiles(arguments.inputs));
     if (!arguments.report)
         return status;
-    const Status written = page.write(renderer(program));
-    if (!written.ok()) {
-        std::fprintf(stderr, "vostrel: the report is not written: %s\n", written.problem().text().c_str());
+    const BatchReport::Outcome written = page.write(findRenderer(program), stdout);
+    if (!written.pictures.ok())
+        std::fprintf(stderr, "vostrel: %s\n", written.pictures.problem().text().c_str());
+    if (!written.page.ok()) {
+        std::fprintf(stderr, "vostrel: the report is not written: %s\n",
+                     written.page.problem().text().c_str());
         return kFailed;
     }
     std::printf("report: %s\n", pathText(outputDirectory / "index.html").c_str());
-    return status;
+    return written.pictures.ok() ? status : kFailed;
 }
 
 } // namespace vostrel::cli
