@@ -37,7 +37,7 @@ int convertBatch(const CliArguments& arguments, const char* program) {
     const int status = batch.run(findMuseDataFiles(arguments.inputs));
     if (!arguments.report)
         return status;
-    const BatchReport::Outcome written = page.write(findRenderer(program), stdout);
+    const BatchReport::Outcome written = page.write(findRenderer(program, outputDirectory), stdout);
     if (!written.pictures.ok())
         std::fprintf(stderr, "vostrel: %s\n", written.pictures.problem().text().c_str());
     if (!written.page.ok()) {

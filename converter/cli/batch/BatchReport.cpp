@@ -175,8 +175,9 @@ Status BatchReport::drawPictures(const RendererCommand& renderer, std::FILE* str
     for (const std::size_t i : drawn)
         pictures += drawings_[i].pageCount > 0 ? 1 : 0;
     progress.finishDrawing(pictures, static_cast<int>(drawn.size()) - pictures);
-    // 0: every file drawn; 1: some not, each named in the log.
-    if (status != 0 && status != 1)
+    // 0: every file drawn; 1: some not, each named in the log. Where the system cannot tell how it
+    // ended, the rows say what was drawn.
+    if (status != 0 && status != 1 && status != RendererProcess::kUnknownEnd)
         return Status::failure(
             "the renderer " + renderer.program + " ended abnormally (" +
             (status < 0 ? std::string("killed by a signal") : "exit status " + std::to_string(status)) +

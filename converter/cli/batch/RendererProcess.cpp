@@ -68,18 +68,20 @@ std::string lastErrorText() {
 
 } // namespace
 
-RendererCommand findRenderer(const std::string& programPath) {
+RendererCommand findRenderer(const std::string& programPath, const fs::path& workingDirectory) {
     const fs::path script = pathFromText(programPath).parent_path() / "gmn2svg.mjs";
     std::error_code ignored;
     if (!fs::exists(script, ignored))
         return {{}, {}, "the renderer " + pathText(script) + " is not there"};
+    const fs::path absolute = fs::absolute(script, ignored);
+    const fs::path relative = absolute.lexically_relative(fs::absolute(workingDirectory, ignored));
     wchar_t node[MAX_PATH];
     if (SearchPathW(nullptr, L"node.exe", nullptr, MAX_PATH, node, nullptr) == 0)
         return {{}, {}, "node.exe, which runs the renderer gmn2svg.mjs, is not on the PATH"};
     const int size = WideCharToMultiByte(CP_UTF8, 0, node, -1, nullptr, 0, nullptr, nullptr);
     std::string program(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
     WideCharToMultiByte(CP_UTF8, 0, node, -1, program.data(), size, nullptr, nullptr);
-    return {program, {pathText(script)}, {}};
+    return {program, {(relative.empty() ? absolute : relative).generic_u8string()}, {}};
 }
 
 RendererProcess::RendererProcess(const RendererCommand& command, const std::vector<std::string>& arguments,
@@ -115,7 +117,9 @@ RendererProcess::RendererProcess(const RendererCommand& command, const std::vect
         const std::wstring folder = workingDirectory.wstring();
         if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                            folder.c_str(), &startup, &info)) {
-            CloseHandle(info.hThread);
+            // Wine gives no handles of a Linux program it starts.
+            if (info.hThread)
+                CloseHandle(info.hThread);
             process_ = info.hProcess;
         } else {
             problem_ = lastErrorText();
@@ -125,14 +129,14 @@ RendererProcess::RendererProcess(const RendererCommand& command, const std::vect
     if (input != INVALID_HANDLE_VALUE)
         CloseHandle(input);
     CloseHandle(writeEnd);
-    if (process_)
+    if (started())
         output_ = readEnd;
     else
         CloseHandle(readEnd);
 }
 
 RendererProcess::~RendererProcess() {
-    if (process_)
+    if (started())
         wait();
     if (output_)
         CloseHandle(output_);
@@ -148,21 +152,21 @@ bool RendererProcess::fill() {
 }
 
 int RendererProcess::wait() {
-    if (!process_ || waited_)
+    if (!started() || waited_)
         return status_;
-    WaitForSingleObject(process_, INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(process_, &code);
+    const bool known =
+        WaitForSingleObject(process_, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process_, &code);
     CloseHandle(process_);
     process_ = nullptr;
     waited_ = true;
-    status_ = static_cast<int>(code);
+    status_ = known ? static_cast<int>(code & 0x7fffffff) : kUnknownEnd;
     return status_;
 }
 
 #else
 
-RendererCommand findRenderer(const std::string& programPath) {
+RendererCommand findRenderer(const std::string& programPath, const fs::path&) {
     const fs::path beside = pathFromText(programPath).parent_path() / "gmn2svg";
     std::error_code ignored;
     return {fs::exists(beside, ignored) ? pathText(fs::absolute(beside, ignored)) : "gmn2svg", {}, {}};

@@ -16,10 +16,11 @@ struct RendererCommand {
     std::string problem;
 };
 
-// The renderer for the program at programPath: on Linux gmn2svg beside the program (where the build
-// and the installation put it), else gmn2svg on the PATH; on Windows gmn2svg.mjs beside the program,
-// run by node.exe from the PATH.
-RendererCommand findRenderer(const std::string& programPath);
+// The renderer for the program at programPath, to run in workingDirectory: on Linux gmn2svg beside
+// the program (where the build and the installation put it), else gmn2svg on the PATH; on Windows
+// gmn2svg.mjs beside the program, run by node.exe from the PATH and named relative to the working
+// folder where it can be, with "/" between folders (which node reads on every system).
+RendererCommand findRenderer(const std::string& programPath, const std::filesystem::path& workingDirectory);
 
 // The renderer as a process of its own, started with an argument vector and no shell (posix_spawn,
 // CreateProcessW on Windows, so that any name reaches it unchanged). Its standard input is empty, its
@@ -40,8 +41,11 @@ public:
     const std::string& problem() const { return problem_; }
     // The next line of its standard output without its line end; false once the output has ended.
     bool readLine(std::string& line);
-    // Waits for the process to end: its exit status, or -1 when it was ended by a signal.
+    // Waits for the process to end: its exit status, -1 when it was ended by a signal, or
+    // kUnknownEnd when the system cannot tell (wine gives no handle of a Linux program it starts).
     int wait();
+
+    static constexpr int kUnknownEnd = -2;
 
 private:
     bool fill();
