@@ -62,7 +62,7 @@ std::wstring quoted(const std::wstring& argument) {
     return result + L"\"";
 }
 
-std::string lastErrorText() {
+std::string windowsErrorText() {
     return systemReason(static_cast<int>(GetLastError()));
 }
 
@@ -90,7 +90,7 @@ RendererProcess::RendererProcess(const RendererCommand& command, const std::vect
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
-        problem_ = lastErrorText();
+        problem_ = windowsErrorText();
         return;
     }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
@@ -99,7 +99,7 @@ RendererProcess::RendererProcess(const RendererCommand& command, const std::vect
     HANDLE log = CreateFileW(errorLog.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE) {
-        problem_ = "cannot create " + pathText(errorLog) + ": " + lastErrorText();
+        problem_ = "cannot create " + pathText(errorLog) + ": " + windowsErrorText();
     } else {
         std::wstring line = quoted(wide(command.program));
         for (const std::string& argument : command.leadingArguments)
@@ -122,7 +122,7 @@ RendererProcess::RendererProcess(const RendererCommand& command, const std::vect
                 CloseHandle(info.hThread);
             process_ = info.hProcess;
         } else {
-            problem_ = lastErrorText();
+            problem_ = windowsErrorText();
         }
         CloseHandle(log);
     }
