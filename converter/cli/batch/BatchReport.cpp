@@ -111,7 +111,7 @@ void BatchReport::add(BatchRow row) {
     rows_.push_back(std::move(row));
 }
 
-Status BatchReport::drawPictures(const RendererCommand& renderer, std::FILE* stream) {
+Status BatchReport::drawPictures(const RendererCommand& renderer, std::FILE* stream, bool quiet) {
     drawings_.assign(rows_.size(), Drawing{});
     // The rows to draw, in order, and each one's place among them by its GUIDO file.
     std::vector<std::size_t> drawn;
@@ -145,7 +145,7 @@ Status BatchReport::drawPictures(const RendererCommand& renderer, std::FILE* str
     if (!process.started())
         return Status::failure("the pictures are not drawn: cannot start the renderer " + renderer.program +
                                ": " + process.problem());
-    BatchProgress progress(stream);
+    BatchProgress progress(stream, quiet);
     progress.startDrawing(1, static_cast<int>(drawn.size()), pathText(rows_[drawn.front()].gmn));
     static const std::regex kPicture(R"((.*)-(thumbnail\.png|(\d+)\.svg))");
     for (std::string line; process.readLine(line);) {
@@ -258,8 +258,8 @@ std::string BatchReport::rowHtml(const BatchRow& row, const Drawing& drawing) co
     return html + "</td>\n</tr>\n";
 }
 
-BatchReport::Outcome BatchReport::write(const RendererCommand& renderer, std::FILE* stream) {
-    const Status pictures = drawPictures(renderer, stream);
+BatchReport::Outcome BatchReport::write(const RendererCommand& renderer, std::FILE* stream, bool quiet) {
+    const Status pictures = drawPictures(renderer, stream, quiet);
     int failed = 0;
     int undrawn = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {

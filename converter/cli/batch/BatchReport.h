@@ -32,9 +32,9 @@ public:
     };
 
     // Draws the pictures of every GUIDO file written with the renderer, showing its progress on the
-    // stream (not owned), then writes index.html in place of an earlier one, also when the pictures
-    // could not be drawn.
-    Outcome write(const RendererCommand& renderer, std::FILE* stream);
+    // stream (not owned) as a batch run does (quiet or not), then writes index.html in place of an
+    // earlier one, also when the pictures could not be drawn.
+    Outcome write(const RendererCommand& renderer, std::FILE* stream, bool quiet);
 
 private:
     // What the renderer made of a row's GUIDO file.
@@ -45,7 +45,7 @@ private:
         std::string message;
     };
 
-    Status drawPictures(const RendererCommand& renderer, std::FILE* stream);
+    Status drawPictures(const RendererCommand& renderer, std::FILE* stream, bool quiet);
     // Takes the renderer's messages about each file from its log.
     void readRendererLog();
     // "failed" (not written), "undrawn" (written, no picture) or "ok".
