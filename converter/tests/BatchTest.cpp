@@ -510,6 +510,35 @@ TEST_F(BatchTest, AKilledRunKeepsTheOldFilesAndDoesNotBlockTheNext) {
     EXPECT_EQ(file("out/long.gmn"), convertedAlone(museFile(lines), {}));
 }
 
+// Batch mode always reports each GUIDO file and the summary on standard output; --quiet keeps only
+// the failures and the counts, --verbose also shows every log on standard error. Score mode says
+// nothing but the warnings of its parts.
+TEST_F(BatchTest, QuietAndVerboseRuns) {
+    write("in/a.msd", kSingle);
+    write("in/bad.msd", kBad);
+    write("in/warned.msd", museFile({"$  K:0   Q:4", "#1", "E4     4        q     u"}));
+    const std::string failure = "failed  q/bad.gmn  " + badError("in/bad.msd");
+    const Run quiet = run({"--batch", "q", "--quiet", "in"});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.err, "");
+    const Report report = reportOf(quiet.out);
+    EXPECT_EQ(report.lines, std::vector<std::string>{failure});
+    EXPECT_EQ(report.failures, std::vector<std::string>{"  " + failure.substr(8)});
+    EXPECT_EQ(report.warnings, std::vector<std::string>{});
+    EXPECT_EQ(report.summary, "files: 3, conversions: 3, converted: 2, failed: 1");
+
+    const Run verbose = run({"-v", "--batch", "v", "in"});
+    EXPECT_EQ(verbose.status, 1);
+    EXPECT_EQ(verbose.err, file("v/a.log") + file("v/bad.log") + file("v/warned.log"));
+    EXPECT_EQ(reportOf(verbose.out).lines.size(), 3u);
+
+    const Run score = run({"--score", "s.gmn", "in/warned.msd", "in/a.msd"});
+    EXPECT_EQ(score.status, 0) << score.err;
+    EXPECT_EQ(score.err, "vostrel: in/warned.msd:13: warning: unknown record type\n");
+    EXPECT_EQ(run({"-q", "--score", "s.gmn", "in/warned.msd", "in/a.msd"}).err, "");
+    listWritten(kOk + "s.gmn\n");
+}
+
 // A part with its eleven header lines: the work in line 7, the movement in line 8, the instrument in
 // line 9.
 std::string scorePart(const std::string& instrument, const std::vector<std::string>& records) {
@@ -531,7 +560,7 @@ const std::string kOrgan =
 TEST_F(BatchTest, TwoPartsMakeOneScore) {
     write("violin.msd", kViolin);
     write("organ.msd", kOrgan);
-    const Run result = run({"--score", "out.gmn", "pt-", "violin.msd", "organ.msd"});
+    const Run result = run({"-v", "--score", "out.gmn", "pt-", "violin.msd", "organ.msd"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     // The parts' texts as the library wrote them, but for the staff numbers of the second part and the
@@ -588,7 +617,7 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
 
     result = run({"--score", "out.gmn", "single.msd", "missing.msd"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "vostrel: cannot read missing.msd (no such file)" + notWritten);
+    EXPECT_EQ(result.err, "vostrel: missing.msd: cannot read it: No such file or directory" + notWritten);
 
     result = run({"--score", "score.msd", "single.msd", "score.msd"});
     EXPECT_EQ(result.status, 1);

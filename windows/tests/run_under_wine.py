@@ -137,7 +137,16 @@ def compare_vostrel(args, work):
         comparison.expect_equal(f"{path.name}: GUIDO file",
                                 None if linux_gmn is None else text_mode(linux_gmn), windows_gmn)
         comparison.expect_equal(f"{path.name}: log", linux_log, windows_names(windows_log))
+    compare_help(comparison, runs, work, "vostrel")
     return comparison.finish()
+
+
+def compare_help(comparison, runs, work, name):
+    """On Windows "/?" asks for the help that --help gives on Linux."""
+    _, linux_help, _ = run(runs["linux"] + ["--help"], work, f"linux {name} --help")
+    status, windows_help, _ = run(runs["windows"] + ["/?"], work, f"windows {name} /?")
+    comparison.expect_equal(f"{name} /?: exit status and help text", (0, linux_help),
+                            (status, windows_help.replace(b"\r\n", b"\n")))
 
 
 def compare_tandrel(args, work):
@@ -183,6 +192,7 @@ def compare_kelvane(args, work):
             results[system] = (status, output.read_bytes() if output.exists() else None)
         comparison.expect_equal(f"{score} {' '.join(options)}: exit status and GUIDO file", results["linux"],
                                 results["windows"])
+    compare_help(comparison, runs, folders["linux"], "kelvane-host")
     return comparison.finish()
 
 

@@ -3,6 +3,7 @@
 #include "BatchConversion.h"
 #include "BatchInputs.h"
 #include "BatchReport.h"
+#include "Console.h"
 #include "ExitStatus.h"
 #include "command/CliArguments.h"
 #include "files/PathText.h"
@@ -14,8 +15,8 @@ namespace vostrel::cli {
 
 namespace {
 
-int usageError(const std::string& problem) {
-    std::fprintf(stderr, "vostrel: %s (see vostrel --help)\n", problem.c_str());
+int usageError(const Console& console, const std::string& problem) {
+    console.error(problem + " (see vostrel --help)");
     return kUsageError;
 }
 
@@ -29,28 +30,28 @@ std::string renderer(const char* program) {
 
 } // namespace
 
-int convertBatch(const CliArguments& arguments, const char* program) {
+int convertBatch(const CliArguments& arguments, const char* program, const Console& console) {
     const std::string problem = checkBatchInputs(arguments.inputs);
     if (!problem.empty())
-        return usageError(problem);
+        return usageError(console, problem);
     std::error_code error;
     const std::filesystem::path outputDirectory = pathFromText(arguments.outputDirectory);
     std::filesystem::create_directories(outputDirectory, error);
     if (!std::filesystem::is_directory(outputDirectory))
-        return usageError("cannot create the output folder \"" + arguments.outputDirectory + "\"" +
-                          (error ? ": " + error.message() : ""));
+        return usageError(console, "cannot create the output folder \"" + arguments.outputDirectory + "\"" +
+                                       (error ? ": " + error.message() : ""));
     BatchReport page(outputDirectory);
-    BatchConversion batch(outputDirectory, arguments.converterOptions, stdout,
+    BatchConversion batch(outputDirectory, arguments.converterOptions, console, stdout,
                           arguments.report ? &page : nullptr);
     const int status = batch.run(findMuseDataFiles(arguments.inputs));
     if (!arguments.report)
         return status;
     const Status written = page.write(renderer(program));
     if (!written.ok()) {
-        std::fprintf(stderr, "vostrel: the report is not written: %s\n", written.problem().text().c_str());
+        console.error("the report is not written: " + written.problem().text());
         return kFailed;
     }
-    std::printf("report: %s\n", pathText(outputDirectory / "index.html").c_str());
+    std::printf("report: %s\n", printableText(pathText(outputDirectory / "index.html")).c_str());
     return status;
 }
 

@@ -14,10 +14,12 @@ namespace vostrel::cli {
 // files ("[12/40] sub/name.msd") and only failures stay on the screen; otherwise every GUIDO file
 // gets a line, "ok" or "failed", its path and, for a failure, the reason. The summary lists every
 // failure with its reason, counts the warnings of all logs by message, and ends with the counts.
+// Names and reasons are shown with their control characters escaped, as the console shows them.
 class BatchProgress {
 public:
-    // The stream is not owned; the run shows progress when it is a terminal.
-    explicit BatchProgress(std::FILE* stream);
+    // The stream is not owned; the run shows progress when it is a terminal. A quiet run shows only
+    // the failures and the counts.
+    BatchProgress(std::FILE* stream, bool quiet);
 
     // The file counted from 1 of fileCount begins.
     void startFile(int number, int fileCount, const std::string& name);
@@ -35,6 +37,7 @@ private:
 
     std::FILE* stream_;
     bool terminal_;
+    bool quiet_;
     int width_;
     int fileCount_ = 0;
     int convertedCount_ = 0;
