@@ -194,6 +194,13 @@ std::int16_t ScriptedHost::notePitch(const void* note, int keyCode) {
     return static_cast<std::int16_t>(found->second.keyNumber);
 }
 
+void ScriptedHost::setTuplet(int entryNumber, int actual, int normal, int span) {
+    std::vector<unsigned char> definition(FINALE_TUPLET_SIZE, 0);
+    writeTuplet(definition.data(),
+                {static_cast<std::int16_t>(actual), static_cast<std::int16_t>(normal), span});
+    tuplets_[entryNumber] = definition;
+}
+
 std::int16_t ScriptedHost::loadRecord(std::uint32_t tag, const void* key, void* buffer, std::int32_t* size) {
     if (tag == FINALE_TAG_MEASURE_SPEC) {
         const int measure = readMeasureSpecKey(key);
@@ -206,6 +213,19 @@ std::int16_t ScriptedHost::loadRecord(std::uint32_t tag, const void* key, void* 
             return 0;
         }
         std::memcpy(buffer, found->second.data(), FINALE_MEASURE_SPEC_SIZE);
+        return 1;
+    }
+    if (tag == FINALE_TAG_TUPLET) {
+        const std::int32_t entryNumber = readInt32(key, FINALE_TUPLET_KEY_ENTRY);
+        log("HostLoadRecord(edtp," + std::to_string(entryNumber) + ")");
+        if (readInt16(key, FINALE_TUPLET_KEY_ZERO) != 0 || *size != FINALE_TUPLET_SIZE) {
+            protocolErrors_.push_back("HostLoadRecord: malformed TupletDefinition request");
+        }
+        const auto found = tuplets_.find(entryNumber);
+        if (found == tuplets_.end()) {
+            return 0;
+        }
+        std::memcpy(buffer, found->second.data(), FINALE_TUPLET_SIZE);
         return 1;
     }
     const int entryNumber = readLyricKey(key);

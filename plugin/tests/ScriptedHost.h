@@ -50,6 +50,8 @@ public:
                   std::optional<int> countOverride = std::nullopt);
     // A lyric assignment under tag for an entry, and the syllable it points to.
     void setLyric(std::uint32_t tag, int entryNumber, const std::string& syllable);
+    // The TupletDefinition of the tuplet that begins at an entry.
+    void setTuplet(int entryNumber, int actual, int normal, int span);
     // Makes HostLoadText fill the whole buffer without a terminating NUL.
     void setUnterminatedTexts() { unterminatedTexts_ = true; }
 
@@ -93,6 +95,7 @@ private:
     std::map<const void*, FrameKey> frameOwners_;
     std::map<const void*, NoteInfo> notes_;
     std::map<int, std::vector<unsigned char>> measureSpecs_;
+    std::map<int, std::vector<unsigned char>> tuplets_;
     std::map<std::pair<int, int>, std::int16_t> keys_;
     std::map<std::pair<std::uint32_t, int>, int> lyricTextIds_;
     std::map<int, std::string> lyricTexts_;

@@ -16,10 +16,11 @@ struct MeasureFitCounts {
 };
 
 // A rest from start lasting length that the plug-in writes exactly, if there is one: a length of
-// whole host units is a rest of that length; a length whose denominator is a power of two times 3 (or
-// 5) is the played length of a rest of 3/2 (or 5/4) of it in a triplet (or quintuplet), which the
-// plug-in recognises.
-std::optional<Entry> exactRest(Fraction start, Fraction length);
+// whole host units is a rest of that length; a length whose denominator is a power of two times an
+// odd number (3 for a triplet) is the rest of a tuplet of that many notes (in the time of 2 for a
+// triplet). A rest played at ratio (played to notated, as the notes around it) is taken first where
+// that gives a notated length of whole host units.
+std::optional<Entry> exactRest(Fraction start, Fraction length, Fraction ratio = Fraction{1, 1});
 
 // Fits the entries of one layer in one measure, in time order, into the measure: its meter is
 // meterLength long, and its content reaches to end (the meter's length, or further where the

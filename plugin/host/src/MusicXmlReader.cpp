@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
+#include <numeric>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -165,7 +165,13 @@ struct PartReading {
     std::map<VoiceKey, std::string> secondaryBeam; // the second beam level of the voice's last note
     std::optional<EntryPlace> last;
     Fraction lastStart;
-    bool lastBeforeMeasure = false; // the last note lay before the measure and was left out
+    // What follows a backup past the start of the measure, until the next backup: the entries'
+    // places (voice, index in the voice's measure) and how far before the start it begins.
+    struct EarlyStretch {
+        Fraction before;
+        std::vector<std::pair<VoiceKey, std::size_t>> entries;
+    };
+    std::optional<EarlyStretch> early;
 };
 
 // Meter and key that the parts give for one measure, and how far its content reaches.
@@ -212,11 +218,12 @@ public:
     std::vector<std::string> warnings(const std::string& name) const {
         std::vector<std::string> lines;
         if (!dropped_.empty()) {
-            lines.push_back(name + ": left out what the plug-in cannot write (how many): " + leftOutSummary());
+            lines.push_back(name +
+                            ": left out what the plug-in cannot write (how many): " + leftOutSummary());
         }
         if (!changed_.empty()) {
-            lines.push_back(name + ": changed what the host cannot hold as written (how many): " +
-                            summary(changed_));
+            lines.push_back(
+                name + ": changed what the host cannot hold as written (how many): " + summary(changed_));
         }
         return lines;
     }
@@ -277,7 +284,13 @@ private:
                 readNote(child, index, part, cursor);
                 facts.content = true;
             } else if (name == "backup") {
-                cursor = backedUp(cursor, lengthOf(child, part, "backups"), child);
+                const Fraction back = lengthOf(child, part, "backups");
+                placeEarlyStretch(part, index, reach);
+                if (isBefore(cursor, back)) {
+                    part.early = PartReading::EarlyStretch{
+                        *sum(back, Fraction{-cursor.numerator, cursor.denominator}), {}};
+                }
+                cursor = moved(cursor, Fraction{-back.numerator, back.denominator}, child);
                 facts.content = true;
             } else if (name == "forward") {
                 cursor = moved(cursor, lengthOf(child, part, "forwards"), child);
@@ -293,8 +306,57 @@ private:
             }
             reach = isBefore(reach, cursor) ? cursor : reach;
         }
+        placeEarlyStretch(part, index, reach);
         if (isBefore(facts.reach, reach)) {
             facts.reach = reach;
+        }
+    }
+
+    // A backup past the start of the measure comes from a damaged file. Where the notes that follow
+    // it all reach into the measure, they keep their places counted from there (so that they end
+    // with the measure as its writer meant) and what lies before the start is cut off; where notes
+    // would be lost, the stretch begins at the start of the measure instead.
+    void placeEarlyStretch(PartReading& part, std::size_t measure, Fraction& reach) {
+        if (!part.early) {
+            return;
+        }
+        const PartReading::EarlyStretch early = std::move(*part.early);
+        part.early.reset();
+        const auto entryAt = [&](const std::pair<VoiceKey, std::size_t>& place) -> Entry& {
+            return part.voices[place.first][measure][place.second];
+        };
+        const bool losesNotes =
+            std::any_of(early.entries.begin(), early.entries.end(), [&](const auto& place) {
+                const Entry& entry = entryAt(place);
+                return !entry.notes.empty() && !entry.grace &&
+                       !isBefore(Fraction{}, *sum(entry.start, entry.played));
+            });
+        if (losesNotes) {
+            change("backups past the start of their measure (stopped there)");
+            for (const auto& place : early.entries) {
+                Entry& entry = entryAt(place);
+                entry.start = *sum(entry.start, early.before);
+                const Fraction end = *sum(entry.start, entry.played);
+                reach = isBefore(reach, end) ? end : reach;
+            }
+            return;
+        }
+        change("backups past the start of their measure (what they reach before it cut off)");
+        // Entries are taken out from the last, so that the places of the others stay right.
+        for (auto place = early.entries.rbegin(); place != early.entries.rend(); ++place) {
+            Entry& entry = entryAt(*place);
+            if (!isBefore(entry.start, Fraction{})) {
+                continue;
+            }
+            const Fraction end = *sum(entry.start, entry.played);
+            if (isBefore(Fraction{}, end)) {
+                entry.played = end;
+                entry.start = Fraction{};
+                continue;
+            }
+            std::vector<Entry>& entries = part.voices[place->first][measure];
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(place->second));
+            part.last.reset();
         }
     }
 
@@ -302,7 +364,8 @@ private:
     static Fraction moved(Fraction cursor, Fraction length, pugi::xml_node node) {
         const std::optional<Fraction> to = sum(cursor, length);
         if (!to || to->denominator > finestPosition) {
-            refuse(node, "the lengths of this measure cannot be added exactly (their divisions are too fine)");
+            refuse(node,
+                   "the lengths of this measure cannot be added exactly (their divisions are too fine)");
         }
         if (isBefore(Fraction{longestMeasureWholes, 1}, *to) ||
             isBefore(*to, Fraction{-longestMeasureWholes, 1})) {
@@ -310,16 +373,6 @@ private:
                              " whole notes from the start of the measure");
         }
         return *to;
-    }
-
-    // cursor moved back by length. A damaged file backs up past the start of the measure: what
-    // follows keeps its place counted from there, so that it ends with the measure as its writer
-    // meant, and what would lie before the measure is cut off (readNote).
-    Fraction backedUp(Fraction cursor, Fraction length, pugi::xml_node node) {
-        if (isBefore(cursor, length)) {
-            change("backups past the start of their measure (what they reach before it cut off)");
-        }
-        return moved(cursor, Fraction{-length.numerator, length.denominator}, node);
     }
 
     // The <duration> of a note, backup or forward in whole notes; one of 0 or less (which a damaged
@@ -443,34 +496,17 @@ private:
     }
 
     void readNote(pugi::xml_node note, std::size_t measure, PartReading& part, Fraction& cursor) {
-        if (note.child("chord") && part.lastBeforeMeasure) {
-            drop("notes and rests before the start of their measure");
-            return;
-        }
-        part.lastBeforeMeasure = false;
         const bool chord = note.child("chord") && part.last;
         bool grace = note.child("grace");
-        Fraction played = grace ? Fraction{0, 1} : lengthOf(note, part, "notes");
+        const Fraction played = grace ? Fraction{0, 1} : lengthOf(note, part, "notes");
         if (!grace && played.numerator == 0) {
             // A note of no length takes no time, as a grace note does.
             grace = true;
         }
-        Fraction start = chord ? part.lastStart : cursor;
+        const Fraction start = chord ? part.lastStart : cursor;
         if (!note.child("chord")) {
             part.lastStart = cursor;
             cursor = moved(cursor, played, note);
-        }
-        if (isBefore(start, Fraction{})) {
-            // After a backup past the start of the measure: only the part within the measure is kept.
-            const Fraction end = *sum(start, played);
-            if (!isBefore(Fraction{}, end)) {
-                drop("notes and rests before the start of their measure");
-                part.last.reset();
-                part.lastBeforeMeasure = true;
-                return;
-            }
-            played = end;
-            start = Fraction{};
         }
         countNotations(note);
         const int staff = staffOf(note, part);
@@ -509,6 +545,11 @@ private:
         std::vector<Entry>& entries = layer[measure];
         const std::size_t pieces = addEntry(std::move(entry), entries);
         part.last = EntryPlace{voice, measure, pieces};
+        if (part.early) {
+            for (std::size_t piece = entries.size() - pieces; piece < entries.size(); ++piece) {
+                part.early->entries.emplace_back(voice, piece);
+            }
+        }
     }
 
     // Adds entry to entries; a note longer than the host's notated durations (a maxima) becomes two
@@ -581,10 +622,12 @@ private:
         const std::string name = trimmed(voice.child_value());
         int number = 0;
         const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-        if (error == std::errc() && stop == name.data() + name.size() && number >= 1 && number <= mostVoiceNumber) {
+        if (error == std::errc() && stop == name.data() + name.size() && number >= 1 &&
+            number <= mostVoiceNumber) {
             return number;
         }
-        const auto named = part.voiceNames.emplace(name, firstNamedVoice + static_cast<int>(part.voiceNames.size()));
+        const auto named =
+            part.voiceNames.emplace(name, firstNamedVoice + static_cast<int>(part.voiceNames.size()));
         return named.first->second;
     }
 
@@ -792,6 +835,7 @@ private:
             for (auto& [key, layer] : part.voices) {
                 if (key.first == staffNumber) {
                     voices[key.second] = keptMeasures(std::move(layer));
+                    endBeforeTheNext(voices[key.second]);
                 }
             }
             long leftOutNotes = 0;
@@ -804,6 +848,7 @@ private:
                 orderLayer(layer, part.node);
                 fitLayer(layer);
                 keepJoinedTies(layer);
+                defineTuplets(layer);
             }
         }
         part.voices.clear();
@@ -819,6 +864,29 @@ private:
             }
         }
         return kept;
+    }
+
+    // A voice is one line of notes: a note that a later one of the voice begins under (an exporter
+    // puts the next note back a little to make up for lengths it rounded) ends where that one
+    // begins, so that the plug-in writes the voice in one sequence.
+    void endBeforeTheNext(Layer& voice) {
+        for (std::vector<Entry>& entries : voice) {
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const Entry& a, const Entry& b) { return isBefore(a.start, b.start); });
+            Entry* previous = nullptr;
+            for (Entry& entry : entries) {
+                if (entry.grace) {
+                    continue;
+                }
+                if (previous != nullptr && isBefore(previous->start, entry.start) &&
+                    isBefore(entry.start, *sum(previous->start, previous->played))) {
+                    previous->played =
+                        *sum(entry.start, Fraction{-previous->start.numerator, previous->start.denominator});
+                    change("notes that the next note of their voice begins under (ended there)");
+                }
+                previous = &entry;
+            }
+        }
     }
 
     // Every measure of a layer that holds anything fitted into its measure's length, an overfull
@@ -851,6 +919,42 @@ private:
             }
         }
         fitCounts_ = MeasureFitCounts();
+    }
+
+    // The tuplets of a layer as the host keeps them: each run of entries of one measure that follow
+    // one another and are played at one ratio to their notated lengths (2/3 in a triplet) is a
+    // tuplet, defined at its first entry. The ratio comes from the lengths the file gives, which
+    // place the notes, not from its tuplet marks, which some files get wrong.
+    void defineTuplets(Layer& layer) {
+        for (std::vector<Entry>& entries : layer) {
+            Entry* first = nullptr;
+            Fraction firstRatio;
+            Fraction end;
+            for (Entry& entry : entries) {
+                if (entry.grace) {
+                    continue;
+                }
+                const Fraction ratio = reduced(entry.played.numerator * entry.duration.denominator,
+                                               entry.played.denominator * entry.duration.numerator);
+                const bool joins = first != nullptr && ratio.numerator == firstRatio.numerator &&
+                                   ratio.denominator == firstRatio.denominator &&
+                                   !isBefore(entry.start, end) && !isBefore(end, entry.start);
+                if (joins) {
+                    first->tuplet->span = *sum(first->tuplet->span, entry.duration);
+                } else if (ratio.numerator == ratio.denominator) {
+                    first = nullptr;
+                } else if (ratio.numerator > mostTupletNotes || ratio.denominator > mostTupletNotes) {
+                    first = nullptr;
+                    change("tuplet lengths the host holds only rounded");
+                } else {
+                    first = &entry;
+                    firstRatio = ratio;
+                    entry.tuplet = Tuplet{static_cast<int>(ratio.denominator),
+                                          static_cast<int>(ratio.numerator), entry.duration};
+                }
+                end = *sum(entry.start, entry.played);
+            }
+        }
     }
 
     // A tie joins a note to the same pitch in the entry that follows it in its layer, where the
@@ -941,35 +1045,39 @@ private:
             const std::pair<int, int> real =
                 isBefore(writtenLength, facts.reach) && meter ? written : realMeter(facts.reach, written);
             const Fraction length = reduced(real.first, real.second);
-            const bool overfull = isBefore(length, facts.reach) &&
-                                  exactRest(length, *sum(facts.reach, Fraction{-length.numerator, length.denominator}));
+            const bool overfull =
+                isBefore(length, facts.reach) &&
+                exactRest(length, *sum(facts.reach, Fraction{-length.numerator, length.denominator}));
             measureIndex_.push_back(score.measures.size());
             score.measures.push_back(Measure{real.first, real.second, keyCode});
             lengths_.push_back(length);
             ends_.push_back(overfull ? facts.reach : length);
         }
         if (score.measures.size() < measures_.size()) {
-            change("measures without content (left out)", static_cast<long>(measures_.size() - score.measures.size()));
+            change("measures without content (left out)",
+                   static_cast<long>(measures_.size() - score.measures.size()));
         }
         return score;
     }
 
     static std::pair<int, int> realMeter(Fraction reach, std::pair<int, int> written) {
         const std::int64_t unit = std::max<std::int64_t>(reach.denominator, written.second);
-        if (reach.numerator <= 0 || !isPowerOfTwo(reach.denominator) || unit > std::max<std::int64_t>(written.second, mostRealMeterUnit) ||
+        if (reach.numerator <= 0 || !isPowerOfTwo(reach.denominator) ||
+            unit > std::max<std::int64_t>(written.second, mostRealMeterUnit) ||
             reach.numerator * (unit / reach.denominator) > mostBeats) {
             return written;
         }
         const auto beats = static_cast<int>(reach.numerator * (unit / reach.denominator));
         // The written meter where it is the real length, as 2/2 and not 4/4.
-        if (Fraction{beats, unit}.numerator * written.second == written.first * unit) {
+        if (beats * written.second == written.first * unit) {
             return written;
         }
         return {beats, static_cast<int>(unit)};
     }
 
     std::vector<MeasureFacts> measures_;
-    std::vector<std::optional<std::size_t>> measureIndex_; // each measure's place in the host, none when left out
+    std::vector<std::optional<std::size_t>>
+        measureIndex_;              // each measure's place in the host, none when left out
     std::vector<Fraction> lengths_; // the length of each measure the host keeps, as its meter gives it
     std::vector<Fraction> ends_;    // where its layers end: the meter's end, or beyond for an overfull one
     std::vector<PartReading> parts_;
