@@ -3,11 +3,12 @@
 #include "CaseName.h"
 #include "EntryBuilders.h"
 #include "ExportOptions.h"
+#include "HostDouble.h"
 #include "HostRecords.h"
 #include "OutputBuffer.h"
-#include "ScriptedHost.h"
 #include "TestFiles.h"
 
+#include "testsupport/CapturedFile.h"
 #include "testsupport/LineDiff.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ void PrintTo(const EntryCase& c, std::ostream* out) {
 
 // Writes the entries of one measure as the driver does: a measure start, each entry, the end of
 // the measure with beaming, the grace group closed with the sequence, every hold released.
-std::string writeMeasure(ScriptedHost& host, const EntryCase& c) {
-    CapturedFile file;
+std::string writeMeasure(HostDouble& host, const EntryCase& c) {
+    testsupport::CapturedFile file;
     {
         OutputBuffer buffer;
         TextOutput output(file.get(), buffer);
@@ -77,7 +78,7 @@ protected:
         EXPECT_TRUE(host.protocolErrors().empty());
         EXPECT_EQ(OutputBuffer::liveChunks(), 0) << "chunks leaked";
     }
-    ScriptedHost host;
+    HostDouble host;
 };
 
 TEST_P(EntryWriting, WritesTheExpectedText) {
@@ -331,7 +332,7 @@ TEST(EntryWriterTuplets, DefinitionsGiveTheExactLengths) {
          "c1*439/4096 "},
     };
     for (const Case& c : cases) {
-        ScriptedHost host;
+        HostDouble host;
         for (const auto& [number, actual, normal, span] : c.definitions) {
             host.setTuplet(number, actual, normal, span);
         }
@@ -344,7 +345,7 @@ TEST(EntryWriterTuplets, DefinitionsGiveTheExactLengths) {
 }
 
 TEST(EntryWriterCalls, LyricIsLookedUpBeforeThePitches) {
-    ScriptedHost host;
+    HostDouble host;
     host.setLyric(FINALE_TAG_LYRIC_FIRST, 90, "la");
     const EntryCase c{"", defaults, {notes(90, 0, half, {pitch('c'), pitch('e')}, hasLyric)}, ""};
     writeMeasure(host, c);
@@ -360,7 +361,7 @@ TEST(EntryWriterCalls, LyricIsLookedUpBeforeThePitches) {
 }
 
 TEST(EntryWriterCalls, EntryWithoutLyricBitAsksForNoLyric) {
-    ScriptedHost host;
+    HostDouble host;
     host.setLyric(FINALE_TAG_LYRIC_FIRST, 90, "la");
     const std::string text =
         writeMeasure(host, EntryCase{"", defaults, {note(90, 0, quarter, pitch('c'))}, ""});
@@ -370,7 +371,7 @@ TEST(EntryWriterCalls, EntryWithoutLyricBitAsksForNoLyric) {
 }
 
 TEST(EntryWriterCalls, EntryWithoutNotesAsksForNoPitch) {
-    ScriptedHost host;
+    HostDouble host;
     writeMeasure(host, EntryCase{"", defaults, {noNotes(1, 0, quarter)}, ""});
     EXPECT_TRUE(host.callsOf("HostNotePitch").empty());
 }

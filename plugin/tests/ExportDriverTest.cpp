@@ -2,10 +2,10 @@
 
 #include "EntryBuilders.h"
 #include "ExportOptions.h"
+#include "HostDouble.h"
 #include "OutputBuffer.h"
 #include "PendingEntries.h"
 #include "PluginInfo.h"
-#include "ScriptedHost.h"
 #include "TestFiles.h"
 #include "kelvane/RecordFields.h"
 
@@ -52,7 +52,7 @@ std::vector<unsigned char> regionBytes(const RegionSpec& r) {
 }
 
 // Staff 1, measures 1 and 2 in 4/4, 3 and 4 in 3/4, C major; layers 1 to 3 empty.
-void addExampleScore(ScriptedHost& host) {
+void addExampleScore(HostDouble& host) {
     host.setMeasureSpec(1, 4, 1024);
     host.setMeasureSpec(2, 4, 1024);
     host.setMeasureSpec(3, 3, 1024);
@@ -68,7 +68,7 @@ void addExampleScore(ScriptedHost& host) {
 }
 
 // The example score with a whole note in measure 1 of staff 2.
-void addTwoStaffScore(ScriptedHost& host) {
+void addTwoStaffScore(HostDouble& host) {
     addExampleScore(host);
     host.addFrame(2, 1, 0, {note(20, 0, 4096, pitch('c'))});
 }
@@ -117,8 +117,8 @@ protected:
         EXPECT_EQ(actual, expected) << testsupport::lineDiff(expected, actual);
     }
 
-    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x1234});
-    ScriptedHost host;
+    HWND owner = HostDouble::ownerWindow();
+    HostDouble host;
 };
 
 TEST_F(ExportDriverTest, ExampleFileByteForByte) {
