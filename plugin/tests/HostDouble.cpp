@@ -204,7 +204,8 @@ void HostDouble::addRawFrame(int staff, int measure, int layer, const std::vecto
 
 void HostDouble::setTuplet(int entryNumber, int actual, int normal, int span) {
     std::vector<unsigned char> definition(FINALE_TUPLET_SIZE, 0);
-    writeTuplet(definition.data(), {static_cast<std::int16_t>(actual), static_cast<std::int16_t>(normal), span});
+    writeTuplet(definition.data(),
+                {static_cast<std::int16_t>(actual), static_cast<std::int16_t>(normal), span});
     tuplets_[entryNumber] = definition;
 }
 
