@@ -200,8 +200,11 @@ void RegionWalk::takeEntry(const void* frame, int staff, int measure, int index)
         return;
     }
     if (pass_.runningPosition < elldur) {
-        // Likewise a gap: it takes time.
+        // Likewise a gap: it takes time; and a beam drawn over it would reach to where it stands.
         writer_.closeGraceGroup();
+        if ((options_ & optBeaming) != 0) {
+            writer_.endBeamGroup();
+        }
         framing_.writeGap(elldur - pass_.runningPosition);
         pass_.runningPosition = elldur;
     }

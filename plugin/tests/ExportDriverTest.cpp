@@ -518,6 +518,20 @@ TEST_F(ExportDriverTest, GraceGroupClosesBeforeFillersAndBarLines) {
                exportRegion());
 }
 
+// The GUIDO engine draws a beam over a filler to where the filler stands: a gap ends the group.
+TEST_F(ExportDriverTest, GapEndsABeamGroup) {
+    host.addFrame(1, 1, 0,
+                  {note(1, 0, eighth, pitch('c'), beamStart), note(2, 512, eighth, pitch('d')),
+                   note(3, 1536, eighth, pitch('e')), note(4, 2048, eighth, pitch('f'), beamStart),
+                   note(5, 2560, eighth, pitch('g'))});
+    RegionSpec region;
+    region.lastMeasure = 1;
+    exportOptions.word = optAccepted | optBeaming;
+    expectText("{[ \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> \\beam(c1/8 d1/8 ) _/8 e1/8 \\beam(f1/8 g1/8 ) "
+               "_/4 ]}",
+               exportRegion(region));
+}
+
 TEST_F(ExportDriverTest, TupletsEndWithTheirMeasure) {
     EntrySpec first = note(1, 0, quarter, pitch('c'), FINALE_EF_TUPLET_START);
     first.actdur = 439;
