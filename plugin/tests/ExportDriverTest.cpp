@@ -187,7 +187,8 @@ TEST_F(ExportDriverTest, HostCallsFollowTheWalk) {
         }
     }
     EXPECT_EQ(skeleton, expectedSkeleton);
-    EXPECT_EQ(host.callsOf("HostKeyOfMeasure").size(), 8u) << "one key lookup per entry taken";
+    EXPECT_EQ(host.callsOf("HostKeyOfMeasure").size(), 8u + 1u)
+        << "one key lookup per entry taken, and one for measure 3, where the open sequence has none";
 }
 
 TEST_F(ExportDriverTest, DefaultOptionsWithTwoStaves) {
@@ -529,6 +530,24 @@ TEST_F(ExportDriverTest, GapEndsABeamGroup) {
     exportOptions.word = optAccepted | optBeaming;
     expectText("{[ \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> \\beam(c1/8 d1/8 ) _/8 e1/8 \\beam(f1/8 g1/8 ) "
                "_/4 ]}",
+               exportRegion(region));
+}
+
+// A sequence whose voice rests while the key changes takes the key with the measure, not only with
+// its next entry: drawn later, the engine would show the change once more, with naturals.
+TEST_F(ExportDriverTest, KeyChangesInMeasuresWithoutEntries) {
+    host.setKey(1, 2, 2);
+    host.setKey(1, 3, 2);
+    host.addFrame(1, 1, 0, {rest(1, 0, 4096)});
+    host.addFrame(1, 2, 0, {rest(2, 0, 4096)});
+    host.addFrame(1, 3, 0, {rest(3, 0, 4096)});
+    host.addFrame(1, 1, 1, {rest(4, 0, 4096)});
+    host.addFrame(1, 3, 1, {rest(5, 0, 4096)});
+    RegionSpec region;
+    region.lastMeasure = 3;
+    exportOptions.word = optAccepted | optStaffNumbersAndBars;
+    expectText("{[ \\staff<1> \\stemsUp \\key<\"C\"> \\meter<\"4/4\"> _*1 | \\key<\"D\"> _*1 | _*1 ],\r\n"
+               "[ \\staff<1> \\stemsDown \\key<\"C\"> \\meter<\"4/4\"> _*1 | \\key<\"D\"> empty*4/4 | _*1 ]}",
                exportRegion(region));
 }
 
