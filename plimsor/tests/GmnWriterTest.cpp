@@ -39,7 +39,9 @@ Score twoHalfNotes() {
     part.notes[0].spelling = {0, 0, 1};
     part.notes[1].spelling = {1, 0, 1};
     part.voices.push_back(Voice{{Chord{0, 8, {0}, {}}, Chord{8, 16, {1}, {}}}});
-    return buildScore({part}, MeterMap(perQuarter, {}, 0), KeyMap{KeyChange{0, 0}}, {}, perQuarter);
+    std::string error;
+    return buildScore({part}, MeterMap(perQuarter, {}, 0), KeyMap{KeyChange{0, 0}}, {}, perQuarter, error)
+        .value();
 }
 
 TEST(GmnWriter, WritesTheScoreAndSaysSo) {
