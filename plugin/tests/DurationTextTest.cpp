@@ -1,7 +1,7 @@
 #include "DurationText.h"
 
+#include "HostDouble.h"
 #include "HostRecords.h"
-#include "ScriptedHost.h"
 #include "WrittenText.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace kelvane {
 namespace {
 
-using test::ScriptedHost;
+using test::HostDouble;
 using test::writtenText;
 
 TEST(WriteDuration, PlainTripletQuintupletAndUnmatched) {
@@ -70,7 +70,7 @@ TEST(MeasureMeter, ReadsBeatsAndBeatLengthOfTheMeasureSpec) {
         {4, 1024, 4, 4}, {2, 1536, 6, 8}, {3, 512, 3, 8},  {2, 2048, 2, 2},
         {1, 4096, 1, 1}, {5, 1024, 5, 4}, {7, 256, 7, 16}, {3, 3072, 9, 4},
     };
-    ScriptedHost host;
+    HostDouble host;
     int measure = 1;
     for (const auto& c : cases) {
         host.setMeasureSpec(measure, c.beats, c.beatLength);
@@ -87,7 +87,7 @@ TEST(MeasureMeter, ReadsBeatsAndBeatLengthOfTheMeasureSpec) {
 }
 
 TEST(MeasureMeter, MeasureWithoutMeasureSpecIsCommonTime) {
-    ScriptedHost host;
+    HostDouble host;
     host.setMeasureSpec(1, 3, 1024);
     std::int32_t numerator = 0;
     std::int32_t denominator = 0;

@@ -3,11 +3,12 @@
 #include "CaseName.h"
 #include "EntryBuilders.h"
 #include "ExportOptions.h"
+#include "HostDouble.h"
 #include "HostRecords.h"
 #include "OutputBuffer.h"
-#include "ScriptedHost.h"
 #include "TestFiles.h"
 
+#include "testsupport/CapturedFile.h"
 #include "testsupport/LineDiff.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,8 @@ void PrintTo(const EntryCase& c, std::ostream* out) {
 
 // Writes the entries of one measure as the driver does: a measure start, each entry, the end of
 // the measure with beaming, the grace group closed with the sequence, every hold released.
-std::string writeMeasure(ScriptedHost& host, const EntryCase& c) {
-    CapturedFile file;
+std::string writeMeasure(HostDouble& host, const EntryCase& c) {
+    testsupport::CapturedFile file;
     {
         OutputBuffer buffer;
         TextOutput output(file.get(), buffer);
@@ -76,7 +77,7 @@ protected:
         EXPECT_TRUE(host.protocolErrors().empty());
         EXPECT_EQ(OutputBuffer::liveChunks(), 0) << "chunks leaked";
     }
-    ScriptedHost host;
+    HostDouble host;
 };
 
 TEST_P(EntryWriting, WritesTheExpectedText) {
@@ -290,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(EntryWriterCalls, LyricIsLookedUpBeforeThePitches) {
-    ScriptedHost host;
+    HostDouble host;
     host.setLyric(FINALE_TAG_LYRIC_FIRST, 90, "la");
     const EntryCase c{"", defaults, {notes(90, 0, half, {pitch('c'), pitch('e')}, hasLyric)}, ""};
     writeMeasure(host, c);
@@ -306,7 +307,7 @@ TEST(EntryWriterCalls, LyricIsLookedUpBeforeThePitches) {
 }
 
 TEST(EntryWriterCalls, EntryWithoutLyricBitAsksForNoLyric) {
-    ScriptedHost host;
+    HostDouble host;
     host.setLyric(FINALE_TAG_LYRIC_FIRST, 90, "la");
     const std::string text =
         writeMeasure(host, EntryCase{"", defaults, {note(90, 0, quarter, pitch('c'))}, ""});
@@ -316,7 +317,7 @@ TEST(EntryWriterCalls, EntryWithoutLyricBitAsksForNoLyric) {
 }
 
 TEST(EntryWriterCalls, EntryWithoutNotesAsksForNoPitch) {
-    ScriptedHost host;
+    HostDouble host;
     writeMeasure(host, EntryCase{"", defaults, {noNotes(1, 0, quarter)}, ""});
     EXPECT_TRUE(host.callsOf("HostNotePitch").empty());
 }
