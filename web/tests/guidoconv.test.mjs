@@ -235,7 +235,7 @@ describe("convertMusicXml gives what kelvane-host gives", () => {
     }
 
     test("a MusicXML fault names its line", async () => {
-        const result = await guidoconv.convertMusicXml(readFileSync(join(hostExamples, "bad/zero-duration.musicxml")),
+        const result = await guidoconv.convertMusicXml(readFileSync(join(hostExamples, "bad/short-note.musicxml")),
                                                        { name: "z.musicxml" });
         assert.equal(result.ok, false);
         assert.equal(result.gmn, null);
