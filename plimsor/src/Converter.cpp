@@ -1,6 +1,8 @@
 #include "Converter.h"
 
 #include "Articulation.h"
+#include "BeatTime.h"
+#include "ClockFit.h"
 #include "DurationQuantiser.h"
 #include "GmnWriter.h"
 #include "GraceNotes.h"
@@ -68,6 +70,15 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     const TimeGrid grid(settings);
     const Units perQuarter = grid.unitsPerQuarter();
     std::vector<PartNotes> parts = makePartNotes(performance);
+    // A performance recorded without a click keeps to no clock of the file's, and its tempo, time and key
+    // signatures are the recording program's defaults. After this, its notes are timed in the beats the
+    // notes themselves give, and those events are gone.
+    std::optional<BeatTimeline> beats;
+    if (!followsFileClock(parts)) {
+        beats = timeByBeats(parts, performance);
+        performance.timeSignatures.clear();
+        performance.keySignatures.clear();
+    }
     // After this, the notes of a rolled chord start together.
     for (PartNotes& part : parts)
         alignRolledChords(part);
@@ -77,7 +88,8 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
             markGraceNotes(part, grid);
     // After this, music played late or early throughout is back on the beat, and every note that is not
     // a grace note has its onset on the grid.
-    Quantiser::shift(parts, Quantiser::findOffset(parts));
+    if (!beats)
+        Quantiser::shift(parts, Quantiser::findOffset(parts));
     const Quantiser quantiser(grid, Quantiser::findSpread(parts, performance.ticksPerQuarter));
     for (PartNotes& part : parts)
         quantiser.quantiseOnsets(part);
@@ -85,8 +97,9 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     splitKeyboardParts(parts);
     const Articulation articulation = measureArticulation(parts, perQuarter);
     // The meter and keys the events give, or else estimated from the notes.
+    const double bpm = beats ? beats->quarterBpm() : startingBpm(performance);
     const MeterMap meter = performance.timeSignatures.empty()
-                               ? estimateMeter(parts, articulation, startingBpm(performance), perQuarter)
+                               ? estimateMeter(parts, articulation, bpm, perQuarter)
                                : meterFromEvents(performance, perQuarter);
     // Drums mark the meter; after this they are gone unless they get a staff.
     if (settings.drums == DrumPolicy::Omit)
@@ -112,7 +125,9 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
             spellPitches(parts, keys, perQuarter);
         }
     }
-    Score score = buildScore(parts, meter, keys, tempoMarks(performance, perQuarter), perQuarter);
+    std::vector<TempoMark> tempos = beats ? std::vector<TempoMark>{{0, static_cast<int>(std::lround(bpm))}}
+                                          : tempoMarks(performance, perQuarter);
+    Score score = buildScore(parts, meter, keys, std::move(tempos), perQuarter);
     score.title = performance.title;
     return writeGmn(score, settings);
 }
