@@ -2,6 +2,11 @@
 
 set(GUIDOCONV_SKIP_STATUS 77)
 
+# Every test's time limit in seconds, far above what the slowest test takes in the sanitizer build: a
+# test that hangs fails with its own name instead of stopping the run. gtest_discover_tests gets it
+# as PROPERTIES TIMEOUT; limit_test_times gives it to the tests added with add_test.
+set(GUIDOCONV_TEST_TIMEOUT 180)
+
 # Test NAME only says why it cannot run, and is reported as skipped.
 function(add_skipped_test name reason)
     add_test(NAME ${name} COMMAND sh -c "echo 'skipped: ${reason}'; exit ${GUIDOCONV_SKIP_STATUS}")
@@ -63,4 +68,17 @@ function(collect_built_targets folder result)
         list(APPEND built ${built_below})
     endforeach()
     set(${result} ${built} PARENT_SCOPE)
+endfunction()
+
+# Gives every test added with add_test in the current folder the project's time limit, unless it has
+# one of its own. A folder that adds tests defers a call of it to its end:
+# cmake_language(DEFER CALL limit_test_times).
+function(limit_test_times)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        get_test_property(${test} TIMEOUT limit)
+        if(NOT limit)
+            set_tests_properties(${test} PROPERTIES TIMEOUT ${GUIDOCONV_TEST_TIMEOUT})
+        endif()
+    endforeach()
 endfunction()

@@ -1,171 +1,195 @@
 #!/usr/bin/env node
-// Renders GUIDO files to SVG pictures with the reference GUIDO engine (npm @grame/guidolib): one
-// FILE-N.svg per page, beside the GUIDO file or in the folder given with -o.
+// Draws GUIDO files as pictures with the reference GUIDO engine (npm @grame/guidolib): one FILE-N.svg
+// per page, beside the GUIDO file or in the folder given with -o; PNG pages or one PDF through
+// headless Chromium.
 //
-//   gmn2svg FILE.gmn... [-o DIR]
+//   gmn2svg [-o DIR|-] [--pages N[-M]] [--png|--pdf] [-j N] FILE.gmn... [--list LIST]
 //
-// Each SVG is self-contained: the engine's own embedded font is an SVG <font> element, which current
-// browsers do not draw, so the pages are written without it and carry the package's Guido2 web font
-// as a data URL in a <style> instead. The engine aborts the whole process on a few valid files, so
-// every file is rendered in a process of its own. Exit status: 0 when every file was rendered, 1 when
-// one was rejected or could not be read or written, 2 on bad usage.
-import { spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync, renameSync, unlinkSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { basename, dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+// The files are drawn by a pool of workers, each with its own engine instance, as many as the machine
+// has cores (or -j N). The engine fails on a few valid texts; a worker whose engine fails is replaced
+// and only that file is reported. Texts with a construct on which the engine's layout is known to fail
+// are drawn from a copy with the construct rewritten to the same music (see gmn2svg/ChordTagOrder.mjs);
+// their pages say so at the top. Exit status: 0 when every file was drawn, 1 when one was not, 2 on
+// bad usage.
+import { mkdirSync, readFileSync } from "node:fs";
+import { availableParallelism } from "node:os";
+import { basename, dirname } from "node:path";
+import { openBrowser } from "./gmn2svg/ChromiumExport.mjs";
+import { chordTagsInFront } from "./gmn2svg/ChordTagOrder.mjs";
+import { compileEngine } from "./gmn2svg/EngineDrawing.mjs";
+import { writeTogether } from "./gmn2svg/PageFiles.mjs";
+import { pageRangeText, parsePageRange } from "./gmn2svg/PageRange.mjs";
+import { RendererPool } from "./gmn2svg/RendererPool.mjs";
+import { fontStyle, pageSvg } from "./gmn2svg/SvgPage.mjs";
+import { reasonOf } from "./gmn2svg/SystemErrors.mjs";
 
-const self = fileURLToPath(import.meta.url);
-const require = createRequire(self);
-const VERSION = "1.0.0";
-const USAGE = `usage: gmn2svg [-o DIR] FILE.gmn...
+const VERSION = "1.1.0";
+const USAGE = `usage: gmn2svg [-o DIR|-] [--pages N[-M]] [--png|--pdf] [-j N] FILE.gmn... [--list LIST]
 
-Renders each GUIDO file to SVG pages, FILE-1.svg, FILE-2.svg, ..., with the GUIDO engine.
-  -o DIR, --output DIR   write the pages into DIR (default: beside each GUIDO file)
+Draws each GUIDO file with the GUIDO engine as SVG pages FILE-1.svg, FILE-2.svg, ...
+  -o DIR, --output DIR   write the pictures into DIR (default: beside each GUIDO file)
+  -o -                   write the one page of the one file to standard output
+  --pages N, --pages N-M draw only these pages (counted from 1)
+  --png                  PNG pages FILE-N.png instead of SVG (needs Chromium)
+  --pdf                  one PDF FILE.pdf of the pages instead of SVG (needs Chromium)
+  -j N, --jobs N         draw with N engines at once (default: one per core)
+  --list LIST            draw the GUIDO files named in the file LIST too, one a line
   -h, --help             show this text
   --version              show the version
-Exit status: 0 every file rendered, 1 a file was rejected or could not be read or written, 2 bad usage.
+Exit status: 0 every file drawn, 1 a file could not be read, drawn or written, 2 bad usage.
 `;
 
-// Exit statuses of the process that renders one file; any other status means the process died.
-const RENDERED = 0;
-const REJECTED = 3;
-
-function fail(message) {
+function complain(message) {
     console.error(`gmn2svg: ${message}`);
 }
 
-// The @font-face rule that gives the engine's music font family "Guido2" its glyphs.
-function fontStyle() {
-    const font = readFileSync(require.resolve("@grame/guidolib/guido2-webfont/guido2-webfont.woff2"));
-    return `<style>@font-face { font-family: "Guido2"; ` +
-           `src: url(data:font/woff2;base64,${font.toString("base64")}) format("woff2"); }</style>`;
-}
-
-// The page with the font's style as the first element inside <svg>.
-function withFont(svg, style) {
-    const start = svg.indexOf("<svg");
-    const end = start < 0 ? -1 : svg.indexOf(">", start);
-    if (end < 0) throw new Error("the engine wrote a page without an <svg> element");
-    return svg.slice(0, end + 1) + "\n" + style + svg.slice(end + 1);
-}
-
-// Writes every page to a temporary name first and renames them only when all are written, so a
-// failure leaves no page behind and no earlier picture half overwritten.
-function writePages(pages, directory, stem) {
-    const written = [];
-    const temporary = [];
-    try {
-        pages.forEach((svg, i) => {
-            const path = join(directory, `${stem}-${i + 1}.svg`);
-            const tmp = join(directory, `.${stem}-${i + 1}.svg.${process.pid}.tmp`);
-            temporary.push(tmp);
-            writeFileSync(tmp, svg, { flag: "wx" });
-            written.push(path);
-        });
-        written.forEach((path, i) => renameSync(temporary[i], path));
-    } catch (e) {
-        for (const tmp of temporary) {
-            try {
-                unlinkSync(tmp);
-            } catch {
-                // already renamed or never created
-            }
-        }
-        throw e;
-    }
-    return written;
-}
-
-// Runs in the child process: renders one file and exits with RENDERED or REJECTED.
-async function renderOne(file, directory) {
-    let text;
-    try {
-        text = readFileSync(file, "latin1");
-    } catch (e) {
-        fail(`${file}: cannot read the file (${e.code})`);
-        process.exit(REJECTED);
-    }
-    const GuidoEngine = require("@grame/guidolib/guidoengine");
-    const engine = new GuidoEngine(await require("@grame/guidolib/libGUIDOEngine")({ print: () => {}, printErr: () => {} }));
-    const parser = engine.openParser();
-    const ar = engine.string2AR(parser, text);
-    const error = engine.parserGetErrorCode(parser);
-    engine.closeParser(parser);
-    if (!ar) {
-        fail(`${file}:${error.line}:${error.col}: the GUIDO engine rejects the file: ${error.msg}`);
-        process.exit(REJECTED);
-    }
-    const pages = [];
-    try {
-        const gr = engine.ar2gr(ar);
-        if (!gr) throw new Error("no layout");
-        const style = fontStyle();
-        for (let page = 1; page <= engine.getPageCount(gr); page++)
-            pages.push(withFont(engine.gr2SVG(gr, page, false, 0), style));
-        engine.freeGR(gr);
-        engine.freeAR(ar);
-    } catch (e) {
-        // The engine's own assertions abort it with a RuntimeError; its state is lost then.
-        fail(`${file}: the GUIDO engine failed while laying out the music (${String(e.message).split("\n")[0]})`);
-        process.exit(REJECTED);
-    }
-    const stem = basename(file).replace(/\.gmn$/i, "");
-    try {
-        for (const path of writePages(pages, directory, stem)) console.log(path);
-    } catch (e) {
-        fail(`${file}: cannot write its pages into ${directory} (${e.code || e.message})`);
-        process.exit(REJECTED);
-    }
-    process.exit(RENDERED);
+function usageError(message) {
+    complain(`${message} (see gmn2svg --help)`);
+    process.exit(2);
 }
 
 function parseArguments(args) {
-    const parsed = { files: [], output: null };
+    const parsed = { files: [], output: null, range: null, format: "svg", jobs: availableParallelism() };
+    const value = (i, what) => {
+        if (i + 1 >= args.length) usageError(`${args[i]} needs ${what}`);
+        return args[i + 1];
+    };
     for (let i = 0; i < args.length; i++) {
         const arg = args[i];
-        if (arg === "-h" || arg === "--help") return { help: true };
-        if (arg === "--version") return { version: true };
-        if (arg === "-o" || arg === "--output") {
-            if (i + 1 >= args.length) return { error: `${arg} needs a folder` };
-            parsed.output = args[++i];
-        } else if (arg.startsWith("--output=")) parsed.output = arg.slice("--output=".length);
-        else if (arg.startsWith("-")) return { error: `unknown option ${arg}` };
+        const [name, inline] = arg.startsWith("--") && arg.includes("=") ? [arg.slice(0, arg.indexOf("=")), arg.slice(arg.indexOf("=") + 1)] : [arg, undefined];
+        const take = (what) => inline ?? value(i++, what);
+        if (name === "-h" || name === "--help") return { help: true };
+        if (name === "--version") return { version: true };
+        if (name === "-o" || name === "--output") parsed.output = take("a folder or -");
+        else if (name === "--pages") {
+            const text = take("a page or a range of pages");
+            parsed.range = parsePageRange(text);
+            if (!parsed.range) usageError(`--pages takes a page N or a range N-M counted from 1, not "${text}"`);
+        } else if (name === "-j" || name === "--jobs") {
+            const text = take("a number of engines");
+            parsed.jobs = Number(text);
+            if (!/^[1-9]\d*$/.test(text)) usageError(`${name} takes a number of engines of 1 or more, not "${text}"`);
+        } else if (name === "--list") {
+            const list = take("a file that names GUIDO files");
+            try {
+                parsed.files.push(...readFileSync(list, "utf8").split(/\r?\n/).filter((line) => line.length > 0));
+            } catch (error) {
+                usageError(`cannot read the list of GUIDO files ${list}: ${reasonOf(error)}`);
+            }
+        } else if (name === "--png" || name === "--pdf") {
+            if (parsed.format !== "svg" && parsed.format !== name.slice(2)) usageError("--png and --pdf exclude each other");
+            parsed.format = name.slice(2);
+        } else if (arg.startsWith("-") && arg !== "-") usageError(`unknown option ${arg}`);
         else parsed.files.push(arg);
     }
-    if (parsed.files.length === 0) return { error: "no GUIDO file given" };
+    if (parsed.files.length === 0) usageError("no GUIDO file given");
+    if (parsed.output === "-" && parsed.files.length > 1)
+        usageError(`-o - writes the picture of one file to standard output, and ${parsed.files.length} files are given`);
     return parsed;
 }
 
-function main(args) {
-    if (args[0] === "--render-one") return renderOne(args[1], args[2]);
-    const parsed = parseArguments(args);
-    if (parsed.help) return process.stdout.write(USAGE);
-    if (parsed.version) return console.log(`gmn2svg ${VERSION}`);
-    if (parsed.error) {
-        fail(`${parsed.error} (see gmn2svg --help)`);
-        process.exit(2);
+// The text the engine draws and the note its pages carry: the file as written, or a copy with the
+// construct that trips the engine's layout rewritten to the same music.
+function drawingOf(text) {
+    const moved = chordTagsInFront(text);
+    if (moved.changed === 0) return { text, note: null };
+    const chords = moved.changed === 1 ? "1 chord" : `${moved.changed} chords`;
+    return { text: moved.text, note: `drawn with a workaround for the GUIDO engine: the tags of ${chords} moved to the chord's front` };
+}
+
+// The message of a file the engine did not draw.
+function failureOf(file, result) {
+    if (result.status === "rejected")
+        return `${file}:${result.line}:${result.col}: the GUIDO engine rejects the file: ${result.message}`;
+    return `${file}: the GUIDO engine failed while ${result.stage} the music (${result.message})`;
+}
+
+// The pictures of a drawn file, in the chosen format: [{ name, data }].
+async function picturesOf(stem, pages, first, format, browser) {
+    if (format === "pdf") return [{ name: `${stem}.pdf`, data: await browser.pdf(pages) }];
+    const pictures = [];
+    for (let i = 0; i < pages.length; i++) {
+        const data = format === "png" ? await browser.png(pages[i]) : pages[i];
+        pictures.push({ name: `${stem}-${first + i}.${format}`, data });
     }
-    if (parsed.output !== null) {
+    return pictures;
+}
+
+// Draws one file and writes its pictures; returns the lines to print and whether it was drawn.
+async function drawFile(file, options, pool, style, browser) {
+    let text;
+    try {
+        text = readFileSync(file, "latin1");
+    } catch (error) {
+        return { errors: [`${file}: cannot read the file: ${reasonOf(error)}`] };
+    }
+    const drawing = drawingOf(text);
+    const result = await pool.draw(drawing.text, options.range);
+    if (result.status !== "drawn") return { errors: [failureOf(file, result)] };
+    if (result.pages.length === 0)
+        return { errors: [`${file}: has ${result.pageCount} page${result.pageCount === 1 ? "" : "s"}; --pages ${pageRangeText(options.range)} chooses none of them`] };
+    if (options.output === "-" && options.format !== "pdf" && result.pages.length > 1)
+        return { errors: [`${file}: has ${result.pageCount} pages, and -o - writes one page; choose it with --pages N`] };
+    const pages = result.pages.map((svg) => pageSvg(svg, style, drawing.note));
+    const stem = basename(file).replace(/\.gmn$/i, "");
+    let pictures;
+    try {
+        pictures = await picturesOf(stem, pages, result.first, options.format, browser);
+    } catch (error) {
+        return { errors: [`${file}: Chromium could not make its ${options.format.toUpperCase()} pictures: ${error.message}`] };
+    }
+    if (options.output === "-") {
+        process.stdout.write(pictures[0].data);
+        return { lines: [] };
+    }
+    const directory = options.output ?? dirname(file);
+    try {
+        return { lines: writeTogether(directory, pictures) };
+    } catch (error) {
+        return { errors: [`${file}: cannot write its pictures into ${directory}: ${reasonOf(error)}`] };
+    }
+}
+
+async function main(args) {
+    const options = parseArguments(args);
+    if (options.help) return process.stdout.write(USAGE);
+    if (options.version) return console.log(`gmn2svg ${VERSION}`);
+    if (options.output !== null && options.output !== "-") {
         try {
-            mkdirSync(parsed.output, { recursive: true });
-        } catch (e) {
-            fail(`cannot create the output folder ${parsed.output} (${e.code})`);
+            mkdirSync(options.output, { recursive: true });
+        } catch (error) {
+            complain(`cannot create the output folder ${options.output}: ${reasonOf(error)}`);
             process.exit(1);
         }
     }
-    let failed = 0;
-    for (const file of parsed.files) {
-        const directory = parsed.output ?? dirname(file);
-        const child = spawnSync(process.execPath, [self, "--render-one", file, directory], {
-            stdio: ["ignore", "inherit", "inherit"],
-        });
-        if (child.status === RENDERED) continue;
-        failed++;
-        if (child.status !== REJECTED)
-            fail(`${file}: the GUIDO engine aborted while rendering it (${child.signal ?? `exit ${child.status}`})`);
+    let browser = null;
+    if (options.format !== "svg") {
+        browser = await openBrowser();
+        if (!browser.ok) {
+            complain(`--${options.format} draws through headless Chromium, and ${browser.problem}; nothing was drawn`);
+            process.exit(1);
+        }
     }
-    process.exit(failed === 0 ? 0 : 1);
+    const pool = new RendererPool(Math.min(options.jobs, options.files.length), await compileEngine());
+    const style = fontStyle();
+    // Every file is drawn at once through the pool; their lines are printed in the order of the files.
+    const outcomes = options.files.map((file) => drawFile(file, options, pool, style, browser));
+    let failed = 0;
+    for (const outcome of outcomes) {
+        let done;
+        try {
+            done = await outcome;
+        } catch (error) {
+            complain(error.message);
+            process.exit(1);
+        }
+        for (const line of done.lines ?? []) console.log(line);
+        for (const error of done.errors ?? []) complain(error);
+        if (done.errors) failed++;
+    }
+    await pool.close();
+    if (browser) await browser.close();
+    process.exitCode = failed === 0 ? 0 : 1;
 }
 
 await main(process.argv.slice(2));

@@ -1,137 +1,53 @@
-// The vostrel program: converts one MuseData file into one GUIDO file through libvostrel, or, in
-// batch mode, many files into one folder.
-#include "BatchConversion.h"
-
-#include "BatchInputs.h"
-#include "CliArguments.h"
-#include "Conversion.h"
-#include "FileAccess.h"
-#include "FileReplacement.h"
-#include "PathText.h"
-#include "ScoreConversion.h"
+// The vostrel program: converts one MuseData file into one GUIDO file through libvostrel; joins the
+// parts of a work into one score; or, in batch mode, converts many files into one folder.
+#include "ExitStatus.h"
+#include "batch/BatchMode.h"
+#include "command/CliArguments.h"
+#include "files/SignalCleanup.h"
+#include "score/ScoreConversion.h"
+#include "single/SingleConversion.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <new>
 
 namespace {
 
-// Exit statuses.
-constexpr int kConversionFailed = 1;
-constexpr int kUsageError = 2;
+using namespace vostrel::cli;
 
-int usageError(const std::string& problem) {
-    std::fprintf(stderr, "vostrel: %s (see vostrel --help)\n", problem.c_str());
-    return kUsageError;
-}
-
-// A file that must not be written over; nothing is written.
-int refusal(const std::string& problem) {
-    std::fprintf(stderr, "vostrel: %s; nothing was written\n", problem.c_str());
-    return kConversionFailed;
-}
-
-// The renderer gmn2svg: beside the program (where the build and the installation put it), else on the
-// PATH.
-std::string renderer(const char* program) {
-    const std::filesystem::path beside = pathFromText(program).parent_path() / "gmn2svg";
-    std::error_code ignored;
-    return std::filesystem::exists(beside, ignored) ? pathText(beside) : "gmn2svg";
-}
-
-int runBatch(const CliArguments& arguments, const char* program) {
-    const std::string problem = checkBatchInputs(arguments.inputs);
-    if (!problem.empty())
-        return usageError(problem);
-    std::error_code error;
-    const std::filesystem::path outputDirectory = pathFromText(arguments.outputDirectory);
-    std::filesystem::create_directories(outputDirectory, error);
-    if (!std::filesystem::is_directory(outputDirectory))
-        return usageError("cannot create the output folder \"" + arguments.outputDirectory + "\"" +
-                          (error ? ": " + error.message() : ""));
-    BatchReport page(outputDirectory);
-    BatchConversion batch(outputDirectory, arguments.converterOptions, stdout,
-                          arguments.report ? &page : nullptr);
-    const int status = batch.run(findMuseDataFiles(arguments.inputs));
-    if (!arguments.report)
-        return status;
-    const std::string pageProblem = page.write(renderer(program));
-    if (!pageProblem.empty()) {
-        std::fprintf(stderr, "vostrel: the report is not written: %s\n", pageProblem.c_str());
-        return kConversionFailed;
-    }
-    std::printf("report: %s\n", pathText(outputDirectory / "index.html").c_str());
-    return status;
-}
-
-// The parts' logs go to the log file, or to standard error.
-int runScore(const CliArguments& arguments) {
-    if (arguments.hasLogPath) {
-        for (const std::string& file : arguments.inputs) {
-            if (sameFile(file, arguments.logPath))
-                return refusal("the log file " + arguments.logPath + " is the input file " + file);
-        }
-        if (sameFile(arguments.scorePath, arguments.logPath))
-            return refusal("the log file " + arguments.logPath + " is the score");
-    }
-    std::string logs;
-    ScoreConversion score(arguments.converterOptions, logs);
-    const std::string problem = score.run(arguments.inputs, pathFromText(arguments.scorePath));
-    const std::string logProblem =
-        arguments.hasLogPath ? replaceFile(pathFromText(arguments.logPath), logs) : std::string();
-    if (!arguments.hasLogPath)
-        std::fputs(logs.c_str(), stderr);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "vostrel: %s; the score %s is not written\n", problem.c_str(),
-                     arguments.scorePath.c_str());
-        return kConversionFailed;
-    }
-    if (!logProblem.empty()) {
-        std::fprintf(stderr, "vostrel: %s\n", logProblem.c_str());
-        return kConversionFailed;
-    }
-    return 0;
-}
-
-int runSingle(const CliArguments& arguments) {
-    ConversionRequest request;
-    request.source = arguments.input;
-    request.input = arguments.input;
-    request.inputName = arguments.input;
-    request.converterOptions = arguments.converterOptions;
-    request.output = arguments.outputPath;
-    if (arguments.hasLogPath)
-        request.log = arguments.logPath;
-    const ConversionResult result = convertSafely(request);
-    if (!arguments.hasLogPath)
-        std::fputs(result.log.c_str(), stderr);
-    if (result.ok)
-        return 0;
-    std::fprintf(stderr, "vostrel: %s\n", result.problem.c_str());
-    return kConversionFailed;
-}
-
-} // namespace
-
-int main(int argc, char* argv[]) {
-    const CliArguments arguments = parseCliArguments(argc, argv);
-    if (!arguments.error.empty())
-        return usageError(arguments.error);
+int run(const CliArguments& arguments, const char* program) {
     switch (arguments.mode) {
     case CliArguments::Mode::Usage:
         std::fputs(cliUsageText(), stderr);
         return kUsageError;
     case CliArguments::Mode::Help:
         std::fputs(cliHelpText(), stdout);
-        return 0;
+        return kSucceeded;
     case CliArguments::Mode::Version:
         std::printf("vostrel %s\n", VOSTREL_VERSION);
-        return 0;
+        return kSucceeded;
     case CliArguments::Mode::Batch:
-        return runBatch(arguments, argv[0]);
+        return convertBatch(arguments, program);
     case CliArguments::Mode::Score:
-        return runScore(arguments);
+        return convertScore(arguments);
     case CliArguments::Mode::Convert:
         break;
     }
-    return runSingle(arguments);
+    return convertSingleFile(arguments);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    installSignalCleanup();
+    try {
+        const CliArguments arguments = parseCliArguments(argc, argv);
+        if (!arguments.error.empty()) {
+            std::fprintf(stderr, "vostrel: %s (see vostrel --help)\n", arguments.error.c_str());
+            return kUsageError;
+        }
+        return run(arguments, argv[0]);
+    } catch (const std::bad_alloc&) {
+        std::fputs("vostrel: out of memory\n", stderr);
+        return kFailed;
+    }
 }

@@ -1,13 +1,16 @@
 #include "GmnWriter.h"
 
-#include "Options.h"
-
 #include <cinttypes>
 
 namespace vostrel {
 
 namespace {
 const char kBannerLine[] = "%**************************************************";
+}
+
+WriterSettings writerSettingsOf(const Options& runOptions) {
+    return {runOptions.beamMode, runOptions.trackComments, runOptions.measureNewlines,
+            runOptions.deferAttributes};
 }
 
 void GmnWriter::openDocument() {
@@ -25,7 +28,7 @@ void GmnWriter::openSegment(int track, int subtrack) {
     if (segmentCount_ > 1)
         std::fprintf(output_, ",");
     std::fprintf(output_, "\n");
-    if (options.trackComments) {
+    if (settings_.trackComments) {
         std::fprintf(output_, "\n%s\n", kBannerLine);
         if (track == -1)
             std::fprintf(output_, "%% subtrack %i from unmarked track", subtrack);
@@ -35,7 +38,7 @@ void GmnWriter::openSegment(int track, int subtrack) {
     }
     std::fprintf(output_, "\n[ ");
     selectStaff(1);
-    std::fprintf(output_, options.beamMode == BeamMode::Automatic ? "\\beamsAuto " : "\\beamsOff ");
+    std::fprintf(output_, settings_.beamMode == BeamMode::Automatic ? "\\beamsAuto " : "\\beamsOff ");
 }
 
 void GmnWriter::closeSegment() {
@@ -107,7 +110,7 @@ void GmnWriter::graceEnd() {
 }
 
 void GmnWriter::beamBegin(int count) {
-    switch (options.beamMode) {
+    switch (settings_.beamMode) {
     case BeamMode::Grouped:
         // A further beam level inside an open beam group writes nothing.
         if (segment_.beamDepth == 0)
@@ -125,7 +128,7 @@ void GmnWriter::beamBegin(int count) {
 }
 
 void GmnWriter::beamEnd(int count) {
-    switch (options.beamMode) {
+    switch (settings_.beamMode) {
     case BeamMode::Grouped:
         segment_.beamDepth -= count;
         if (segment_.beamDepth == 0)
@@ -143,32 +146,32 @@ void GmnWriter::beamEnd(int count) {
 
 void GmnWriter::barLine() {
     std::fprintf(output_, "|");
-    if (options.measureNewlines)
+    if (settings_.measureNewlines)
         std::fprintf(output_, "\n");
 }
 
 void GmnWriter::setClef(int code) {
     if (segment_.currentStaff == 1 || segment_.currentStaff == 2)
         segment_.pendingClef[segment_.currentStaff - 1] = code;
-    if (!options.deferAttributes)
+    if (!settings_.deferAttributes)
         writeClef(code);
 }
 
 void GmnWriter::setKey(int key) {
     segment_.pendingKey = key;
-    if (!options.deferAttributes)
+    if (!settings_.deferAttributes)
         writeKey(key);
 }
 
 void GmnWriter::setMeter(int numerator, int denominator) {
     segment_.pendingMeterNumerator = numerator;
     segment_.pendingMeterDenominator = denominator;
-    if (!options.deferAttributes)
+    if (!settings_.deferAttributes)
         writeMeter(numerator, denominator);
 }
 
 void GmnWriter::flushPending() {
-    if (!options.deferAttributes)
+    if (!settings_.deferAttributes)
         return;
     if (segment_.currentStaff == 1 || segment_.currentStaff == 2) {
         const int clef = segment_.pendingClef[segment_.currentStaff - 1];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Options.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -27,14 +29,25 @@ struct SegmentState {
     int pendingKey = kNotWritten;
 };
 
+// The settings that shape the writer's text: how beams are written, the comment above each segment,
+// a line break after each bar line, and clef, key and meter held back until the next event.
+struct WriterSettings {
+    BeamMode beamMode;
+    bool trackComments;
+    bool measureNewlines;
+    bool deferAttributes;
+};
+
+// The writer's settings among the options of a run.
+WriterSettings writerSettingsOf(const Options& runOptions);
+
 // The writer of a run's GUIDO text: every tag, event and separator of the document is written by one
-// of its operations. The run makes one for its output file and hands it down to the records. Reads
-// the beam, comment, newline and deferral settings from the library's options. Write errors of the
-// stream are not checked.
+// of its operations. The run makes one for its output file and hands it down to the records. Write
+// errors of the stream are not checked.
 class GmnWriter {
 public:
-    // Writes into output, which the caller owns and keeps open while writing.
-    explicit GmnWriter(std::FILE* output) : output_(output) {}
+    // Writes into output, which the caller owns and keeps open while writing, as settings say.
+    GmnWriter(std::FILE* output, const WriterSettings& settings) : output_(output), settings_(settings) {}
     GmnWriter(const GmnWriter&) = delete;
     GmnWriter& operator=(const GmnWriter&) = delete;
 
@@ -89,6 +102,7 @@ private:
     void writeMeter(int numerator, int denominator);
 
     std::FILE* output_;
+    const WriterSettings settings_;
     int segmentCount_ = 0;
     SegmentState segment_;
 };

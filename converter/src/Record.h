@@ -56,7 +56,9 @@ protected:
     virtual ~Record();
 
     // Reads the footnote, level and track columns 13-15 shared by note, back and measure lines.
-    // Returns -1 when a message of severity ERROR was reported, else 0.
+    // Returns -1 when a message of severity ERROR was reported, else 0. The records that call it go
+    // on parsing whatever it returns, on purpose: a bad track character is reported as an error, the
+    // record keeps track -1, and reading continues.
     int parseCommonColumns(const char* line);
     // Reports a message at the record's line; true when its severity says stop.
     bool reportStops(MessageId id, int column = 0) const;

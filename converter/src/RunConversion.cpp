@@ -65,7 +65,7 @@ int runConversion(int argc, char* const argv[]) {
     FileHandle output = openOutputFile();
     if (!output)
         return -1;
-    GmnWriter writer(output.get());
+    GmnWriter writer(output.get(), writerSettingsOf(options));
     // After this, the output holds every subtrack as a GUIDO sequence, or the text written up to a fault.
     const int result = writeDocument(converter.subtracks, writer, converter.writeContext);
     // A full disk or a file size limit shows as the stream's error flag, which every failed write

@@ -1,8 +1,10 @@
-#include "BatchInputs.h"
+#include "batch/BatchInputs.h"
 #include "TestSupport.h"
 
 namespace vostrel::test {
 namespace {
+
+using namespace vostrel::cli;
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
-#include "MultiPartFile.h"
 #include "TestSupport.h"
+#include "pipeline/MultiPartFile.h"
 
 #include "testsupport/ProgramRun.h"
 #include "testsupport/SharedData.h"
@@ -17,6 +17,8 @@
 
 namespace vostrel::test {
 namespace {
+
+using namespace vostrel::cli;
 
 namespace fs = std::filesystem;
 

@@ -228,10 +228,35 @@ TEST_F(CliTest, AKilledRunLeavesTheOldFileAndDoesNotBlockTheNext) {
     EXPECT_EQ(run("(ulimit -f 8; exec $V -o old.gmn long.md)"), 128 + SIGXFSZ);
     EXPECT_EQ(file("old.gmn"), "old\n");
     const std::vector<std::string> stale = leftovers();
-    ASSERT_EQ(stale.size(), 2u) << "the killed run's temporary GUIDO file and log";
+    // The log's temporary file has no name to leave behind.
+    ASSERT_EQ(stale.size(), 1u) << "the killed run's temporary GUIDO file";
     EXPECT_EQ(run("$V -o old.gmn long.md"), 0) << file("stderr.txt");
     EXPECT_EQ(file("old.gmn"), longGmn_);
     EXPECT_EQ(leftovers(), stale);
+}
+
+// A stop by SIGTERM or SIGINT while the library waits for its input (a FIFO no one writes) ends the
+// program as the signal does, with no temporary file left behind and the old files as they were.
+TEST_F(CliTest, AStopBySignalLeavesNoTemporaryFile) {
+    writeFile(dir_.file("old.gmn"), "old\n");
+    writeFile(dir_.file("old.log"), "old log\n");
+    ASSERT_EQ(run("mkfifo in.fifo"), 0);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        // The program replaces the shell, so that the watcher knows its process and the signal is not
+        // one that the shell ignores for a background job.
+        const std::string script =
+            "(for i in $(seq 1000); do ls | grep -q 'old.gmn[.]' && break; sleep 0.01; done; "
+            "kill -" +
+            std::to_string(signal) + " $$) & exec \"$V\" --log old.log -o old.gmn in.fifo";
+        testsupport::RunSettings settings;
+        settings.folder = dir_.path();
+        settings.environment = {"TMPDIR=" + dir_.file("tmp"), std::string("V=") + VOSTREL_TEST_PROGRAM};
+        const testsupport::ProgramRun stopped = testsupport::runProgram({"/bin/sh", "-c", script}, settings);
+        EXPECT_EQ(stopped.signal, signal) << stopped.err;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << signal;
+        EXPECT_EQ(file("old.gmn"), "old\n");
+        EXPECT_EQ(file("old.log"), "old log\n");
+    }
 }
 
 TEST_F(CliTest, PermissionsOfAReplacedFileStay) {

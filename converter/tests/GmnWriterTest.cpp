@@ -7,16 +7,43 @@ namespace {
 
 class GmnWriterTest : public VostrelTest {
 protected:
+    // What the action writes through a writer with settings_.
+    std::string written(const std::function<void(GmnWriter&)>& action) {
+        return captureWriter(action, settings_);
+    }
+
     // What the action writes after a segment has been opened, without the segment's opening text.
     std::string inSegment(const std::function<void(GmnWriter&)>& action) {
-        const std::string opening = captureWriter([](GmnWriter& w) { w.openSegment(-1, 1); });
-        const std::string text = captureWriter([&](GmnWriter& w) {
+        const std::string opening = written([](GmnWriter& w) { w.openSegment(-1, 1); });
+        const std::string text = written([&](GmnWriter& w) {
             w.openSegment(-1, 1);
             action(w);
         });
         return text.substr(opening.size());
     }
+
+    // The writer's settings of a run with the default options.
+    WriterSettings settings_ = writerSettingsOf(Options{});
 };
+
+TEST_F(GmnWriterTest, TheSettingsAreTakenFromTheOptions) {
+    Options given;
+    given.beamMode = BeamMode::PerLevel;
+    given.trackComments = false;
+    given.deferAttributes = false;
+    WriterSettings settings = writerSettingsOf(given);
+    EXPECT_EQ(settings.beamMode, BeamMode::PerLevel);
+    EXPECT_FALSE(settings.trackComments);
+    EXPECT_TRUE(settings.measureNewlines);
+    EXPECT_FALSE(settings.deferAttributes);
+    given = Options{};
+    given.measureNewlines = false;
+    settings = writerSettingsOf(given);
+    EXPECT_EQ(settings.beamMode, BeamMode::Grouped);
+    EXPECT_TRUE(settings.trackComments);
+    EXPECT_FALSE(settings.measureNewlines);
+    EXPECT_TRUE(settings.deferAttributes);
+}
 
 TEST_F(GmnWriterTest, RepeatedOctavesAndDurationsAreLeftOut) {
     EXPECT_EQ(inSegment([](GmnWriter& w) {
@@ -145,7 +172,7 @@ TEST_F(GmnWriterTest, EmptyEventsWriteAttributesToo) {
 }
 
 TEST_F(GmnWriterTest, WithoutDeferralAttributesAreWrittenAtOnce) {
-    options.deferAttributes = false;
+    settings_.deferAttributes = false;
     EXPECT_EQ(inSegment([](GmnWriter& w) {
                   w.setClef(22);
                   w.setKey(-2);
@@ -185,7 +212,7 @@ TEST_F(GmnWriterTest, ClefCodes) {
     const Case cases[] = {{4, "\\clef<\"g2\"> "},    {22, "\\clef<\"f4\"> "},   {13, "\\clef<\"c3\"> "},
                           {34, "\\clef<\"g2-8\"> "}, {64, "\\clef<\"g2+8\"> "}, {15, "\\clef<\"c1\"> "},
                           {94, "\\clef<\"g2"},       {-4, "\\clef<\"g10\"> "},  {-14, "\\clef<10\"> "}};
-    options.deferAttributes = false;
+    settings_.deferAttributes = false;
     for (const Case& c : cases)
         EXPECT_EQ(inSegment([&](GmnWriter& w) { w.setClef(c.code); }), c.text) << c.code;
 }
@@ -214,7 +241,7 @@ TEST_F(GmnWriterTest, BeamModes) {
                           {BeamMode::Automatic, ""},
                           {BeamMode::Off, ""}};
     for (const Case& c : cases) {
-        options.beamMode = c.mode;
+        settings_.beamMode = c.mode;
         EXPECT_EQ(inSegment([](GmnWriter& w) {
                       w.beamBegin(1);
                       w.beamBegin(1);
@@ -223,7 +250,7 @@ TEST_F(GmnWriterTest, BeamModes) {
                   }),
                   c.text);
     }
-    options.beamMode = BeamMode::Grouped;
+    settings_.beamMode = BeamMode::Grouped;
     EXPECT_EQ(inSegment([](GmnWriter& w) {
                   w.beamBegin(2);
                   w.beamEnd(1);
@@ -246,13 +273,13 @@ TEST_F(GmnWriterTest, TagTexts) {
                   w.barLine();
               }),
               "\\tieBegin:1 \\tieEnd:1 \\slurBegin:2 \\slurEnd:2 \\cueBegin \\cueEnd \\grace( ) |\n");
-    options.measureNewlines = false;
+    settings_.measureNewlines = false;
     EXPECT_EQ(inSegment([](GmnWriter& w) { w.barLine(); }), "|");
 }
 
 TEST_F(GmnWriterTest, DocumentFrame) {
     const std::string banner = "%**************************************************";
-    EXPECT_EQ(captureWriter([](GmnWriter& w) {
+    EXPECT_EQ(written([](GmnWriter& w) {
                   w.openDocument();
                   w.openSegment(-1, 1);
                   w.selectStaff(1);
@@ -264,9 +291,9 @@ TEST_F(GmnWriterTest, DocumentFrame) {
               "{\n\n" + banner + "\n% subtrack 1 from unmarked track\n" + banner +
                   "\n[ \\staff<1> \\beamsOff ],\n\n" + banner + "\n% subtrack 2 from track 3\n" + banner +
                   "\n[ \\staff<1> \\beamsOff ]\n}\n");
-    options.trackComments = false;
-    options.beamMode = BeamMode::Automatic;
-    EXPECT_EQ(captureWriter([](GmnWriter& w) {
+    settings_.trackComments = false;
+    settings_.beamMode = BeamMode::Automatic;
+    EXPECT_EQ(written([](GmnWriter& w) {
                   w.openDocument();
                   w.openSegment(0, 1);
                   w.closeSegment();
@@ -276,8 +303,8 @@ TEST_F(GmnWriterTest, DocumentFrame) {
 }
 
 TEST_F(GmnWriterTest, NothingOfASegmentLeaksIntoTheNext) {
-    EXPECT_EQ(captureWriter([](GmnWriter& w) {
-                  options.trackComments = false;
+    settings_.trackComments = false;
+    EXPECT_EQ(written([](GmnWriter& w) {
                   w.openSegment(-1, 1);
                   w.selectStaff(2);
                   w.stemsUp();

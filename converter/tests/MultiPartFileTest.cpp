@@ -1,4 +1,4 @@
-#include "MultiPartFile.h"
+#include "pipeline/MultiPartFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 
 namespace vostrel::test {
 namespace {
+
+using namespace vostrel::cli;
 
 struct SplitCase {
     const char* what;

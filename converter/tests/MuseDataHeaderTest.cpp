@@ -1,9 +1,11 @@
-#include "MuseDataHeader.h"
+#include "pipeline/MuseDataHeader.h"
 
 #include <gtest/gtest.h>
 
 namespace vostrel::test {
 namespace {
+
+using namespace vostrel::cli;
 
 // Eleven header lines after a comment block, as the published parts have them.
 std::string part(const std::string& reference, const std::string& work, const std::string& movement,

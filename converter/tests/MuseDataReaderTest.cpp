@@ -3,23 +3,9 @@
 #include "MeasureRecord.h"
 #include "TestSupport.h"
 
+#include "testsupport/AllocationFailures.h"
+
 #include <limits>
-#include <new>
-
-// Record objects are created with the non-throwing form of new; this test binary can make it fail.
-namespace {
-bool failNothrowNew = false;
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (failNothrowNew)
-        return nullptr;
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 namespace vostrel::test {
 namespace {
@@ -174,10 +160,14 @@ TEST_F(MuseDataReaderTest, AFailedRecordStopsReadingAndEarlierRecordsStay) {
     EXPECT_EQ(kinds(), (std::vector<RecordKind>{RecordKind::Attributes, RecordKind::Measure}));
 }
 
+// Record objects are created with the nothrow form of new.
 TEST_F(MuseDataReaderTest, ARecordThatCannotBeCreatedStopsReading) {
-    failNothrowNew = true;
-    const std::string log = readText(headerLines(11) + "$  Q:4\n");
-    failNothrowNew = false;
+    std::string log;
+    {
+        testsupport::AllocationFailures failures(testsupport::AllocationForm::nothrow, 0, 1);
+        log = readText(headerLines(11) + "$  Q:4\n");
+        EXPECT_EQ(failures.refused(), 1);
+    }
     EXPECT_EQ(log, "ERROR near line 12:internal error: couldn't create record-object\n" + kAborted);
     EXPECT_EQ(result_, -1);
 }

@@ -34,7 +34,7 @@ protected:
             convertSubtracks(converter.subtracks);
         });
         std::FILE* file = std::tmpfile();
-        GmnWriter writer(file);
+        GmnWriter writer(file, writerSettingsOf(options));
         log_ = captureStdout(
             [&] { result_ = writeDocument(converter.subtracks, writer, converter.writeContext); });
         std::fflush(file);

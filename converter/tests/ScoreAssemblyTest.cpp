@@ -1,9 +1,11 @@
-#include "ScoreAssembly.h"
+#include "pipeline/ScoreAssembly.h"
 
 #include <gtest/gtest.h>
 
 namespace vostrel::test {
 namespace {
+
+using namespace vostrel::cli;
 
 // Two documents as the library writes them: a part on one staff with two sequences, and a part on
 // two staves.

@@ -44,9 +44,9 @@ std::string captureStream(const std::function<void(std::FILE*)>& action) {
 
 } // namespace
 
-std::string captureWriter(const std::function<void(GmnWriter&)>& action) {
+std::string captureWriter(const std::function<void(GmnWriter&)>& action, const WriterSettings& settings) {
     return captureStream([&](std::FILE* file) {
-        GmnWriter writer(file);
+        GmnWriter writer(file, settings);
         action(writer);
     });
 }

@@ -37,8 +37,8 @@ using testsupport::writeFile;
 // What the action printed to standard output.
 std::string captureStdout(const std::function<void()>& action);
 
-// What the action wrote through a new GUIDO writer.
-std::string captureWriter(const std::function<void(GmnWriter&)>& action);
+// What the action wrote through a new GUIDO writer with the given settings.
+std::string captureWriter(const std::function<void(GmnWriter&)>& action, const WriterSettings& settings);
 
 // What the record's describe operation writes.
 std::string describeText(const Record& record);

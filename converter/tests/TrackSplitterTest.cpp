@@ -1,7 +1,8 @@
 #include "TrackSplitter.h"
-#include "AllocationLimit.h"
 #include "TestSupport.h"
 #include "TimePass.h"
+
+#include "testsupport/AllocationFailures.h"
 
 #include <new>
 
@@ -88,26 +89,29 @@ TEST_F(TrackSplitterTest, AMeasureInsideATakenNoteStaysWithTheRest) {
 }
 
 // Memory running out at any allocation of the split leaves every record to the lists that free it.
+// The loop ends at the first split that needs no more allocations than it is allowed.
 TEST_F(TrackSplitterTest, RunningOutOfMemoryWhileSplittingLeavesNoRecordBehind) {
     const std::vector<std::string> lines{"$  Q:4",          noteLine("C5", 8), "back   8",
                                          noteLine("E4", 4), noteLine("F4", 4), "measure 2"};
-    for (int allowed = 0;; ++allowed) {
+    int allowed = 0;
+    for (bool injected = true; injected; ++allowed) {
         bool ranOut = false;
         {
             Converter converter;
             readRecords(converter, lines);
             captureStdout([&] { computeTimesAndChords(converter.records); });
+            testsupport::AllocationFailures failures(testsupport::AllocationForm::throwing, allowed, 1);
             try {
-                AllocationLimit limit(allowed);
                 splitTracks(converter.records, converter.subtracks);
             } catch (const std::bad_alloc&) {
                 ranOut = true;
             }
+            injected = failures.refused() == 1;
         }
+        EXPECT_EQ(ranOut, injected) << "the failed allocation " << allowed + 1 << " ends the split";
         EXPECT_EQ(Record::liveCount(), 0) << "after " << allowed << " allocations";
-        if (!ranOut)
-            break;
     }
+    EXPECT_GT(allowed, 2) << "the split allocates its subtracks";
 }
 
 TEST_F(TrackSplitterTest, OverlapLooksAtChordGroupsOnly) {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace plim {
 
@@ -129,7 +130,12 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
                                           : tempoMarks(performance, perQuarter);
     Score score = buildScore(parts, meter, keys, std::move(tempos), perQuarter);
     score.title = performance.title;
-    return writeGmn(score, settings);
+    std::ostringstream text;
+    if (!writeGmn(score, settings, text)) {
+        error = "out of memory while writing the GUIDO text";
+        return std::nullopt;
+    }
+    return text.str();
 }
 
 } // namespace plim

@@ -1,7 +1,6 @@
 #include "GmnWriter.h"
 
 #include <numeric>
-#include <sstream>
 
 namespace plim {
 
@@ -9,9 +8,10 @@ namespace {
 
 class Writer {
 public:
-    Writer(const Score& score, const Settings& settings) : score_(score), settings_(settings) {}
+    Writer(const Score& score, const Settings& settings, std::ostream& out)
+        : score_(score), settings_(settings), out_(out) {}
 
-    std::string write() {
+    bool write() {
         out_ << "{\n";
         for (std::size_t v = 0; v < score_.voices.size(); ++v) {
             if (v > 0)
@@ -19,7 +19,7 @@ public:
             writeSequence(score_.voices[v], v == 0);
         }
         out_ << "\n}\n";
-        return out_.str();
+        return static_cast<bool>(out_.flush());
     }
 
 private:
@@ -158,15 +158,15 @@ private:
 
     const Score& score_;
     const Settings& settings_;
-    std::ostringstream out_;
+    std::ostream& out_;
     std::size_t nextTempo_ = 0;
     bool inTie_ = false;
 };
 
 } // namespace
 
-std::string writeGmn(const Score& score, const Settings& settings) {
-    return Writer(score, settings).write();
+bool writeGmn(const Score& score, const Settings& settings, std::ostream& out) {
+    return Writer(score, settings, out).write();
 }
 
 } // namespace plim

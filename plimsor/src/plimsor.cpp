@@ -6,6 +6,7 @@
 #include "Settings.h"
 
 #include <iostream>
+#include <new>
 #include <string>
 
 namespace {
@@ -89,6 +90,8 @@ extern "C" PLIMSOR_API int plimsor(const char* ini, const char* input, const cha
     // No exception may cross into the caller; the only one expected here is running out of memory.
     try {
         return convert(ini, input, output);
+    } catch (const std::bad_alloc&) {
+        Messages(input).say("not converted: out of memory");
     } catch (const std::exception& e) {
         Messages(input).say(std::string("not converted: ") + e.what());
     } catch (...) {

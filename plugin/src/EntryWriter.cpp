@@ -3,7 +3,6 @@
 #include "DurationText.h"
 #include "ExportOptions.h"
 #include "HostRecords.h"
-#include "LyricText.h"
 #include "PitchText.h"
 
 #include <cstring>
@@ -60,8 +59,7 @@ bool EntryWriter::writeLyricOpening(const EntryFields& entry) {
     if ((options_ & optLyrics) == 0 || (entry.ef & FINALE_EF_LYRIC) == 0) {
         return false;
     }
-    kelvane::writeLyricOpening(output_, loadSyllable(entry.number), exportOptions.dyText,
-                               exportOptions.fontSizeText);
+    kelvane::writeLyricOpening(output_, loadSyllable(entry.number), lyrics_.dyText, lyrics_.fontSizeText);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LyricText.h"
 #include "TextOutput.h"
 #include "kelvane/RecordFields.h"
 
@@ -15,8 +16,10 @@ constexpr std::int32_t beamHold = 1;
 // 1 of the OutputBuffer until a second note shows that a group is real.
 class EntryWriter {
 public:
-    // Writes through output (not owned) with the option bits of optionWord.
-    EntryWriter(TextOutput& output, std::uint32_t optionWord) : output_(output), options_(optionWord) {}
+    // Writes through output (not owned) with the option bits of optionWord, and lyrics with the
+    // texts of lyrics.
+    EntryWriter(TextOutput& output, std::uint32_t optionWord, const LyricTexts& lyrics)
+        : output_(output), options_(optionWord), lyrics_(lyrics) {}
 
     // The key in effect for the entries that follow.
     void setKeyCode(std::int32_t keyCode) { keyCode_ = keyCode; }
@@ -49,6 +52,7 @@ private:
 
     TextOutput& output_;
     std::uint32_t options_;
+    const LyricTexts lyrics_;
     std::int32_t keyCode_ = 0;
     bool graceOpen_ = false;
     BeamState beamState_ = BeamState::none;

@@ -4,6 +4,7 @@
 #include "ExportOptions.h"
 #include "FramingWriter.h"
 #include "HostRecords.h"
+#include "OutputBuffer.h"
 #include "PendingEntries.h"
 #include "TextOutput.h"
 
@@ -23,9 +24,11 @@ constexpr int layersPerStaff = 4;
 // framing goes; the framing writer and the entry writer write the text.
 class RegionWalk {
 public:
-    RegionWalk(std::FILE* file, const RegionFields& region, std::uint32_t options)
-        : output_(file), framing_(output_, options), writer_(output_, options), region_(region),
-          options_(options) {}
+    RegionWalk(std::FILE* file, OutputBuffer& buffer, const RegionFields& region,
+               const ExportOptions& options)
+        : output_(file, buffer), framing_(output_, options.word),
+          writer_(output_, options.word, {options.dyText, options.fontSizeText}), region_(region),
+          options_(options.word) {}
 
     void run();
 
@@ -35,6 +38,7 @@ private:
     void exportMeasure(int staff, int layer, int measure);
     void takeEntry(const void* frame, int staff, int measure, int index);
     void openSequence(std::int32_t keyCode);
+    void writeSkippedMeasures(int measure);
     void closeSequence();
     void fillMeasure();
 
@@ -57,6 +61,8 @@ private:
         std::int64_t offsetDenominator = 1;
         int taken = 0;                    // entries that a further pass took
         std::int64_t runningPosition = 0; // position reached in the current measure
+        Meter skippedMeter;               // the meter of the measures visited before a sequence opened,
+        bool skippedMetersDiffer = false; // unless they have more than one
     };
     LayerPass pass_;
 
@@ -133,6 +139,11 @@ void RegionWalk::exportMeasure(int staff, int layer, int measure) {
         framing_.writeBarLine(measure);
         pass_.runningPosition = 0;
     }
+    if (!pass_.sequenceOpen) {
+        pass_.skippedMetersDiffer =
+            pass_.skippedMetersDiffer || (pass_.offsetNumerator != 0 && measure_.meter != pass_.skippedMeter);
+        pass_.skippedMeter = measure_.meter;
+    }
     addFraction(measure_.meter.numerator, measure_.meter.denominator, &pass_.offsetNumerator,
                 &pass_.offsetDenominator);
 }
@@ -163,12 +174,19 @@ void RegionWalk::takeEntry(const void* frame, int staff, int measure, int index)
     } else if (keyChanged) {
         framing_.writeKey(keyCode);
     }
+    // The sequence begins late: fill the measures of the pass before it. The GUIDO engine draws bar
+    // lines by the meter in force, counted from where the meter tag stands, so one filler under this
+    // measure's meter does only when the measures before it have that meter too.
+    const bool lateStart = opensSequence && pass_.offsetNumerator != 0;
+    const bool underOneMeter = !pass_.skippedMetersDiffer && pass_.skippedMeter == measure_.meter;
+    if (lateStart && !underOneMeter) {
+        writeSkippedMeasures(measure);
+    }
     if (measure_.meterChanged) {
         framing_.writeMeter(measure_.meter);
         measure_.meterChanged = false;
     }
-    if (opensSequence && pass_.offsetNumerator != 0) {
-        // The sequence begins late: fill the measures of the pass before it.
+    if (lateStart && underOneMeter) {
         framing_.writeStretch(pass_.offsetNumerator, pass_.offsetDenominator);
     }
     measure_.hadEntry = true;
@@ -191,6 +209,32 @@ void RegionWalk::openSequence(std::int32_t keyCode) {
     measure_.meterChanged = true;
     pass_.runningPosition = 0;
     framing_.openSequence(keyCode);
+}
+
+// The measures of the pass before this one: each run of one meter as a filler under its meter tag,
+// with a bar line behind it.
+void RegionWalk::writeSkippedMeasures(int measure) {
+    Meter run;
+    std::int64_t numerator = 0;
+    std::int64_t denominator = 1;
+    const auto writeRun = [&] {
+        framing_.writeMeter(run);
+        framing_.writeStretch(numerator, denominator);
+        framing_.writeBar();
+        numerator = 0;
+        denominator = 1;
+    };
+    for (int skipped = region_.firstMeasure; skipped < measure; ++skipped) {
+        Meter meter;
+        measureMeter(static_cast<std::int16_t>(skipped), &meter.numerator, &meter.denominator);
+        if (numerator != 0 && meter != run) {
+            writeRun();
+        }
+        run = meter;
+        addFraction(meter.numerator, meter.denominator, &numerator, &denominator);
+    }
+    writeRun();
+    measure_.meterChanged = measure_.meter != run;
 }
 
 void RegionWalk::closeSequence() {
@@ -230,7 +274,7 @@ void exportDocument(HWND owner, const void* region, const char* path) {
         return;
     }
     exportOptions.remembered = exportOptions.word;
-    RegionWalk(file, readRegion(region), exportOptions.word).run();
+    RegionWalk(file, outputBuffer, readRegion(region), exportOptions).run();
     // A failed write or close means a file that is not what the export wrote: the user learns it as
     // for a file that cannot be opened.
     const bool written = std::ferror(file) == 0;

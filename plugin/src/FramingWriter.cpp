@@ -29,6 +29,8 @@ void FramingWriter::closeDocument() {
 }
 
 void FramingWriter::nextStaff() {
+    // A staff of one sequence keeps the stem directions the engine chooses.
+    output_.releaseHold(stemHold);
     ++staffOrdinal_;
     sequencesInStaff_ = 0;
 }
@@ -39,14 +41,32 @@ void FramingWriter::openSequence(std::int32_t keyCode) {
     }
     ++sequencesWritten_;
     output_.write("[ ");
-    if (option(optBeaming)) {
-        output_.write("\\beamsOff ");
-    }
+    // The staff tag comes first: the GUIDO engine puts a voice whose sequence begins with another
+    // tag on a staff of its own before it moves it, and draws that staff empty.
     if (option(optStaffNumbersAndBars)) {
         output_.writeFormatted("\\staff<%i> ", staffOrdinal_);
     }
+    if (option(optBeaming)) {
+        output_.write("\\beamsOff ");
+    }
+    writeStemDirection();
     ++sequencesInStaff_;
     writeKey(keyCode);
+}
+
+void FramingWriter::writeStemDirection() {
+    // Sequences of one staff share its lines: the first one's stems go up and the others' down, so
+    // that the voices do not read as one line of chords. Whether the first one has company is known
+    // only when the second opens, so the first one's text is held until then, or until the staff ends.
+    if (sequencesInStaff_ == 0) {
+        output_.placeHold(stemHold);
+        return;
+    }
+    if (sequencesInStaff_ == 1) {
+        output_.insertAtHold(stemHold, "\\stemsUp ");
+        output_.releaseHold(stemHold);
+    }
+    output_.write("\\stemsDown ");
 }
 
 void FramingWriter::closeSequence() {
@@ -74,9 +94,7 @@ void FramingWriter::completeMeasure(std::int64_t position, const Meter& meter) {
 }
 
 void FramingWriter::writeBarLine(int measure) {
-    if (option(optStaffNumbersAndBars)) {
-        output_.write("| ");
-    }
+    writeBar();
     if (measure % 3 == 0) {
         if (option(optLineBreaks)) {
             output_.write("\r\n");
@@ -84,6 +102,12 @@ void FramingWriter::writeBarLine(int measure) {
         if (option(optComments)) {
             output_.writeFormatted("(* M.%i *) ", measure + 1);
         }
+    }
+}
+
+void FramingWriter::writeBar() {
+    if (option(optStaffNumbersAndBars)) {
+        output_.write("| ");
     }
 }
 

@@ -7,14 +7,19 @@
 
 namespace kelvane {
 
+// The number of the OutputBuffer hold that keeps a staff's first sequence back until it is known
+// whether the staff has another one.
+constexpr std::int32_t stemHold = 2;
+
 // The meter of a measure as a fraction of a whole note, unreduced.
 struct Meter {
     std::int32_t numerator = 0;
     std::int32_t denominator = 0;
 
-    bool operator!=(const Meter& other) const {
-        return numerator != other.numerator || denominator != other.denominator;
+    bool operator==(const Meter& other) const {
+        return numerator == other.numerator && denominator == other.denominator;
     }
+    bool operator!=(const Meter& other) const { return !(*this == other); }
 };
 
 // Writes the framing of an export around the entries: the header comments, the segment's braces,
@@ -34,7 +39,8 @@ public:
     // The staff after the current one begins; its first sequence fills with rests.
     void nextStaff();
 
-    // Opens a sequence of the current staff in keyCode, with the separator from the one before.
+    // Opens a sequence of the current staff in keyCode, with the separator from the one before;
+    // when the staff has more than one, the first one's stems go up and the others' down.
     void openSequence(std::int32_t keyCode);
     void closeSequence();
 
@@ -51,10 +57,13 @@ public:
     // What follows every measure of a sequence but the region's last: bar line, and after every
     // third measure a line break and the number of the next measure.
     void writeBarLine(int measure);
+    // The bar line alone (with optStaffNumbersAndBars).
+    void writeBar();
 
 private:
     bool option(std::uint32_t mask) const { return (options_ & mask) != 0; }
     void writeHeader();
+    void writeStemDirection();
     Filler filler() const { return sequencesInStaff_ == 1 ? Filler::rest : Filler::empty; }
 
     TextOutput& output_;

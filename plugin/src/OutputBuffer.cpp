@@ -86,15 +86,32 @@ void OutputBuffer::placeHold(std::int32_t id) {
             return;
         }
     }
-    link->holdId = id < 0 ? 0 : id;
+    addMarker(link, id < 0 ? 0 : id);
+}
+
+void OutputBuffer::addMarker(OutputChunk* link, std::int32_t id) {
+    // The link is the chain's last, so it comes behind every marker.
+    link->holdId = id;
+    link->nextMarker = nullptr;
+    (lastMarker_ != nullptr ? lastMarker_->nextMarker : firstMarker_) = link;
+    lastMarker_ = link;
     ++activeHolds_;
 }
 
-bool OutputBuffer::insertAtHold(std::int32_t id, const char* text, std::size_t length) {
-    OutputChunk* found = &head_;
-    while (found != nullptr && found->holdId != id) {
-        found = found->next.get();
+OutputChunk* OutputBuffer::firstMarker(std::int32_t id, OutputChunk** before) const {
+    *before = nullptr;
+    for (OutputChunk* marker = firstMarker_; marker != nullptr; marker = marker->nextMarker) {
+        if (marker->holdId == id) {
+            return marker;
+        }
+        *before = marker;
     }
+    return nullptr;
+}
+
+bool OutputBuffer::insertAtHold(std::int32_t id, const char* text, std::size_t length) {
+    OutputChunk* before = nullptr;
+    OutputChunk* found = firstMarker(id, &before);
     if (found == nullptr) {
         return false;
     }
@@ -106,42 +123,54 @@ bool OutputBuffer::insertAtHold(std::int32_t id, const char* text, std::size_t l
     moved->text = std::move(found->text);
     moved->holdId = found->holdId;
     moved->next = std::move(found->next);
+    moved->nextMarker = found->nextMarker;
+    (before != nullptr ? before->nextMarker : firstMarker_) = moved.get();
+    if (lastMarker_ == found) {
+        lastMarker_ = moved.get();
+    }
     if (tail_ == found) {
         tail_ = moved.get();
     }
     found->next = std::move(moved);
     found->text = std::move(copy);
     found->holdId = -1;
+    found->nextMarker = nullptr;
     return true;
 }
 
-void OutputBuffer::clearHold(OutputChunk* from, std::int32_t id) {
-    if (id < 0) {
-        for (OutputChunk* link = from; link != nullptr; link = link->next.get()) {
-            link->holdId = -1;
-        }
-        activeHolds_ = 0;
+void OutputBuffer::clearHold(std::int32_t id) {
+    OutputChunk* before = nullptr;
+    OutputChunk* found = firstMarker(id, &before);
+    if (found == nullptr) {
         return;
     }
-    for (OutputChunk* link = from; link != nullptr; link = link->next.get()) {
-        if (link->holdId == id) {
-            link->holdId = -1;
-            --activeHolds_;
-            return;
-        }
+    (before != nullptr ? before->nextMarker : firstMarker_) = found->nextMarker;
+    if (lastMarker_ == found) {
+        lastMarker_ = before;
     }
+    found->holdId = -1;
+    found->nextMarker = nullptr;
+    --activeHolds_;
+}
+
+void OutputBuffer::clearAllHolds() {
+    for (OutputChunk* marker = firstMarker_; marker != nullptr;) {
+        OutputChunk* next = marker->nextMarker;
+        marker->holdId = -1;
+        marker->nextMarker = nullptr;
+        marker = next;
+    }
+    firstMarker_ = nullptr;
+    lastMarker_ = nullptr;
+    activeHolds_ = 0;
 }
 
 void OutputBuffer::releaseHold(std::FILE* file, std::int32_t id) {
+    // The first marker carrying id, the head included, is cleared; a negative id clears them all.
     if (id < 0) {
-        head_.holdId = -1;
-        activeHolds_ = 0;
-        clearHold(head_.next.get(), -1);
-    } else if (head_.holdId == id) {
-        head_.holdId = -1;
-        --activeHolds_;
+        clearAllHolds();
     } else {
-        clearHold(head_.next.get(), id);
+        clearHold(id);
     }
     flush(file);
 }
@@ -159,6 +188,14 @@ void OutputBuffer::flush(std::FILE* file) {
         OutputChunkPtr emptied = std::move(head_.next);
         if (tail_ == emptied.get()) {
             tail_ = &head_;
+        }
+        if (emptied->holdId != -1) {
+            // Every link in front of the first marker has been written, so this one is it.
+            head_.nextMarker = emptied->nextMarker;
+            firstMarker_ = &head_;
+            if (lastMarker_ == emptied.get()) {
+                lastMarker_ = &head_;
+            }
         }
         head_.text = std::move(emptied->text);
         head_.holdId = emptied->holdId;

@@ -18,9 +18,10 @@ using OutputChunkPtr = std::unique_ptr<OutputChunk, OutputChunkDeleter>;
 
 // One link of the chain of held text.
 struct OutputChunk {
-    std::unique_ptr<char[]> text; // owned NUL-terminated copy, or null for a link without text
-    OutputChunkPtr next;          // owned following link, or null
-    std::int32_t holdId = -1;     // -1: no hold; 0 or more: this link is the marker of that hold
+    std::unique_ptr<char[]> text;      // owned NUL-terminated copy, or null for a link without text
+    OutputChunkPtr next;               // owned following link, or null
+    std::int32_t holdId = -1;          // -1: no hold; 0 or more: this link is the marker of that hold
+    OutputChunk* nextMarker = nullptr; // a marker's next marker in the chain (not owned), or null
 };
 
 // Stands between the export and its file. Without a hold, text goes straight to the file; once a
@@ -62,13 +63,20 @@ public:
 
 private:
     void appendChunk(std::FILE* file, const char* text, std::size_t length);
-    void clearHold(OutputChunk* from, std::int32_t id);
+    void addMarker(OutputChunk* link, std::int32_t id);
+    OutputChunk* firstMarker(std::int32_t id, OutputChunk** before) const;
+    void clearHold(std::int32_t id);
+    void clearAllHolds();
     void flush(std::FILE* file);
     void writeThrough(std::FILE* file, const char* text, std::size_t length);
     OutputChunk* addLinkBehind(OutputChunk* link);
 
     OutputChunk head_;
     OutputChunk* tail_ = &head_; // the last link, so that appending does not walk the chain
+    // The markers in chain order, linked through nextMarker, so that finding a hold does not walk
+    // the text held in front of it (a staff's first sequence can be held whole).
+    OutputChunk* firstMarker_ = nullptr;
+    OutputChunk* lastMarker_ = nullptr;
     std::int32_t activeHolds_ = 0;
 };
 

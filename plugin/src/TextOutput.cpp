@@ -1,14 +1,12 @@
 #include "TextOutput.h"
 
-#include "OutputBuffer.h"
-
 #include <cstdarg>
 #include <cstring>
 
 namespace kelvane {
 
 void TextOutput::write(const char* text) {
-    outputBuffer.writeText(file_, text, std::strlen(text));
+    outputBuffer_.writeText(file_, text, std::strlen(text));
 }
 
 void TextOutput::writeFormatted(const char* pattern, ...) {
@@ -20,15 +18,15 @@ void TextOutput::writeFormatted(const char* pattern, ...) {
 }
 
 void TextOutput::placeHold(std::int32_t id) {
-    outputBuffer.placeHold(id);
+    outputBuffer_.placeHold(id);
 }
 
 bool TextOutput::insertAtHold(std::int32_t id, const char* text) {
-    return outputBuffer.insertAtHold(id, text, std::strlen(text));
+    return outputBuffer_.insertAtHold(id, text, std::strlen(text));
 }
 
 void TextOutput::releaseHold(std::int32_t id) {
-    outputBuffer.releaseHold(file_, id);
+    outputBuffer_.releaseHold(file_, id);
 }
 
 } // namespace kelvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputBuffer.h"
 #include "TextBuffer.h"
 
 #include <cstdint>
@@ -9,10 +10,10 @@ namespace kelvane {
 
 // The export's way to its file: the text buffer in which pieces are formatted, and the
 // OutputBuffer through which every piece is written. Every text function writes through it.
-// Does not own the file.
+// Owns neither the file nor the OutputBuffer.
 class TextOutput {
 public:
-    explicit TextOutput(std::FILE* file) : file_(file) {}
+    TextOutput(std::FILE* file, OutputBuffer& buffer) : file_(file), outputBuffer_(buffer) {}
 
     // Writes a NUL-terminated text.
     void write(const char* text);
@@ -27,6 +28,7 @@ public:
 
 private:
     std::FILE* file_;
+    OutputBuffer& outputBuffer_;
     TextBuffer buffer_ = {};
 };
 

@@ -33,6 +33,7 @@ struct EntryCase {
     std::vector<EntrySpec> entries;
     const char* expected;
     std::int32_t keyCode = 0;
+    LyricTexts lyrics = {"0", "12"};
 };
 
 void PrintTo(const EntryCase& c, std::ostream* out) {
@@ -44,8 +45,9 @@ void PrintTo(const EntryCase& c, std::ostream* out) {
 std::string writeMeasure(ScriptedHost& host, const EntryCase& c) {
     CapturedFile file;
     {
-        TextOutput output(file.get());
-        EntryWriter writer(output, c.options);
+        OutputBuffer buffer;
+        TextOutput output(file.get(), buffer);
+        EntryWriter writer(output, c.options, c.lyrics);
         host.addFrame(1, 1, 0, c.entries);
         void* frame = HostLoadFrame(0, 1, 1, 0, 1, FINALE_INTERFACE_VERSION);
         writer.setKeyCode(c.keyCode);
@@ -59,6 +61,7 @@ std::string writeMeasure(ScriptedHost& host, const EntryCase& c) {
         writer.closeGraceGroup();
         output.releaseHold(-1);
         HostReleaseFrame(frame, FINALE_INTERFACE_VERSION);
+        EXPECT_EQ(buffer.activeHolds(), 0);
     }
     return file.contents();
 }
@@ -71,7 +74,6 @@ protected:
     }
     void TearDown() override {
         EXPECT_TRUE(host.protocolErrors().empty());
-        EXPECT_EQ(outputBuffer.activeHolds(), 0);
         EXPECT_EQ(OutputBuffer::liveChunks(), 0) << "chunks leaked";
     }
     ScriptedHost host;
@@ -231,6 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "c1/8 d1/8 "},
         EntryCase{"Lyric", defaults, {note(90, 0, quarter, pitch('c'), hasLyric)},
                   "\\lyrics<\"la\", dy=0hs, fsize=12pt>( c1/4 ) "},
+        EntryCase{"LyricWithTheTextsGiven",
+                  defaults,
+                  {note(90, 0, quarter, pitch('c'), hasLyric)},
+                  "\\lyrics<\"la\", dy=-2.5hs, fsize=14pt>( c1/4 ) ",
+                  0,
+                  {"-2.5", "14"}},
         EntryCase{"LyricWithQuotes", defaults, {note(91, 0, quarter, pitch('c'), hasLyric)},
                   "\\lyrics<\"say \\\"hi\\\"\", dy=0hs, fsize=12pt>( c1/4 ) "},
         EntryCase{"LyricOnARest", defaults, {rest(90, 0, quarter, hasLyric)},

@@ -1,6 +1,5 @@
 #include "ExportDriver.h"
 
-#include "AllocationFailures.h"
 #include "EntryBuilders.h"
 #include "ExportOptions.h"
 #include "OutputBuffer.h"
@@ -10,6 +9,7 @@
 #include "TestFiles.h"
 #include "kelvane/RecordFields.h"
 
+#include "testsupport/AllocationFailures.h"
 #include "testsupport/LineDiff.h"
 #include "testsupport/TextFiles.h"
 
@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ namespace kelvane {
 namespace {
 
 using namespace test;
+using testsupport::AllocationFailures;
+using testsupport::AllocationForm;
 
 // The region of the tests unless they say otherwise: staff 1, measures 1 to 4, whole measures.
 struct RegionSpec : RegionFields {
@@ -81,7 +84,7 @@ std::string header() {
 }
 
 const std::string exampleBody =
-    "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) "
+    "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) "
     "{c1/2,e1/2,g1/2} | \\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | "
     "\\meter<\"3/4\"> _*3/4 | \r\n"
     "(* M.4 *) c1*3/4 ]}";
@@ -192,7 +195,7 @@ TEST_F(ExportDriverTest, DefaultOptionsWithTwoStaves) {
     RegionSpec region;
     region.lastStaff = 2;
     expectText(header() + exampleBody.substr(0, exampleBody.size() - 1) +
-                   ",\r\n\r\n[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | "
+                   ",\r\n\r\n[ \\staff<2> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | "
                    "\\meter<\"3/4\"> _*3/4 | \r\n(* M.4 *) _*3/4 ]}",
                exportRegion(region));
 }
@@ -216,9 +219,9 @@ TEST_F(ExportDriverTest, LineBreaksAndCommentsOff) {
     RegionSpec region;
     region.lastStaff = 2;
     expectText(
-        "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} | "
+        "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} | "
         "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | c1*3/4 ],\r\n"
-        "[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | \\meter<\"3/4\"> _*3/4 | _*3/4 "
+        "[ \\staff<2> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | \\meter<\"3/4\"> _*3/4 | _*3/4 "
         "]}",
         exportRegion(region));
 }
@@ -228,20 +231,20 @@ TEST_F(ExportDriverTest, CommentsAndLineBreaksAreSeparateOptions) {
     RegionSpec region;
     region.lastStaff = 2;
     exportOptions.word = defaultOptions & ~optLineBreaks;
-    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) "
+    expectText(header() + "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) "
                           "{c1/2,e1/2,g1/2} | "
                           "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | "
                           "(* M.4 *) c1*3/4 ],\r\n"
-                          "[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | "
+                          "[ \\staff<2> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | "
                           "\\meter<\"3/4\"> _*3/4 | (* M.4 *) "
                           "_*3/4 ]}",
                exportRegion(region));
     exportOptions.word = defaultOptions & ~optComments;
     expectText(
-        "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} | "
+        "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} | "
         "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | \r\nc1*3/4 "
         "],\r\n\r\n"
-        "[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | \\meter<\"3/4\"> _*3/4 | "
+        "[ \\staff<2> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1*1 | _*4/4 | \\meter<\"3/4\"> _*3/4 | "
         "\r\n_*3/4 ]}",
         exportRegion(region));
 }
@@ -255,7 +258,7 @@ TEST_F(ExportDriverTest, DebugInfoOn) {
         "(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n" + webSiteLine() +
         "(* Option code for export is: 127                           *)\r\n"
         "\r\n"
-        "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> "
+        "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> "
         "\r\n(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) "
         "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 0 flag 0 *) c1/4 "
         "\r\n(* EXENTRY: dura 512 ef 40000800 xef 0 numNotes 1 elldur 1024 actdur 512 *) \\beam("
@@ -275,7 +278,7 @@ TEST_F(ExportDriverTest, DebugInfoOn) {
         "\\meter<\"3/4\"> _*3/4 | \r\n(* M.4 *) "
         "\r\n(* EXENTRY: dura 3072 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 3072 *) "
         "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 0 flag 0 *) c1*3/4 ],\r\n\r\n"
-        "[ \\beamsOff \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> "
+        "[ \\staff<2> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> "
         "\r\n(* EXENTRY: dura 4096 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 4096 *) "
         "\r\n(* EXNOTE: tcd 0 alteration 0 noteID 0 flag 0 *) c1*1 | _*4/4 | \\meter<\"3/4\"> _*3/4 | "
         "\r\n(* M.4 *) _*3/4 ]}";
@@ -309,8 +312,8 @@ TEST_F(ExportDriverTest, StaffWithoutEntriesStillAdvancesTheOrdinal) {
     RegionSpec region;
     region.lastStaff = 3;
     region.lastMeasure = 1;
-    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*1 ],\r\n\r\n"
-                          "[ \\beamsOff \\staff<3> \\key<\"C\"> \\meter<\"4/4\"> e1*1 ]}",
+    expectText(header() + "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1*1 ],\r\n\r\n"
+                          "[ \\staff<3> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> e1*1 ]}",
                exportRegion(region));
 }
 
@@ -321,21 +324,72 @@ TEST_F(ExportDriverTest, LayersWhoseFirstEntryLiesInALaterMeasure) {
     host.addFrame(1, 2, 1, {note(2, 0, 4096, pitch('e'))});
     RegionSpec region;
     region.lastMeasure = 3;
-    expectText(header() +
-                   "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> _*8/4 c1*1 ],\r\n\r\n"
-                   "[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> empty*4/4 e1*1 | empty*4/4 ]}",
+    expectText(
+        header() +
+            "{[ \\staff<1> \\beamsOff \\stemsUp \\key<\"C\"> \\meter<\"4/4\"> _*8/4 c1*1 ],\r\n\r\n"
+            "[ \\staff<1> \\beamsOff \\stemsDown \\key<\"C\"> \\meter<\"4/4\"> empty*4/4 e1*1 | empty*4/4 ]}",
+        exportRegion(region));
+}
+
+// Voices that share a staff are drawn apart: the first sequence's stems up, every other one's
+// down; a staff of one sequence keeps the directions the engine chooses.
+TEST_F(ExportDriverTest, StemDirectionsOnlyWhereAStaffHasSeveralSequences) {
+    host.addFrame(1, 1, 0, {note(1, 0, 4096, pitch('c', 2))});
+    host.addFrame(1, 1, 1, {note(2, 0, half, pitch('g')), note(3, 0, quarter, pitch('e'))});
+    host.addFrame(1, 1, 3, {note(4, 0, 4096, pitch('c'))});
+    host.addFrame(2, 1, 2, {note(5, 0, 4096, pitch('c', 0))});
+    RegionSpec region;
+    region.lastStaff = 2;
+    region.lastMeasure = 1;
+    exportOptions.word = optAccepted | optStaffNumbersAndBars;
+    expectText("{[ \\staff<1> \\stemsUp \\key<\"C\"> \\meter<\"4/4\"> c2*1 ],\r\n"
+               "[ \\staff<1> \\stemsDown \\key<\"C\"> \\meter<\"4/4\"> g1/2 empty/2 ],\r\n"
+               "[ \\staff<1> \\stemsDown \\key<\"C\"> \\meter<\"4/4\"> e1/4 empty*3/4 ],\r\n"
+               "[ \\staff<1> \\stemsDown \\key<\"C\"> \\meter<\"4/4\"> c1*1 ],\r\n"
+               "[ \\staff<2> \\key<\"C\"> \\meter<\"4/4\"> c0*1 ]}",
                exportRegion(region));
+    EXPECT_EQ(outputBuffer.activeHolds(), 0);
 }
 
 TEST_F(ExportDriverTest, LateSequenceSumsMetersWithoutReducing) {
-    host.setMeasureSpec(1, 3, 1024);
-    host.setMeasureSpec(2, 6, 512);
-    host.setMeasureSpec(3, 4, 1024);
-    host.addFrame(1, 3, 0, {note(1, 0, 4096, pitch('c'))});
+    host.setMeasureSpec(1, 2, 1536);
+    host.setMeasureSpec(2, 2, 1536);
+    host.setMeasureSpec(3, 2, 1536);
+    host.addFrame(1, 3, 0, {note(1, 0, 3072, pitch('c'))});
     RegionSpec region;
     region.lastMeasure = 3;
     exportOptions.word = optAccepted;
-    expectText("{[ \\key<\"C\"> \\meter<\"4/4\"> _*48/32 c1*1 ]}", exportRegion(region));
+    expectText("{[ \\key<\"C\"> \\meter<\"6/8\"> _*12/8 c1*3/4 ]}", exportRegion(region));
+}
+
+// The GUIDO engine counts bar lines from where a meter tag stands: the measures before a late
+// sequence are filled each run of one meter under its own meter tag, with a bar line behind it.
+TEST_F(ExportDriverTest, LateSequenceAfterOtherMetersFillsEachRunUnderItsMeter) {
+    host.setMeasureSpec(1, 2, 1024);
+    host.setMeasureSpec(2, 2, 1024);
+    host.setMeasureSpec(3, 4, 1024);
+    host.setMeasureSpec(4, 4, 1024);
+    host.addFrame(1, 1, 0, {note(1, 0, half, pitch('c'))});
+    host.addFrame(1, 4, 1, {note(2, 0, 4096, pitch('e'))});
+    host.addFrame(2, 3, 0, {note(3, 0, 4096, pitch('g'))});
+    RegionSpec region;
+    region.lastStaff = 2;
+    exportOptions.word = defaultOptions & ~optComments & ~optLineBreaks;
+    expectText(
+        "{[ \\staff<1> \\beamsOff \\stemsUp \\key<\"C\"> \\meter<\"2/4\"> c1/2 | _*2/4 | "
+        "\\meter<\"4/4\"> _*4/4 | _*4/4 ],\r\n"
+        "[ \\staff<1> \\beamsOff \\stemsDown \\key<\"C\"> \\meter<\"2/4\"> empty*4/4 | "
+        "\\meter<\"4/4\"> empty*4/4 | e1*1 ],\r\n"
+        "[ \\staff<2> \\beamsOff \\key<\"C\"> \\meter<\"2/4\"> _*4/4 | \\meter<\"4/4\"> g1*1 | _*4/4 ]}",
+        exportRegion(region));
+    EXPECT_EQ(host.callsOf("HostLoadRecord").size(), 4u * 4u * 2u + 3u + 2u)
+        << "the meters of the measures before a late sequence are read again";
+
+    exportOptions.word = optAccepted;
+    expectText("{[ \\stemsUp \\key<\"C\"> \\meter<\"2/4\"> c1/2 _*2/4 \\meter<\"4/4\"> _*4/4 _*4/4 ],\r\n"
+               "[ \\stemsDown \\key<\"C\"> \\meter<\"2/4\"> empty*4/4 \\meter<\"4/4\"> empty*4/4 e1*1 ],\r\n"
+               "[ \\key<\"C\"> \\meter<\"2/4\"> _*4/4 \\meter<\"4/4\"> g1*1 _*4/4 ]}",
+               exportRegion(region));
 }
 
 TEST_F(ExportDriverTest, RegionStartingAndEndingInsideMeasures) {
@@ -349,7 +403,7 @@ TEST_F(ExportDriverTest, RegionStartingAndEndingInsideMeasures) {
     region.startPosition = 1024;
     region.lastMeasure = 2;
     region.endPosition = 2048;
-    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> _/4 d1/4 e1/4 f1/4 | "
+    expectText(header() + "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> _/4 d1/4 e1/4 f1/4 | "
                           "f1/4 g1/4 a1/4 _/4 ]}",
                exportRegion(region));
     EXPECT_EQ(host.callsOf("HostKeyOfMeasure").size(), 6u) << "entries outside the window are not looked at";
@@ -362,10 +416,12 @@ TEST_F(ExportDriverTest, OverlappingSecondVoiceGoesThroughAFurtherPass) {
     host.addFrame(1, 2, 0, {note(4, 0, 4096, pitch('c')), note(5, 2048, half, pitch('e'))});
     RegionSpec region;
     region.lastMeasure = 2;
-    expectText(header() +
-                   "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 g1/2 | c1*1 ],\r\n\r\n"
-                   "[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> e1/4 empty*3/4 | empty/2 e1/2 ]}",
-               exportRegion(region));
+    expectText(
+        header() +
+            "{[ \\staff<1> \\beamsOff \\stemsUp \\key<\"C\"> \\meter<\"4/4\"> c1/2 g1/2 | c1*1 ],\r\n\r\n"
+            "[ \\staff<1> \\beamsOff \\stemsDown \\key<\"C\"> \\meter<\"4/4\"> e1/4 empty*3/4 | empty/2 e1/2 "
+            "]}",
+        exportRegion(region));
 
     const std::vector<std::string> frames = host.callsOf("HostLoadFrame");
     const std::vector<std::string> expectedFrames = {
@@ -396,7 +452,7 @@ TEST_F(ExportDriverTest, FurtherPassThatTakesNothingEndsTheRepetition) {
     host.addFrame(1, 1, 0, {note(1, 0, half, pitch('c')), note(99, 0, quarter, pitch('e'))});
     RegionSpec region;
     region.lastMeasure = 1;
-    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 _/2 ]}",
+    expectText(header() + "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1/2 _/2 ]}",
                exportRegion(region));
     EXPECT_EQ(host.callsOf("HostLoadFrame").size(), 2u + 3u);
 }
@@ -410,8 +466,9 @@ TEST_F(ExportDriverTest, FurtherPassesRepeatOnlyWhileTheyTakeSomething) {
         {note(1, 0, half, pitch('c')), note(2, 0, quarter, pitch('e')), note(98, 1024, quarter, pitch('g'))});
     RegionSpec region;
     region.lastMeasure = 1;
-    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 _/2 ],\r\n\r\n"
-                          "[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> e1/4 empty*3/4 ]}",
+    expectText(header() +
+                   "{[ \\staff<1> \\beamsOff \\stemsUp \\key<\"C\"> \\meter<\"4/4\"> c1/2 _/2 ],\r\n\r\n"
+                   "[ \\staff<1> \\beamsOff \\stemsDown \\key<\"C\"> \\meter<\"4/4\"> e1/4 empty*3/4 ]}",
                exportRegion(region));
     EXPECT_EQ(host.callsOf("HostLoadFrame").size(), 3u + 3u) << "first pass, a taking pass, an empty pass";
 }
@@ -427,7 +484,7 @@ TEST_F(ExportDriverTest, KeyAndMeterChangesBetweenMeasures) {
     host.addFrame(1, 3, 0, {note(3, 0, 3072, pitch('c'))});
     RegionSpec region;
     region.lastMeasure = 3;
-    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | "
+    expectText(header() + "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1*1 | "
                           "\\key<\"G\"> \\meter<\"3/4\"> g1*3/4 | c1*3/4 ]}",
                exportRegion(region));
     EXPECT_EQ(host.callsOf("HostNotePitch"),
@@ -443,7 +500,7 @@ TEST_F(ExportDriverTest, MeasureCommentsFollowEveryThirdHostMeasure) {
     RegionSpec region;
     region.firstMeasure = 2;
     region.lastMeasure = 6;
-    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*1 | c1*1 | \r\n"
+    expectText(header() + "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1*1 | c1*1 | \r\n"
                           "(* M.4 *) c1*1 | c1*1 | c1*1 ]}",
                exportRegion(region));
 }
@@ -453,7 +510,7 @@ TEST_F(ExportDriverTest, GraceGroupStillOpenIsClosedWithTheSequence) {
     RegionSpec region;
     region.lastMeasure = 1;
     expectText(header() +
-                   "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*3/4 \\grace(d1/8 _/4 ) ]}",
+                   "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1*3/4 \\grace(d1/8 _/4 ) ]}",
                exportRegion(region));
 }
 
@@ -466,7 +523,7 @@ TEST_F(ExportDriverTest, LyricsWithTheTextsOfTheOptions) {
     std::strcpy(exportOptions.dyText, "-2.5");
     RegionSpec region;
     region.lastMeasure = 1;
-    expectText(header() + "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> "
+    expectText(header() + "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> "
                           "\\lyrics<\"say \\\"hi\\\"\", dy=-2.5hs, fsize=14pt>( c1/4 ) "
                           "\\lyrics<\"there\", dy=-2.5hs, fsize=14pt>( d1/4 ) _/2 ]}",
                exportRegion(region));
@@ -546,14 +603,34 @@ TEST_F(ExportDriverTest, OptionsAreRememberedOnceTheFileIsOpen) {
     EXPECT_EQ(exportOptions.remembered, optAccepted | optLyrics | optBeaming);
 }
 
-TEST_F(ExportDriverTest, HeldTextThatCannotBeAllocatedLosesOnlyTheBeam) {
+// Whichever allocation fails, the text comes out whole and in order; only tags that had to be
+// inserted in front of held text (a beam opening, the first voice's stem direction) can be lost.
+TEST_F(ExportDriverTest, HeldTextThatCannotBeAllocatedLosesOnlyInsertedTags) {
     addExampleScore(host);
-    AllocationFailures failures(0, 1);
-    const std::string file = exportRegion();
-    EXPECT_EQ(failures.refused(), 1);
-    std::string expected = header() + exampleBody;
-    expected.replace(expected.find("\\beam(d1/8 e1/8 ) "), 18, "d1/8 e1/8 ");
-    expectText(expected, file);
+    host.addFrame(1, 2, 1, {note(9, 2048, half, pitch('e'))});
+    const std::string complete = exportRegion();
+    const auto withoutTags = [](std::string text) {
+        for (const std::string tag : {"\\stemsUp ", "\\beam(d1/8 e1/8 ) "}) {
+            const std::size_t at = text.find(tag);
+            if (at != std::string::npos) {
+                text.replace(at, tag.size(), tag == "\\stemsUp " ? "" : "d1/8 e1/8 ");
+            }
+        }
+        return text;
+    };
+    ASSERT_NE(withoutTags(complete), complete);
+    int tagsLost = 0;
+    for (int succeeding = 0;; ++succeeding) {
+        AllocationFailures failures(AllocationForm::nothrow, succeeding, 1);
+        const std::string file = exportRegion();
+        if (failures.refused() == 0) {
+            break;
+        }
+        tagsLost += file == complete ? 0 : 1;
+        EXPECT_EQ(withoutTags(file), withoutTags(complete))
+            << "allocation " << succeeding << " refused: " << testsupport::lineDiff(complete, file);
+    }
+    EXPECT_GT(tagsLost, 0);
 }
 
 TEST_F(ExportDriverTest, PendingEntryThatCannotBeAllocatedIsWrittenInPlace) {
@@ -564,10 +641,11 @@ TEST_F(ExportDriverTest, PendingEntryThatCannotBeAllocatedIsWrittenInPlace) {
     exportOptions.word = defaultOptions & ~optBeaming;
     RegionSpec region;
     region.lastMeasure = 2;
-    AllocationFailures failures(0, 100);
+    AllocationFailures failures(AllocationForm::nothrow, 0, 100);
     expectText(header() + "{[ \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/2 e1/4 g1/2 | c1*1 e1/2 ]}",
                exportRegion(region));
-    EXPECT_EQ(failures.refused(), 3) << "three entries began before the running position";
+    EXPECT_EQ(failures.refused(), 1 + 3) << "the first text held for the stem direction, and three entries "
+                                            "that began before the running position";
 }
 
 } // namespace

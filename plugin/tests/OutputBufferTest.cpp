@@ -1,8 +1,9 @@
 #include "OutputBuffer.h"
 
-#include "AllocationFailures.h"
 #include "CaseName.h"
 #include "TestFiles.h"
+
+#include "testsupport/AllocationFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@
 namespace kelvane {
 namespace {
 
-using test::AllocationFailures;
 using test::CapturedFile;
+using testsupport::AllocationFailures;
+using testsupport::AllocationForm;
 
 class OutputBufferTest : public ::testing::Test {
 protected:
@@ -164,6 +166,25 @@ TEST_F(OutputBufferTest, RepeatedHoldNumberFindsTheFirstFromTheHead) {
     EXPECT_EQ(file.contents(), "X a b ");
 }
 
+TEST_F(OutputBufferTest, HoldsComeAndGoBehindAHoldThatKeepsEverything) {
+    buffer.placeHold(2);
+    write("[ ");
+    for (const char* group : {"a ", "b ", "c "}) {
+        release(1);
+        buffer.placeHold(1);
+        write(group);
+        write(group);
+        insert(1, "(");
+        release(1);
+        write(") ");
+    }
+    EXPECT_EQ(file.contents(), "") << "everything stays behind hold 2";
+    EXPECT_EQ(buffer.activeHolds(), 1);
+    insert(2, "up ");
+    release(2);
+    EXPECT_EQ(file.contents(), "up [ (a a ) (b b ) (c c ) ");
+}
+
 TEST_F(OutputBufferTest, NegativeHoldNumberIsStoredAsZero) {
     buffer.placeHold(-4);
     write("a ");
@@ -221,7 +242,7 @@ TEST_P(OutputBufferMemoryTest, AppendThatCannotAllocateWritesEverythingInOrder) 
     write("a ");
     write("b ");
     {
-        AllocationFailures failures(GetParam().succeeding, 1);
+        AllocationFailures failures(AllocationForm::nothrow, GetParam().succeeding, 1);
         write("c ");
         EXPECT_EQ(failures.refused(), 1);
     }
@@ -241,7 +262,7 @@ TEST_F(OutputBufferTest, HoldThatCannotAllocateIsNotPlaced) {
     buffer.placeHold(1);
     write("a ");
     {
-        AllocationFailures failures(0, 1);
+        AllocationFailures failures(AllocationForm::nothrow, 0, 1);
         buffer.placeHold(2);
         EXPECT_EQ(failures.refused(), 1);
     }
@@ -257,7 +278,7 @@ TEST_F(OutputBufferTest, InsertionThatCannotAllocateLeavesTheChainAlone) {
     write("a ");
     write("b ");
     for (int succeeding : {0, 1}) {
-        AllocationFailures failures(succeeding, 1);
+        AllocationFailures failures(AllocationForm::nothrow, succeeding, 1);
         insert(1, "X ");
         EXPECT_EQ(failures.refused(), 1);
     }

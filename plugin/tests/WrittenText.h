@@ -11,7 +11,8 @@ namespace kelvane::test {
 template <typename Write> std::string writtenText(Write write) {
     CapturedFile file;
     {
-        TextOutput output(file.get());
+        OutputBuffer buffer;
+        TextOutput output(file.get(), buffer);
         write(output);
         output.releaseHold(-1);
     }

@@ -4,11 +4,10 @@
 #include "CommandLine.h"
 #include "HostSession.h"
 #include "LoadedPlugin.h"
-#include "OutputFile.h"
 #include "RecordStore.h"
-#include "SaveDialog.h"
 #include "ScoreInput.h"
 #include "ScoreLayout.h"
+#include "StandardStream.h"
 
 #include <algorithm>
 #include <cstring>

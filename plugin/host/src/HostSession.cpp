@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "DialogRunner.h"
+#include "StandardStream.h"
 #include "kelvane/RecordFields.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "OutputFile.h"
 
-#include "SaveDialog.h"
+#include "StandardStream.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -80,28 +80,6 @@ bool copyToStream(const std::string& path, int stream) {
 }
 
 } // namespace
-
-int standardStreamOf(const std::string& path) {
-    if (path == standardOutputName) {
-        return STDOUT_FILENO;
-    }
-#ifdef _WIN32
-    // Windows has no file names for the standard streams (and no inode numbers to compare).
-    return -1;
-#else
-    struct stat file {};
-    if (stat(path.c_str(), &file) != 0) {
-        return -1;
-    }
-    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
-        struct stat open {};
-        if (fstat(stream, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
-            return stream;
-        }
-    }
-    return -1;
-#endif
-}
 
 OutputFile::OutputFile(const std::string& target) : target_(target), stream_(standardStreamOf(target)) {
     std::error_code error;

@@ -11,9 +11,6 @@ namespace kelvane::host {
 // existing device or FIFO, or a link to one, is written directly; "-", and a path that names the file
 // open as standard output or standard error (/dev/stdout), are written to a temporary file that is
 // copied to that stream. A link to a regular file keeps the link and replaces its target.
-// The standard output or standard error that path names ("-" is standard output), or -1.
-int standardStreamOf(const std::string& path);
-
 class OutputFile {
 public:
     // Prepares the way to target; problem() tells why there is none.

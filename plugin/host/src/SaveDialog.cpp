@@ -1,6 +1,6 @@
 #include "SaveDialog.h"
 
-#include "OutputFile.h"
+#include "StandardStream.h"
 
 #include <cstring>
 #include <filesystem>

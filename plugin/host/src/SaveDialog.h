@@ -15,9 +15,6 @@ enum class SaveOutcome {
     malformed, // the parameter block itself is unusable (size, no file buffer)
 };
 
-// The name that stands for standard output in the save dialog.
-inline constexpr char standardOutputName[] = "-";
-
 // The save dialog behind GetSaveFileNameA: offers the name in the file buffer, takes the path that
 // the request names (or, with a terminal, that the user types; null terminal: not interactive).
 // The dialog opens in the score file's folder, where typed names land, but a path of the command

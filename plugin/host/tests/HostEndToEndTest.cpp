@@ -39,7 +39,7 @@ std::string headerComment() {
 // without its comments.
 std::string exampleOutput(bool comments = true) {
     return (comments ? headerComment() : "") +
-           "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} "
+           "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1/4 \\beam(d1/8 e1/8 ) {c1/2,e1/2,g1/2} "
            "| "
            "\\grace(d1/8 ) \\tieBegin:60 c1/4 c1/4 \\tieEnd:60 _/2 | \\meter<\"3/4\"> _*3/4 | \r\n" +
            (comments ? "(* M.4 *) " : "") + "c1*3/4 ]}";
@@ -55,23 +55,26 @@ std::string songOutput(bool comments, const std::string& dy = "", const std::str
     const std::string close = dy.empty() ? "" : ") ";
     const std::string measure4 = comments ? "(* M.4 *) " : "";
     return (comments ? headerComment() : "") +
-           "{[ \\beamsOff \\staff<1> \\key<\"G\"> \\meter<\"6/8\"> \\beam(" + lyric("Sing") + "g1/8 " +
-           close + lyric("a") + "a1/8 " + close + lyric("song") + "b1/8 " + close + ") \\beam(\\beam(" +
-           lyric("of") + "d2/8 " + close + ") \\beam({c2/8,e2/8} " + lyric("joy") + "f#2/8 " + close +
+           "{[ \\staff<1> \\beamsOff \\stemsUp \\key<\"G\"> \\meter<\"6/8\"> \\beam(" + lyric("Sing") +
+           "g1/8 " + close + lyric("a") + "a1/8 " + close + lyric("song") + "b1/8 " + close +
+           ") \\beam(\\beam(" + lyric("of") + "d2/8 " + close + ") \\beam({c2/8,e2/8} " + lyric("joy") +
+           "f#2/8 " + close +
            ")) | \\tieBegin:67 g1*3/8 g1/8 \\tieEnd:67 \\grace(a1/16 ) b1/4 | \\key<\"E&\"> \\meter<\"2/4\"> "
            "\\beam(e&1/12 f1/12 g1/12 ) _/4 | \r\n" +
            measure4 + lyric("end") + "{e&1/2,g1/2,b&1/2} " + close +
            "],\r\n\r\n"
-           "[ \\beamsOff \\staff<1> \\key<\"G\"> \\meter<\"6/8\"> d1*3/4 | empty*6/8 | \\meter<\"2/4\"> "
+           "[ \\staff<1> \\beamsOff \\stemsDown \\key<\"G\"> \\meter<\"6/8\"> d1*3/4 | empty*6/8 | "
+           "\\meter<\"2/4\"> "
            "empty*2/4 "
            "| \r\n" +
            measure4 +
            "\\key<\"E&\"> b&0/4 c1/4 ],\r\n\r\n"
-           "[ \\beamsOff \\staff<2> \\key<\"G\"> \\meter<\"6/8\"> b0*3/8 g0*3/8 | _*3/4 | \\key<\"E&\"> "
+           "[ \\staff<2> \\beamsOff \\stemsUp \\key<\"G\"> \\meter<\"6/8\"> b0*3/8 g0*3/8 | _*3/4 | "
+           "\\key<\"E&\"> "
            "\\meter<\"2/4\"> c0/4 d0/4 | \r\n" +
            measure4 +
            "e&0/2 ],\r\n\r\n"
-           "[ \\beamsOff \\staff<2> \\key<\"G\"> \\meter<\"6/8\"> d0*3/8 empty*3/8 | empty*6/8 | "
+           "[ \\staff<2> \\beamsOff \\stemsDown \\key<\"G\"> \\meter<\"6/8\"> d0*3/8 empty*3/8 | empty*6/8 | "
            "\\meter<\"2/4\"> "
            "empty*2/4 | \r\n" +
            measure4 + "empty*2/4 ]}";
@@ -233,7 +236,7 @@ TEST_F(HostEndToEnd, EveryOptionVariantIsWritten) {
                        "(* Option code for export is: 127                           *)\r\n");
     const std::string debugOutput =
         debugHeader +
-        "{[ \\beamsOff \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> \r\n"
+        "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> \r\n"
         "(* EXENTRY: dura 1024 ef 40000000 xef 0 numNotes 1 elldur 0 actdur 1024 *) \r\n"
         "(* EXNOTE: tcd 0 alteration 0 noteID 1 flag 0 *) c1/4 \r\n"
         "(* EXENTRY: dura 512 ef 40000800 xef 0 numNotes 1 elldur 1024 actdur 512 *) \\beam(\r\n"
@@ -386,7 +389,7 @@ TEST_F(HostEndToEnd, OutputTargets) {
          0,
          "",
          [](const fs::path& in, const Finished& run) {
-             EXPECT_EQ(run.out.rfind("{[ \\beamsOff", 0), 0u) << run.out;
+             EXPECT_EQ(run.out.rfind("{[ \\staff<1> \\beamsOff", 0), 0u) << run.out;
              EXPECT_TRUE(fs::is_symlink(in / "out"));
          }},
         {"standard output",
@@ -395,7 +398,7 @@ TEST_F(HostEndToEnd, OutputTargets) {
          0,
          "",
          [](const fs::path&, const Finished& run) {
-             EXPECT_EQ(run.out.rfind("{[ \\beamsOff", 0), 0u) << run.out;
+             EXPECT_EQ(run.out.rfind("{[ \\staff<1> \\beamsOff", 0), 0u) << run.out;
          }},
         {"existing folder",
          [](const fs::path& in) { fs::create_directories(in / "out"); },

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace vostrel::cli {
+
+struct CliArguments;
+
+// Batch mode: checks the inputs, makes the output folder, converts every MuseData file found and,
+// with --report, writes the report page, the renderer taken beside the program (its path) or from
+// the PATH. Returns the exit status.
+int convertBatch(const CliArguments& arguments, const char* program);
+
+} // namespace vostrel::cli

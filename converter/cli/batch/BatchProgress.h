@@ -1,0 +1,48 @@
+#pragma once
+
+#include "BatchRow.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vostrel::cli {
+
+// What a batch run shows as it goes and at its end. On a terminal one progress line counts the
+// files ("[12/40] sub/name.msd") and only failures stay on the screen; otherwise every GUIDO file
+// gets a line, "ok" or "failed", its path and, for a failure, the reason. The summary lists every
+// failure with its reason, counts the warnings of all logs by message, and ends with the counts.
+class BatchProgress {
+public:
+    // The stream is not owned; the run shows progress when it is a terminal.
+    explicit BatchProgress(std::FILE* stream);
+
+    // The file counted from 1 of fileCount begins.
+    void startFile(int number, int fileCount, const std::string& name);
+    // The outcome of one GUIDO file.
+    void add(const BatchRow& row);
+    // Prints the summary.
+    void finish(double seconds);
+
+    int failureCount() const { return static_cast<int>(failures_.size()); }
+
+private:
+    void countWarnings(const std::vector<std::string>& warnings);
+    void clearProgress();
+    void printSummary(double seconds);
+
+    std::FILE* stream_;
+    bool terminal_;
+    int width_;
+    int fileCount_ = 0;
+    int convertedCount_ = 0;
+    // Output path and reason of every failure, in order.
+    std::vector<std::pair<std::string, std::string>> failures_;
+    // Per warning text: how often, and in how many conversions.
+    std::map<std::string, std::pair<int, int>> warnings_;
+    bool progressShown_ = false;
+};
+
+} // namespace vostrel::cli

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vostrel::cli {
+
+// The command line of the vostrel program. Program options begin with a dash and may stand
+// anywhere before "--"; every other argument is a conversion option of the library or an input.
+struct CliArguments {
+    enum class Mode {
+        Convert, // one input into one GUIDO file
+        Batch,   // many inputs into one folder
+        Score,   // the parts of the inputs joined into one score
+        Help,
+        Version,
+        Usage, // no arguments at all: the program shows how to call it
+    };
+    Mode mode = Mode::Convert;
+    // Set when the command line is malformed; holds the complaint.
+    std::string error;
+
+    // Convert mode. The output path comes from -o, --output or the library's option oFILE; without
+    // one it is the library's default. "-" is standard output.
+    bool hasOutputPath = false;
+    std::string outputPath;
+    // Without --log the log goes to standard error.
+    bool hasLogPath = false;
+    std::string logPath;
+    std::string input;
+
+    // Conversion options of the library (never option o), for every conversion of the run.
+    std::vector<std::string> converterOptions;
+
+    // Batch mode (--batch OUTDIR): the inputs, files or folders; score mode (--score OUT.gmn): the
+    // input files.
+    std::string outputDirectory;
+    std::string scorePath;
+    std::vector<std::string> inputs;
+    // Batch mode's page OUTDIR/index.html (--report).
+    bool report = false;
+};
+
+CliArguments parseCliArguments(int argc, char* argv[]);
+
+// The help text: the program's options, the library's option grammar and batch mode, with examples.
+const char* cliHelpText();
+// The short text printed when the program is called without arguments or wrongly.
+const char* cliUsageText();
+
+} // namespace vostrel::cli

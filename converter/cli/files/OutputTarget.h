@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Problem.h"
+#include "TemporaryFile.h"
+
+#include <memory>
+#include <string>
+
+namespace vostrel::cli {
+
+// A file the program writes: its text goes first into a temporary file and reaches the target only
+// when it is complete. A regular file (or a missing one) is replaced by renaming the temporary
+// file, made in the same folder, over it, so that a failure or a kill leaves the old file as it
+// was; a link to a regular file has the file it leads to replaced. A device, a FIFO, a link to one,
+// and "-" (standard output) are written directly, after the text is complete, and never replaced.
+class OutputTarget {
+public:
+    explicit OutputTarget(std::string path);
+
+    // Creates the temporary file.
+    Status prepare();
+    // Where the text is written before commit(); only after a successful prepare().
+    TemporaryFile& file() { return *temporary_; }
+    // Puts the temporary file's text in place. Without a commit the temporary file is removed and
+    // the target stays as it was.
+    Status commit();
+
+    // The path as the user gave it.
+    const std::string& path() const { return path_; }
+    // How messages name the target: its path, or "standard output".
+    std::string displayName() const;
+
+private:
+    Status copyToTarget();
+
+    std::string path_;
+    // The file that the temporary file is renamed over; empty when the text is copied to the target.
+    std::string replaced_;
+    std::unique_ptr<TemporaryFile> temporary_;
+};
+
+// The standard output's name on the command line.
+constexpr char kStandardStreamName[] = "-";
+
+} // namespace vostrel::cli

@@ -1,0 +1,77 @@
+#include "MultiPartFile.h"
+
+namespace vostrel::cli {
+
+namespace {
+
+// The length of the line that starts the text, with its line end: LF, CR LF, or a CR alone, as the
+// converter reads them.
+std::size_t lineLength(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos)
+        return text.size();
+    const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    return end + (crLf ? 2 : 1);
+}
+
+// A line without its line end.
+std::string_view lineText(std::string_view line) {
+    return line.substr(0, line.find_first_of("\r\n"));
+}
+
+// MuseData lines are read as 80 blank-padded columns, so blanks after a marker do not change it.
+bool isMarkerLine(std::string_view line, std::string_view marker) {
+    const std::string_view text = lineText(line);
+    return text.substr(0, marker.size()) == marker &&
+           text.find_first_not_of(' ', marker.size()) == std::string_view::npos;
+}
+
+bool isBlank(std::string_view part) {
+    return part.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The lines of the text, each with its line end; the last one may have none.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t length = lineLength(text);
+        lines.push_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::vector<std::string_view> splitMultiPartFile(std::string_view text) {
+    std::vector<std::string_view> lines = linesOf(text);
+    while (!lines.empty() && isMarkerLine(lines.back(), "//"))
+        lines.pop_back();
+    std::vector<std::string_view> parts;
+    // Every line is a view into the text, so a part is the stretch from its first line to the end of
+    // its last.
+    const char* partBegin = text.data();
+    const auto endPart = [&](const char* partEnd) {
+        const std::string_view part(partBegin, static_cast<std::size_t>(partEnd - partBegin));
+        if (!isBlank(part))
+            parts.push_back(part);
+    };
+    for (std::string_view line : lines) {
+        if (isMarkerLine(line, "/eof")) {
+            endPart(line.data());
+            partBegin = line.data() + line.size();
+        }
+    }
+    endPart(lines.empty() ? partBegin : lines.back().data() + lines.back().size());
+    return parts;
+}
+
+int firstLineOf(std::string_view text, std::string_view part) {
+    text = text.substr(0, static_cast<std::size_t>(part.data() - text.data()));
+    int line = 1;
+    for (; !text.empty(); ++line)
+        text.remove_prefix(lineLength(text));
+    return line;
+}
+
+} // namespace vostrel::cli

@@ -1,0 +1,90 @@
+#include "MuseDataHeader.h"
+
+namespace vostrel::cli {
+
+namespace {
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(" \t\r");
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    return begin == std::string_view::npos ? std::string_view() : text.substr(begin);
+}
+
+// Joins the texts that are not empty with the separator.
+std::string joined(std::string_view first, std::string_view separator, std::string_view second) {
+    if (first.empty() || second.empty())
+        return std::string(first.empty() ? second : first);
+    return std::string(first) + std::string(separator) + std::string(second);
+}
+
+// Adds a "@@@KEY: value" line to the records; other "@" lines are comments.
+void readReferenceRecord(std::string_view line, std::map<std::string, std::string>& reference) {
+    if (line.substr(0, 3) != "@@@")
+        return;
+    line.remove_prefix(3);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return;
+    reference.emplace(std::string(line.substr(0, colon)),
+                      std::string(withoutLeadingBlanks(line.substr(colon + 1))));
+}
+
+} // namespace
+
+MuseDataHeader readMuseDataHeader(std::string_view text) {
+    MuseDataHeader header;
+    std::string* const kept[] = {&header.workTitle, &header.movementTitle, &header.partName};
+    constexpr int kFirstKeptLine = 7;
+    constexpr int kHeaderLines = 11;
+    int headerLine = 0;
+    bool inComment = false;
+    while (!text.empty() && headerLine < kHeaderLines) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = withoutTrailingBlanks(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.substr(0, 1) == "&") {
+            inComment = !inComment;
+        } else if (!inComment && line.substr(0, 1) == "@") {
+            readReferenceRecord(line, header.reference);
+        } else if (!inComment) {
+            ++headerLine;
+            if (headerLine >= kFirstKeptLine && headerLine < kFirstKeptLine + 3)
+                *kept[headerLine - kFirstKeptLine] = std::string(line);
+        }
+    }
+    return header;
+}
+
+std::string MuseDataHeader::title() const {
+    const auto value = [this](const std::string& key) {
+        const auto found = reference.find(key);
+        return found == reference.end() ? std::string() : found->second;
+    };
+    const std::string pattern = value("title");
+    if (pattern.empty() && (!value("OPR").empty() || !value("OTL").empty()))
+        return joined(value("OPR"), ", ", value("OTL"));
+    if (pattern.empty())
+        return joined(workTitle, ", ", movementTitle);
+    std::string title;
+    for (std::size_t at = 0; at < pattern.size();) {
+        const std::size_t close = pattern.find('}', at);
+        if (pattern.compare(at, 2, "@{") == 0 && close != std::string::npos) {
+            title += value(pattern.substr(at + 2, close - at - 2));
+            at = close + 1;
+        } else {
+            title += pattern[at++];
+        }
+    }
+    return title;
+}
+
+std::string MuseDataHeader::composer() const {
+    const auto found = reference.find("COM");
+    return found == reference.end() ? std::string() : found->second;
+}
+
+} // namespace vostrel::cli

@@ -1,0 +1,37 @@
+#include "Part.h"
+
+#include "MultiPartFile.h"
+#include "MuseDataHeader.h"
+
+namespace vostrel::cli {
+
+std::string Part::label() const {
+    const std::string name = readMuseDataHeader(text).partName;
+    return "part " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")");
+}
+
+std::vector<Part> partsOf(const std::string& path, const std::string* text, Cutting cutting,
+                          std::size_t firstNumber) {
+    Part part;
+    part.path = path;
+    part.source = path;
+    part.number = firstNumber;
+    const std::vector<std::string_view> pieces = text != nullptr && cutting != Cutting::none
+                                                     ? splitMultiPartFile(*text)
+                                                     : std::vector<std::string_view>();
+    if (cutting != Cutting::always && pieces.size() < 2) {
+        part.whole = true;
+        part.readByLibrary = true;
+        return {part};
+    }
+    std::vector<Part> parts;
+    for (const std::string_view piece : pieces) {
+        part.text = piece;
+        part.lineOffset = firstLineOf(*text, piece) - 1;
+        parts.push_back(part);
+        ++part.number;
+    }
+    return parts;
+}
+
+} // namespace vostrel::cli

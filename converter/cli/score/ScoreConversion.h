@@ -1,0 +1,14 @@
+#pragma once
+
+namespace vostrel::cli {
+
+struct CliArguments;
+
+// Score mode: every part of the inputs (a multi-part file gives all of its parts, in order) is
+// converted by its own library call and the GUIDO documents are joined into one score. The parts'
+// logs go to the log file or to standard error, each after a line that names the part; when a part
+// fails, the later parts are not converted and nothing is written but the log. Returns the exit
+// status.
+int convertScore(const CliArguments& arguments);
+
+} // namespace vostrel::cli

@@ -1,0 +1,71 @@
+#include "GmnWriter.h"
+#include "Notation.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+namespace plim {
+namespace {
+
+// Holds at most `capacity` characters and then refuses more, as a string stream does when memory
+// runs out.
+class BoundedBuffer : public std::streambuf {
+public:
+    explicit BoundedBuffer(std::size_t capacity) : capacity_(capacity) {}
+    const std::string& text() const { return text_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()) || text_.size() == capacity_)
+            return traits_type::eof();
+        text_.push_back(traits_type::to_char_type(c));
+        return c;
+    }
+
+private:
+    std::size_t capacity_;
+    std::string text_;
+};
+
+// C4 and D4 as half notes in one 4/4 measure, on a staff named "Flute".
+Score twoHalfNotes() {
+    constexpr Units perQuarter = 4;
+    PartNotes part;
+    part.info.name = "Flute";
+    part.notes.resize(2);
+    part.notes[0].spelling = {0, 0, 1};
+    part.notes[1].spelling = {1, 0, 1};
+    part.voices.push_back(Voice{{Chord{0, 8, {0}, {}}, Chord{8, 16, {1}, {}}}});
+    return buildScore({part}, MeterMap(perQuarter, {}, 0), KeyMap{KeyChange{0, 0}}, {}, perQuarter);
+}
+
+TEST(GmnWriter, WritesTheScoreAndSaysSo) {
+    std::ostringstream out;
+    EXPECT_TRUE(writeGmn(twoHalfNotes(), Settings(), out));
+    EXPECT_EQ(out.str(), R"({
+[ \staff<1> \instr<"Flute"> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> c1/2 d1/2 |
+]
+}
+)");
+}
+
+// The text cut short anywhere, the first character and the last included, is a failure.
+TEST(GmnWriter, ReportsAStreamThatCannotTakeTheWholeText) {
+    std::ostringstream whole;
+    ASSERT_TRUE(writeGmn(twoHalfNotes(), Settings(), whole));
+    const std::size_t length = whole.str().size();
+    for (std::size_t capacity = 0; capacity <= length; ++capacity) {
+        BoundedBuffer buffer(capacity);
+        std::ostream out(&buffer);
+        EXPECT_EQ(writeGmn(twoHalfNotes(), Settings(), out), capacity == length)
+            << "room for " << capacity << " of " << length << " characters";
+        EXPECT_EQ(buffer.text(), whole.str().substr(0, capacity));
+    }
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,46 @@
+#include "VoiceSeparator.h"
+
+#include "PlayedNotes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace plim {
+namespace {
+
+// Gives every note its played onset on a grid of 24 units to the quarter note.
+void placeAsPlayed(PartNotes& part) {
+    for (Note& note : part.notes)
+        note.on = static_cast<Units>(note.onQuarters * 24);
+}
+
+TEST(VoiceSeparator, KeepsALineInOneVoiceAndAHeldNoteInAnother) {
+    PartNotes part = played({{0, 4}, {0, 0.9}, {1, 0.9}, {2, 0.9}, {3, 0.9}, {4, 0.9}});
+    part.notes[0].pitch = 48;
+    placeAsPlayed(part);
+    separateVoices(part, 4);
+    ASSERT_EQ(part.voices.size(), 2u);
+    EXPECT_EQ(part.voices[0].chords.size(), 5u); // the higher line first
+    EXPECT_EQ(part.voices[1].chords.size(), 1u);
+    EXPECT_EQ(part.notes[part.voices[1].chords[0].notes[0]].pitch, 48);
+}
+
+TEST(VoiceSeparator, MakesChordsOfNotesThatStartAndEndTogether) {
+    PartNotes part = played({{0, 1}, {0, 1}, {0, 1}, {1, 1}});
+    placeAsPlayed(part);
+    separateVoices(part, 4);
+    ASSERT_EQ(part.voices.size(), 1u);
+    ASSERT_EQ(part.voices[0].chords.size(), 2u);
+    EXPECT_EQ(part.voices[0].chords[0].notes.size(), 3u);
+}
+
+TEST(VoiceSeparator, NeverMakesMoreVoicesThanAllowed) {
+    PartNotes part = played({{0, 4}, {0.5, 4}, {1, 4}, {1.5, 4}});
+    placeAsPlayed(part);
+    separateVoices(part, 2);
+    EXPECT_EQ(part.voices.size(), 2u);
+}
+
+} // namespace
+} // namespace plim
