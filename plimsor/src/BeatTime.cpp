@@ -17,9 +17,9 @@ constexpr double chordSpread = 0.035;
 // lowest note lies below G3, and this much more for each doubling of the longest note's length in
 // units of this many seconds.
 constexpr double bassAccent = 1.0;
-constexpr int highestBass = 55;
+constexpr int accentedBassBelow = 55;
 constexpr double lengthAccent = 2.0;
-constexpr double lengthUnit = 0.5;
+constexpr double accentLengthUnit = 0.5;
 // Onsets within this share of a beat from its thirds or from its halves and quarters tell whether
 // beats divide in three or in two; in three when the thirds hold this many times as many.
 constexpr double phaseTolerance = 0.06;
@@ -80,8 +80,8 @@ std::vector<Onset> accentedOnsets(const std::vector<PartNotes>& parts) {
             longest = std::max(longest, notes[next]->lengthQuarters);
             lowest = std::min(lowest, notes[next]->pitch);
         }
-        const double bass = lowest < highestBass ? bassAccent : 0.0;
-        onsets.push_back({start, loudness + bass + lengthAccent * std::log2(1 + longest / lengthUnit)});
+        const double bass = lowest < accentedBassBelow ? bassAccent : 0.0;
+        onsets.push_back({start, loudness + bass + lengthAccent * std::log2(1 + longest / accentLengthUnit)});
         first = next;
     }
     return onsets;

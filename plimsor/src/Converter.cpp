@@ -3,6 +3,7 @@
 #include "Articulation.h"
 #include "BeatTime.h"
 #include "ClockFit.h"
+#include "DownbeatTracker.h"
 #include "DurationQuantiser.h"
 #include "GmnWriter.h"
 #include "GraceNotes.h"
@@ -86,7 +87,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     // After this, ornaments played as very short notes are grace notes of the note they lead into.
     if (settings.graceNotes)
         for (PartNotes& part : parts)
-            markGraceNotes(part, grid);
+            markGraceNotes(part, grid, beats.has_value());
     // After this, music played late or early throughout is back on the beat, and every note that is not
     // a grace note has its onset on the grid.
     if (!beats)
@@ -99,9 +100,11 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     const Articulation articulation = measureArticulation(parts, perQuarter);
     // The meter and keys the events give, or else estimated from the notes.
     const double bpm = beats ? beats->quarterBpm() : startingBpm(performance);
-    const MeterMap meter = performance.timeSignatures.empty()
-                               ? estimateMeter(parts, articulation, bpm, perQuarter)
-                               : meterFromEvents(performance, perQuarter);
+    // A performance's measures follow the downbeats its beats give.
+    const MeterMap meter =
+        beats ? trackDownbeats(parts, std::lround(beats->quartersPerBeat * static_cast<double>(perQuarter)), perQuarter)
+        : performance.timeSignatures.empty() ? estimateMeter(parts, articulation, bpm, perQuarter)
+                                             : meterFromEvents(performance, perQuarter);
     // Drums mark the meter; after this they are gone unless they get a staff.
     if (settings.drums == DrumPolicy::Omit)
         parts.erase(

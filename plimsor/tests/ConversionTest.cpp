@@ -592,7 +592,7 @@ TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
         std::vector<std::pair<int, int>> keys;
     };
     for (const Case& c : std::vector<Case>{
-             {"a section", measures({{&inC, 8}, {&inE, 16}}), {{0, 0}, {8, 4}}},
+             {"a section", measures({{&inC, 64}, {&inE, 64}}), {{0, 0}, {64, 4}}},
              {"a passage", measures({{&inC, 8}, {&inE, 4}, {&inC, 8}}), {{0, 0}}},
          }) {
         std::string error;
