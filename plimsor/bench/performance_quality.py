@@ -17,12 +17,16 @@ Performances (every row of metadata.csv): each performance is converted, and the
   the first 100 co-optimal alignments; and BoundedAlignment.java counts each grouping of an aligned
   transcription once and scores every alignment against the ground truth's own groupings.
 - against the performance's annotations: downbeat F-measure (a written bar line, taken to performance
-  time, within 70 ms of an annotated downbeat; each matched once), and the share of annotated measures
-  (over all measures of the half) whose time signature and whose key signature the transcription has at
-  that downbeat. A written position is taken to performance time through the notes: every written note
-  is paired with a played note of its pitch (first the k-th with the k-th, then each with the played note
-  of its pitch nearest to the first fit), and the played onsets of the paired notes are fitted by a
-  monotone curve.
+  time, within 70 ms of an annotated downbeat; each matched once), beat F-measure likewise (a measure's
+  beats are its meter's unit, three of them in compound time), and the share of annotated measures (over
+  all measures of the half) whose time signature and whose key signature the transcription has at that
+  downbeat. A written position is taken to performance time through the notes: every written note (grace
+  notes too) is paired with a played note of its pitch, first the k-th with the k-th for the pitches
+  written as often as played, then, twice, each with the played note of its pitch nearest to the fit so
+  far (within 1 s, then 0.5 s); the played onsets of the paired notes are fitted by a monotone curve.
+
+Speed: the performances, in the order of their names, played one after another on one track until they
+last twenty minutes, converted three times (the best whole-process time).
 
 Scores without meta events (every piece's midi_score.mid with its time-signature, key-signature and tempo
 events taken out): bar F1 over the measure starts, the share of measures in the score's meter (as
@@ -486,6 +490,39 @@ def measure_score(args, folder):
     return result
 
 
+# ---- speed
+
+
+def twenty_minutes(args, rows):
+    """A performance of twenty minutes or more: the performances, in the order of their names, played one
+    after another on one track (notes and pedal as recorded); and the best of three whole-process times
+    of tandrel on it."""
+    ppq, per_second = 480, 960  # at 120 quarter notes a minute
+    chosen, events, start = [], [], 0.0
+    for row in sorted(rows, key=lambda r: r["midi_performance"]):
+        if start >= 1200:
+            break
+        t = 0.0
+        for msg in mido.MidiFile(os.path.join(args.asap, row["midi_performance"])):
+            t += msg.time
+            if msg.type in ("note_on", "note_off", "control_change"):
+                events.append((round((start + t) * per_second), msg.copy(channel=0, time=0)))
+        chosen.append(row["midi_performance"])
+        start += t + 1.0
+    events.sort(key=lambda e: e[0])
+    midi = mido.MidiFile(type=1, ticks_per_beat=ppq)
+    track, last = mido.MidiTrack(), 0
+    for tick, msg in events:
+        track.append(msg.copy(time=tick - last))
+        last = tick
+    midi.tracks.append(track)
+    path = os.path.join(args.work, "twenty-minutes.mid")
+    midi.save(path)
+    times = [convert(args, "tandrel", path, path[:-4] + f".{k}")[1] for k in range(3)]
+    return dict(minutes=start / 60, notes=sum(1 for _, m in events if m.type == "note_on" and m.velocity > 0),
+                seconds=min(times), performances=len(chosen))
+
+
 # ---- the tables
 
 
@@ -568,12 +605,15 @@ def main():
             list(pool.map(functools.partial(ground_truth, args), folders))
         performances = list(pool.map(functools.partial(measure_performance, args), rows))
         scores = [] if args.no_scores else list(pool.map(functools.partial(measure_score, args), folders))
+    speed = twenty_minutes(args, rows)
     if args.json:
-        print(json.dumps(dict(performances=performances, scores=scores), indent=1))
+        print(json.dumps(dict(performances=performances, scores=scores, speed=speed), indent=1))
         return
     print_performances(args, performances)
     print()
     print_scores(args, scores)
+    print(f"\na performance of {speed['minutes']:.1f} minutes ({speed['performances']} played one after another, "
+          f"{speed['notes']} notes): {speed['seconds']:.3f} s (best of three)")
     print(f"(files in {args.work})")
 
 

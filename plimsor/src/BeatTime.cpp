@@ -90,8 +90,8 @@ std::vector<Onset> accentedOnsets(const std::vector<PartNotes>& parts) {
 // The beat (counted from 0, with its fraction) at `seconds`.
 double beatAt(const std::vector<double>& beats, double seconds) {
     const auto after = std::upper_bound(beats.begin(), beats.end(), seconds);
-    const std::size_t k = std::clamp<std::size_t>(static_cast<std::size_t>(after - beats.begin()), 1,
-                                                  beats.size() - 1) - 1;
+    const std::size_t k =
+        std::clamp<std::size_t>(static_cast<std::size_t>(after - beats.begin()), 1, beats.size() - 1) - 1;
     return static_cast<double>(k) + (seconds - beats[k]) / (beats[k + 1] - beats[k]);
 }
 

@@ -14,11 +14,10 @@ constexpr double frameSeconds = 0.01;
 constexpr double shortestPeriod = 0.2;
 constexpr int stepsPerOctave = 24;
 constexpr int periodCount = 80; // up to 2 seconds
-// Intervals are also counted at half and twice the periods tried (a beat's subdivisions and its pairs).
+// Intervals are also counted at half the periods tried (a beat's subdivisions), which favour a period
+// with this weight.
 constexpr int margin = stepsPerOctave;
-constexpr int laggedCount = periodCount + 2 * margin;
-// How a beat period is favoured by intervals at twice and half its length.
-constexpr double doubleWeight = 0;
+constexpr int laggedCount = periodCount + margin;
 constexpr double halfWeight = 0.6;
 // An interval counts for a period by a Gaussian of this width: a few hundredths of a second and a
 // share of the period (a tempo that wavers).
@@ -68,8 +67,9 @@ Evidence intervalEvidence(const std::vector<Onset>& onsets, std::size_t windows)
             const double centre = std::log2(lag / shortestPeriod) * stepsPerOctave + margin;
             const int from = std::max(0, static_cast<int>(std::floor(centre - 4)));
             const int to = std::min(laggedCount - 1, static_cast<int>(std::ceil(centre + 4)));
-            const auto window = std::min(
-                windows - 1, static_cast<std::size_t>(0.5 * (onsets[i].seconds + onsets[j].seconds) / windowSeconds));
+            const auto window =
+                std::min(windows - 1, static_cast<std::size_t>(0.5 * (onsets[i].seconds + onsets[j].seconds) /
+                                                               windowSeconds));
             for (int p = from; p <= to; ++p) {
                 const double period = periodOf(p);
                 const double z = (lag - period) / (lagJitter + lagJitterShare * period);
@@ -97,7 +97,6 @@ std::vector<double> windowPeriods(const std::vector<Onset>& onsets, std::size_t 
             for (int p = 0; p < periodCount; ++p)
                 fill[static_cast<std::size_t>(p)] +=
                     weight * (lagged[static_cast<std::size_t>(p + margin)] +
-                              doubleWeight * lagged[static_cast<std::size_t>(p + 2 * margin)] +
                               halfWeight * lagged[static_cast<std::size_t>(p)]);
         }
         const double most = *std::max_element(fill.begin(), fill.end());
@@ -118,7 +117,8 @@ std::vector<double> windowPeriods(const std::vector<Onset>& onsets, std::size_t 
         }
     }
     std::vector<double> periods(windows);
-    int p = static_cast<int>(std::max_element(score.back().begin(), score.back().end()) - score.back().begin());
+    int p =
+        static_cast<int>(std::max_element(score.back().begin(), score.back().end()) - score.back().begin());
     for (std::size_t k = windows; k-- > 0;) {
         periods[k] = periodOf(p + margin);
         p = from[k][static_cast<std::size_t>(p)];
@@ -154,8 +154,9 @@ std::vector<double> framePeriods(const std::vector<double>& windowPeriods, std::
         const auto k = std::min(windows - 1, static_cast<std::size_t>(at));
         const std::size_t next = std::min(windows - 1, k + 1);
         const double share = std::clamp(at - static_cast<double>(k), 0.0, 1.0);
-        periods[f] = std::exp((1 - share) * std::log(windowPeriods[k]) + share * std::log(windowPeriods[next])) /
-                     frameSeconds;
+        periods[f] =
+            std::exp((1 - share) * std::log(windowPeriods[k]) + share * std::log(windowPeriods[next])) /
+            frameSeconds;
     }
     return periods;
 }
@@ -203,8 +204,8 @@ std::vector<double> periodsOfBeats(const std::vector<int>& beats, std::size_t fr
     std::vector<double> local;
     for (std::size_t i = 0; i + 1 < beats.size(); ++i) {
         std::vector<double> around;
-        for (std::size_t j = i >= refineReach ? i - refineReach : 0; j + 1 < beats.size() && j <= i + refineReach;
-             ++j)
+        for (std::size_t j = i >= refineReach ? i - refineReach : 0;
+             j + 1 < beats.size() && j <= i + refineReach; ++j)
             around.push_back(beats[j + 1] - beats[j]);
         std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2),
                          around.end());

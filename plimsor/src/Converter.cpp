@@ -102,7 +102,8 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     const double bpm = beats ? beats->quarterBpm() : startingBpm(performance);
     // A performance's measures follow the downbeats its beats give.
     const MeterMap meter =
-        beats ? trackDownbeats(parts, std::lround(beats->quartersPerBeat * static_cast<double>(perQuarter)), perQuarter)
+        beats ? trackDownbeats(parts, std::lround(beats->quartersPerBeat * static_cast<double>(perQuarter)),
+                               perQuarter)
         : performance.timeSignatures.empty() ? estimateMeter(parts, articulation, bpm, perQuarter)
                                              : meterFromEvents(performance, perQuarter);
     // Drums mark the meter; after this they are gone unless they get a staff.

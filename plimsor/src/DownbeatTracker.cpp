@@ -58,7 +58,8 @@ std::vector<double> beatMarks(const std::vector<PartNotes>& parts, Units beatUni
         double mark = 0;
         if (beat.count > 0)
             mark = (beat.lowest < bassBelow ? bassMark : 0.0) +
-                   lengthMark * std::log2(1 + beat.longest / markLengthUnit) + countMark * std::log(1 + beat.count);
+                   lengthMark * std::log2(1 + beat.longest / markLengthUnit) +
+                   countMark * std::log(1 + beat.count);
         marks.push_back(mark);
     }
     double mean = 0;
@@ -120,7 +121,8 @@ std::vector<State> bestMeasures(const std::vector<double>& marks) {
             for (std::size_t l = 0; l < lengths; ++l)
                 for (std::size_t b = 0; b < beatsIn(l); ++b) {
                     const bool whole = b + 1 == beatsIn(l);
-                    consider(index(l, b), (whole ? 0.0 : cutCost) + (l != to.length ? lengthChangeCost : 0.0));
+                    consider(index(l, b),
+                             (whole ? 0.0 : cutCost) + (l != to.length ? lengthChangeCost : 0.0));
                 }
         }
         for (std::size_t s = 0; s < count; ++s)

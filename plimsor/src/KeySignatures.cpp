@@ -158,8 +158,8 @@ KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& met
     double noteCount = 0;
     for (const MeasureNotes& measure : notes)
         noteCount += measure.count;
-    const double changeCost =
-        changeMeasures * accidentalsPerNote * noteCount / static_cast<double>(std::max<std::size_t>(1, notes.size()));
+    const double changeCost = changeMeasures * accidentalsPerNote * noteCount /
+                              static_cast<double>(std::max<std::size_t>(1, notes.size()));
     // Cheapest cost of the measures so far ending in each signature, and where each came from.
     std::vector<std::array<std::size_t, signatureCount>> from(measures.size());
     Costs total{};

@@ -1,4 +1,6 @@
 #include "BeatTime.h"
+#include "Converter.h"
+#include "MidiBytes.h"
 #include "BeatTracker.h"
 #include "ChordOnsets.h"
 #include "ClockFit.h"
@@ -9,6 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <tuple>
+#include <string>
 
 namespace plim {
 namespace {
@@ -73,7 +79,8 @@ PartNotes playedPiece(const std::vector<double>& beats, double jitter) {
 std::size_t hits(const std::vector<double>& found, const std::vector<double>& expected, double tolerance) {
     std::size_t count = 0;
     for (double t : expected)
-        count += std::any_of(found.begin(), found.end(), [&](double f) { return std::fabs(f - t) <= tolerance; });
+        count +=
+            std::any_of(found.begin(), found.end(), [&](double f) { return std::fabs(f - t) <= tolerance; });
     return count;
 }
 
@@ -249,6 +256,70 @@ TEST(DownbeatTracker, MeasuresStartWhereTheDownbeatsAre) {
                 << c.name << " measure " << m;
         }
     }
+}
+
+// The events of notes played at the given times (seconds, at 120 a minute and 480 ticks a quarter note:
+// 960 ticks a second), as annotated bytes: note-ons and note-offs in time order, delta times as
+// variable-length numbers.
+std::string playedEvents(const std::vector<std::tuple<double, double, int, int>>& notes) {
+    std::multimap<long, std::string> events; // tick, event bytes
+    char text[32];
+    for (const auto& [on, off, pitch, velocity] : notes) {
+        std::snprintf(text, sizeof text, "90 %02X %02X\n", pitch, velocity);
+        events.emplace(std::lround(on * 960), text);
+        std::snprintf(text, sizeof text, "80 %02X 40\n", pitch);
+        events.emplace(std::lround(off * 960) - 1, text);
+    }
+    std::string bytes;
+    long last = 0;
+    for (const auto& [tick, event] : events) {
+        long delta = tick - last;
+        std::string vlq;
+        std::snprintf(text, sizeof text, "%02lX ", delta & 0x7F);
+        vlq = text;
+        for (delta >>= 7; delta > 0; delta >>= 7) {
+            std::snprintf(text, sizeof text, "%02lX ", 0x80 | (delta & 0x7F));
+            vlq = text + vlq;
+        }
+        bytes += vlq + event;
+        last = tick;
+    }
+    return bytes + "00 FF 2F 00";
+}
+
+// A waltz in G major recorded without a click, slowing down from 0.55 to 0.7 seconds a beat, in a file
+// whose events say 4/4 and C major (a recording program's defaults): the conversion writes it in 3/4
+// with one sharp, at about the tempo played.
+TEST(BeatTime, ARecordedWaltzIsWrittenInItsOwnMeterAndKey) {
+    const std::vector<double> beats = playedBeats(52, 0.55, 0.7);
+    std::vector<std::tuple<double, double, int, int>> notes;
+    const int melody[] = {67, 66, 67, 71, 74, 72, 71, 69, 67, 66};
+    for (int m = 0; m < 16; ++m) {
+        const int bass = m % 2 == 0 ? 43 : 50; // G2, D3
+        notes.emplace_back(timeOf(beats, 3 * m), timeOf(beats, 3 * m + 2.8), bass, 90);
+        for (int b = 1; b < 3; ++b)
+            for (int pitch : {59, 62, 66})
+                notes.emplace_back(timeOf(beats, 3 * m + b) + 0.01, timeOf(beats, 3 * m + b + 0.5), pitch, 55);
+        for (int e = 0; e < 6; ++e)
+            notes.emplace_back(timeOf(beats, 3 * m + 0.5 * e) + 0.005, timeOf(beats, 3 * m + 0.5 * e + 0.45),
+                               melody[(m + e) % 10] + 12, e == 0 ? 80 : 60);
+    }
+    const char* const defaults = "00 FF 51 03 07 A1 20 ; 120 a minute\n"
+                                 "00 FF 58 04 04 02 18 08 ; 4/4\n"
+                                 "00 FF 59 02 00 00 ; C major\n"
+                                 "00 FF 2F 00";
+    std::string error;
+    std::vector<std::string> remarks;
+    const auto text = convertMidi(test::midiFile({defaults, playedEvents(notes)}), Settings{}, error, remarks);
+    ASSERT_TRUE(text.has_value()) << error;
+    EXPECT_NE(text->find("\\meter<\"3/4\""), std::string::npos) << *text;
+    EXPECT_EQ(text->find("\\meter<\"4/4\""), std::string::npos) << *text;
+    EXPECT_NE(text->find("\\key<1>"), std::string::npos) << *text;
+    const auto tempo = text->find("\\tempo<\"[1/4] = ");
+    ASSERT_NE(tempo, std::string::npos);
+    const int bpm = std::stoi(text->substr(tempo + 16));
+    EXPECT_GE(bpm, 85);
+    EXPECT_LE(bpm, 110);
 }
 
 } // namespace
