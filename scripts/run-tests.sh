@@ -4,7 +4,8 @@
 # compiles the files of a target in batches (unity build), which halves its time; the sanitizer build
 # compiles every file on its own, so each still has to include what it uses. The optimised build also
 # builds the Windows binaries (32- and 64-bit, in build/release/windows/) and checks them against it,
-# the 64-bit programs under wine.
+# the 64-bit programs under wine, and the converters for WebAssembly with their web page (web/), which
+# it checks against itself under node and in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,7 +14,7 @@ jobs=${JOBS:-$(nproc)}   # JOBS=N limits the parallel build and test jobs
 for variant in release sanitize; do
     case $variant in
         release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON) ;;
-        sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DGUIDOCONV_SANITIZE=ON -DGUIDOCONV_WINDOWS_CHECKS=OFF) ;;
+        sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DGUIDOCONV_SANITIZE=ON -DGUIDOCONV_WINDOWS_CHECKS=OFF -DGUIDOCONV_WEB=OFF) ;;
     esac
     echo "== $variant build"
     cmake -S . -B "build/$variant" -DGUIDOCONV_DEVELOPER=ON "${flags[@]}" >/dev/null

@@ -21,9 +21,16 @@ windows_missing=()
 for p in "${windows_packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || windows_missing+=("$p")
 done
+# The WebAssembly build of the converters and its page (web/): where emscripten cannot be installed,
+# the tests that need it are reported as skipped.
+web_packages=(emscripten)
+web_missing=()
+for p in "${web_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || web_missing+=("$p")
+done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-if [ ${#missing[@]} -gt 0 ] || [ ${#windows_missing[@]} -gt 0 ]; then
+if [ ${#missing[@]} -gt 0 ] || [ ${#windows_missing[@]} -gt 0 ] || [ ${#web_missing[@]} -gt 0 ]; then
     $sudo apt-get update -qq
 fi
 if [ ${#missing[@]} -gt 0 ]; then
@@ -34,6 +41,17 @@ if [ ${#windows_missing[@]} -gt 0 ]; then
     echo "setup: installing ${windows_missing[*]}"
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${windows_missing[@]}" ||
         echo "setup: warning: ${windows_missing[*]} could not be installed; the Windows checks will be skipped" >&2
+fi
+
+if [ ${#web_missing[@]} -gt 0 ]; then
+    echo "setup: installing ${web_missing[*]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${web_missing[@]}" ||
+        echo "setup: warning: ${web_missing[*]} could not be installed; the WebAssembly build will be skipped" >&2
+fi
+# The libraries the WebAssembly build compiles itself, as Debian source packages.
+if command -v emcc >/dev/null; then
+    scripts/fetch-web-sources.sh build/web-sources ||
+        echo "setup: warning: the sources of pugixml, libzip and zlib could not be fetched; the WebAssembly build will be skipped" >&2
 fi
 
 if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then

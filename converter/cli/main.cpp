@@ -1,5 +1,6 @@
 // The vostrel program: converts one MuseData file into one GUIDO file through libvostrel; joins the
 // parts of a work into one score; or, in batch mode, converts many files into one folder.
+#include "Console.h"
 #include "ExitStatus.h"
 #include "batch/BatchMode.h"
 #include "command/CliArguments.h"
@@ -14,7 +15,7 @@ namespace {
 
 using namespace vostrel::cli;
 
-int run(const CliArguments& arguments, const char* program) {
+int run(const CliArguments& arguments, const char* program, const Console& console) {
     switch (arguments.mode) {
     case CliArguments::Mode::Usage:
         std::fputs(cliUsageText(), stderr);
@@ -26,13 +27,13 @@ int run(const CliArguments& arguments, const char* program) {
         std::printf("vostrel %s\n", VOSTREL_VERSION);
         return kSucceeded;
     case CliArguments::Mode::Batch:
-        return convertBatch(arguments, program);
+        return convertBatch(arguments, program, console);
     case CliArguments::Mode::Score:
-        return convertScore(arguments);
+        return convertScore(arguments, console);
     case CliArguments::Mode::Convert:
         break;
     }
-    return convertSingleFile(arguments);
+    return convertSingleFile(arguments, console);
 }
 
 } // namespace
@@ -41,11 +42,12 @@ int main(int argc, char* argv[]) {
     installSignalCleanup();
     try {
         const CliArguments arguments = parseCliArguments(argc, argv);
+        const Console console(arguments.verbosity);
         if (!arguments.error.empty()) {
-            std::fprintf(stderr, "vostrel: %s (see vostrel --help)\n", arguments.error.c_str());
+            console.error(arguments.error + " (see vostrel --help)");
             return kUsageError;
         }
-        return run(arguments, argv[0]);
+        return run(arguments, argv[0], console);
     } catch (const std::bad_alloc&) {
         std::fputs("vostrel: out of memory\n", stderr);
         return kFailed;

@@ -87,16 +87,17 @@ const std::string kLog =
     "reading file: in.md\nINFORMATION:parsing of input file completed\ncalculating times:\n"
     "marking chords:\nsplittig subtracks:\nconverting subtracks\ngenerating gmn-file ";
 
+// Each with --verbose, which shows the log: its last line names the output.
 TEST_F(CliTest, TheOutputOptionsAndStandardOutput) {
     struct Case {
         std::string command;
         std::string output;
     };
     const Case cases[] = {
-        {"$V -o out.gmn in.md", "out.gmn"},       {"$V in.md --output out.gmn", "out.gmn"},
-        {"$V --output=out.gmn in.md", "out.gmn"}, {"$V -oout.gmn in.md", "out.gmn"},
-        {"$V oout.gmn in.md", "out.gmn"},         {"$V in.md", "a.out.gmn"},
-        {"$V -o out.gmn -- in.md", "out.gmn"},
+        {"$V -v -o out.gmn in.md", "out.gmn"},       {"$V in.md --verbose --output out.gmn", "out.gmn"},
+        {"$V -v --output=out.gmn in.md", "out.gmn"}, {"$V -v -oout.gmn in.md", "out.gmn"},
+        {"$V -v oout.gmn in.md", "out.gmn"},         {"$V in.md -v", "a.out.gmn"},
+        {"$V -v -o out.gmn -- in.md", "out.gmn"},
     };
     for (const Case& c : cases) {
         fs::remove(dir_.file(c.output));
@@ -105,13 +106,52 @@ TEST_F(CliTest, TheOutputOptionsAndStandardOutput) {
         EXPECT_EQ(file("stderr.txt"), kLog + c.output + "\n") << c.command;
         EXPECT_EQ(file("stdout.txt"), "") << c.command;
     }
-    EXPECT_EQ(run("$V -o - in.md"), 0);
+    EXPECT_EQ(run("$V -v -o - in.md"), 0);
     EXPECT_EQ(file("stdout.txt"), gmn_);
     EXPECT_EQ(file("stderr.txt"), kLog + "-\n");
     EXPECT_EQ(run("$V --log run.log -o - in.md"), 0);
     EXPECT_EQ(file("stdout.txt"), gmn_);
     EXPECT_EQ(file("run.log"), kLog + "-\n");
     EXPECT_EQ(file("stderr.txt"), "");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// A run that succeeds says nothing but its warnings; --quiet leaves those out too, --verbose shows
+// the whole log where it has no file of its own. Standard input is read for "-".
+TEST_F(CliTest, WhatARunSaysOnStandardError) {
+    writeFile(dir_.file("warned.md"),
+              museFile({"$  K:0   Q:4", "#1", "C4     4        q     u", "#2", "measure 2"}));
+    const std::string warnings = "vostrel: warned.md:13: warning: unknown record type\n"
+                                 "vostrel: warned.md:15: warning: unknown record type\n";
+    const std::string log =
+        "reading file: warned.md\nWARNING near line 13:unknown record type\n"
+        "WARNING near line 15:unknown record type\nINFORMATION:parsing of input file completed\n"
+        "calculating times:\nmarking chords:\nsplittig subtracks:\nconverting subtracks\n"
+        "generating gmn-file out.gmn\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"$V -o out.gmn in.md", ""},
+        {"$V -o out.gmn warned.md", warnings},
+        {"$V -q -o out.gmn warned.md", ""},
+        {"$V --quiet -o out.gmn warned.md", ""},
+        {"$V -v -o out.gmn warned.md", log},
+        {"$V --log run.log -o out.gmn warned.md", warnings},
+        {"$V --log run.log -v -o out.gmn warned.md", warnings},
+        {"$V --log run.log -q -o out.gmn warned.md", ""},
+        {"$V -o out.gmn - <warned.md",
+         std::regex_replace(warnings, std::regex("warned.md"), "standard input")},
+        {"$V -v -o out.gmn - <warned.md", std::regex_replace(log, std::regex("warned.md"), "-")},
+    };
+    for (const auto& [command, said] : cases) {
+        EXPECT_EQ(run(command), 0) << command;
+        EXPECT_EQ(file("stderr.txt"), said) << command;
+        EXPECT_EQ(file("stdout.txt"), "") << command;
+    }
+    EXPECT_EQ(file("run.log"), log);
+    EXPECT_EQ(run("$V -q -o - - <in.md"), 0);
+    EXPECT_EQ(file("stdout.txt"), gmn_);
+    EXPECT_EQ(file("stderr.txt"), "");
+    EXPECT_EQ(run("$V -q - <bad.md"), 1);
+    EXPECT_EQ(file("stderr.txt"), "vostrel: standard input:13:2: while parsing pitch information\n");
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
@@ -277,8 +317,8 @@ TEST_F(CliTest, AFailureIsOneLineOnStandardErrorAlsoWithALogFile) {
     EXPECT_EQ(file("run.log"), "reading file: bad.md\nERROR near line 13 column 2:while parsing pitch "
                                "information\nINFORMATION:parsing of input file abborted\n");
     EXPECT_EQ(run("$V missing.md"), 1);
-    EXPECT_EQ(file("stderr.txt"), "reading file: missing.md\nERROR:couldn't open input file\n"
-                                  "vostrel: missing.md: couldn't open input file\n");
+    EXPECT_EQ(file("stderr.txt"),
+              "vostrel: missing.md: couldn't open input file: No such file or directory\n");
     EXPECT_FALSE(fs::exists(dir_.file("a.out.gmn")));
 }
 
@@ -297,6 +337,12 @@ TEST_F(CliTest, HelpVersionAndUsage) {
     EXPECT_FALSE(fs::exists(dir_.file("a.out.gmn")));
 }
 
+const std::string kSeveralInputs =
+    "several input files given; for one GUIDO file each: vostrel --batch OUTDIR INPUT...; for one score of "
+    "their parts: vostrel --score OUT.gmn INPUT...";
+const std::string kOptions =
+    "the conversion options are bs, bm, ba, bn, pt+, pt-, pm+, pm-, s+, s-, w+, w- and oFILE";
+
 TEST_F(CliTest, BadUsageExitsWithTwo) {
     const std::pair<std::string, std::string> cases[] = {
         {"--log", "--log needs a value"},
@@ -306,13 +352,54 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
         {"--log run.log", "no INPUT file given"},
         {"-o a.gmn ob.gmn in.md", "the output file is named twice, with -o and with option o"},
         {"o in.md", "the output file name is empty"},
+        {"in.md mac.md", kSeveralInputs},
+        {"*.md", kSeveralInputs},
+        {"-o x.gmn bm in.md mac.md", kSeveralInputs},
+        {"- in.md", kSeveralInputs},
+        // A file whose name reads as option o is an input all the same.
+        {"oin.md in.md", kSeveralInputs},
+        {"bogus in.md", "\"bogus\" is no option and no file; " + kOptions},
+        {"bmq in.md", "\"bmq\" is no option and no file; " + kOptions},
+        {"px+ in.md", "\"px+\" is no option and no file; " + kOptions},
+        {"-q -v in.md", "--quiet and --verbose cannot be used together"},
     };
+    ASSERT_EQ(run("cp in.md oin.md"), 0);
     for (const auto& [arguments, complaint] : cases) {
         EXPECT_EQ(run("$V " + arguments), 2) << arguments;
         EXPECT_EQ(file("stderr.txt"), "vostrel: " + complaint + " (see vostrel --help)\n") << arguments;
     }
     EXPECT_FALSE(fs::exists(dir_.file("a.out.gmn")));
     EXPECT_FALSE(fs::exists(dir_.file("run.log")));
+}
+
+// Every message names the file and gives the reason; a name is shown with its control characters
+// escaped.
+TEST_F(CliTest, MessagesSayWhy) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"$V tmp",
+         "vostrel: tmp is a folder; to convert the MuseData files in it: vostrel --batch OUTDIR tmp"},
+        {"$V --score x.gmn tmp",
+         "vostrel: tmp is a folder; to convert the MuseData files in it: vostrel --batch OUTDIR tmp"},
+        {"$V -o nodir/sub/x.gmn in.md",
+         "vostrel: in.md: cannot write nodir/sub/x.gmn: the folder nodir/sub does not exist"},
+        {"$V --log nodir/x.log in.md",
+         "vostrel: in.md: cannot write nodir/x.log: the folder nodir does not exist"},
+        {"$V missing.md", "vostrel: missing.md: couldn't open input file: No such file or directory"},
+        {"$V \"$(printf 'a\\033[31mb\\nc.md')\"",
+         "vostrel: a\\x1B[31mb\\x0Ac.md: couldn't open input file: No such file or directory"},
+        {"$V --score x.gmn missing.md",
+         "vostrel: missing.md: cannot read it: No such file or directory; the score x.gmn is not written"},
+        {"$V --batch out -",
+         "vostrel: standard input (\"-\") cannot be used with --batch: every output is named "
+         "after its input (see vostrel --help)"},
+    };
+    for (const auto& [command, message] : cases) {
+        EXPECT_NE(run(command), 0) << command;
+        EXPECT_EQ(file("stderr.txt"), message + "\n") << command;
+    }
+    EXPECT_EQ(run("$V tmp"), 2);
+    EXPECT_FALSE(fs::exists(dir_.file("nodir")));
+    EXPECT_FALSE(fs::exists(dir_.file("x.gmn")));
 }
 
 } // namespace

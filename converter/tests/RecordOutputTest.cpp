@@ -6,6 +6,8 @@
 #include "TimePass.h"
 #include "TrackSplitter.h"
 
+#include "testsupport/CapturedFile.h"
+
 namespace vostrel::test {
 namespace {
 
@@ -33,17 +35,11 @@ protected:
             splitTracks(converter.records, converter.subtracks);
             convertSubtracks(converter.subtracks);
         });
-        std::FILE* file = std::tmpfile();
-        GmnWriter writer(file, writerSettingsOf(options));
+        testsupport::CapturedFile file;
+        GmnWriter writer(file.get(), writerSettingsOf(options));
         log_ = captureStdout(
             [&] { result_ = writeDocument(converter.subtracks, writer, converter.writeContext); });
-        std::fflush(file);
-        std::rewind(file);
-        std::string text;
-        for (int c = std::getc(file); c != EOF; c = std::getc(file))
-            text += static_cast<char>(c);
-        std::fclose(file);
-        return text;
+        return file.contents();
     }
 
     // A whole document of one sequence with the given events.

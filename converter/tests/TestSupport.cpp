@@ -7,6 +7,8 @@
 
 #include "vostrel/vostrel.h"
 
+#include "testsupport/CapturedFile.h"
+
 namespace vostrel::test {
 
 void VostrelTest::SetUp() {
@@ -31,15 +33,9 @@ namespace {
 
 // What the action wrote into a temporary stream.
 std::string captureStream(const std::function<void(std::FILE*)>& action) {
-    std::FILE* file = std::tmpfile();
-    action(file);
-    std::fflush(file);
-    std::string text;
-    std::rewind(file);
-    for (int c = std::getc(file); c != EOF; c = std::getc(file))
-        text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
+    testsupport::CapturedFile file;
+    action(file.get());
+    return file.contents();
 }
 
 } // namespace

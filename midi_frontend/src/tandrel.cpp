@@ -2,12 +2,16 @@
 #include "plimsor/plimsor.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
-    std::printf("tandrel (id:%d)\n", plimsorVerInt());
-    std::printf("\n");
+    // With the GUIDO text on standard output ("-"), the version line goes to standard error, so that
+    // standard output carries the GUIDO text alone.
+    std::FILE* const versionStream = argc == 4 && std::strcmp(argv[3], "-") == 0 ? stderr : stdout;
+    std::fprintf(versionStream, "tandrel (id:%d)\n", plimsorVerInt());
+    std::fprintf(versionStream, "\n");
     // The version line comes first even if the library writes to the terminal too.
-    std::fflush(stdout);
+    std::fflush(versionStream);
     if (argc != 4) {
         std::fputs("usage: tandrel <ini file> <input file> <output file>\n", stderr);
         return 1;

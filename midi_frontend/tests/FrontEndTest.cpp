@@ -191,27 +191,101 @@ TEST(FrontEndWithTheRealLibrary, OutputTargets) {
     }
 }
 
-TEST(FrontEndWithTheRealLibrary, KilledWhileWritingLeavesTheOldFileAndItsTemporaryFileBlocksNothing) {
+// The file-size limit ends tandrel with its signal at the first write that crosses it: the temporary
+// file has no name yet, so nothing but the old file is left, and the next run converts.
+TEST(FrontEndWithTheRealLibrary, KilledWhileWritingLeavesTheOldFileAndNothingElse) {
     SKIP_WITHOUT_SHARED_DATA();
     const std::filesystem::path folder = freshFolder("killed");
     std::ofstream(folder / "out.gmn") << "old";
     const std::vector<std::string> arguments = {"none.ini", largeMidi, (folder / "out.gmn").string()};
-    // The file-size limit ends tandrel with its signal at the first write that crosses it.
     const auto killed = limitedTandrel(false, arguments);
     EXPECT_EQ(killed.status, -1) << killed.err;
     EXPECT_EQ(killed.signal, SIGXFSZ);
     EXPECT_EQ(readFile((folder / "out.gmn").string()), "old");
-    const std::vector<std::string> left = namesIn(folder);
-    ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[1].rfind("out.gmn.tmp", 0), 0u) << left[1];
-    const std::string partial = readFile((folder / left[1]).string());
-    EXPECT_FALSE(partial.empty());
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"out.gmn"});
 
     const auto again = runProgram(TANDREL_TEST_PROGRAM, arguments);
     EXPECT_EQ(again.status, 0) << again.err;
-    const std::string written = readFile((folder / "out.gmn").string());
-    EXPECT_GT(written.size(), partial.size());
-    EXPECT_EQ(written.rfind(partial, 0), 0u) << "the stale temporary file held the start of the same text";
+    EXPECT_NE(readFile((folder / "out.gmn").string()).find("\\staff<1>"), std::string::npos);
+}
+
+struct ConventionCase {
+    const char* what;
+    std::vector<std::string> arguments; // IN stands for a MIDI file, DIR for the test's folder
+    bool fromStandardInput;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// The conventions tandrel shares with the other programs, within its fixed command line (a version
+// line, exactly three paths): "-" as standard input and standard output (the version line then goes
+// to standard error, so that standard output carries the GUIDO text alone), and messages with the
+// system's reason and control characters of names escaped.
+TEST(FrontEndWithTheRealLibrary, TheConventionsOfEveryProgram) {
+    SKIP_WITHOUT_SHARED_DATA();
+    const std::filesystem::path folder = freshFolder("conventions");
+    const std::string dir = folder.string();
+    const std::string input = testsupport::sharedData("midi/corrupt/00_valid.mid");
+    const std::string version = "tandrel (id:100)\n\n";
+    const std::string defaults = ": settings file none.ini not found, using the default settings\n";
+    const ConventionCase cases[] = {
+        {"several inputs", {"none.ini", "IN", "IN", "DIR/x.gmn"}, false, 1, version, usage},
+        {"standard input",
+         {"none.ini", "-", "DIR/from-input.gmn"},
+         true,
+         0,
+         version,
+         "standard input" + defaults},
+        {"standard output", {"none.ini", "IN", "-"}, false, 0, "GUIDO", version + "IN" + defaults},
+        {"both", {"none.ini", "-", "-"}, true, 0, "GUIDO", version + "standard input" + defaults},
+        {"a missing input",
+         {"none.ini", "DIR/missing.mid", "DIR/x.gmn"},
+         false,
+         1,
+         version,
+         "DIR/missing.mid" + defaults +
+             "DIR/missing.mid: cannot read the MIDI file: No such file or directory\n"},
+        {"a missing output folder",
+         {"none.ini", "IN", "DIR/missing/x.gmn"},
+         false,
+         1,
+         version,
+         "IN" + defaults +
+             "IN: not converted: cannot write DIR/missing/x.gmn: the folder DIR/missing does not exist\n"},
+        {"control characters of a name",
+         {"none.ini", "DIR/a\x1b[31m\nb.mid", "DIR/x.gmn"},
+         false,
+         1,
+         version,
+         "DIR/a\\x1B[31m\\x0Ab.mid" + defaults +
+             "DIR/a\\x1B[31m\\x0Ab.mid: cannot read the MIDI file: No such file or directory\n"},
+    };
+    const auto placed = [&](std::string text) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"IN", input}, {"DIR", dir}})
+            for (std::size_t at = text.find(from); at != std::string::npos;
+                 at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        return text;
+    };
+    const auto convertedAlone = runProgram(TANDREL_TEST_PROGRAM, {"none.ini", input, dir + "/alone.gmn"});
+    ASSERT_EQ(convertedAlone.status, 0) << convertedAlone.err;
+    const std::string text = readFile(dir + "/alone.gmn");
+    for (const ConventionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> words = {TANDREL_TEST_PROGRAM};
+        for (const std::string& argument : c.arguments)
+            words.push_back(placed(argument));
+        testsupport::RunSettings settings;
+        if (c.fromStandardInput)
+            settings.input = readFile(input);
+        const auto run = testsupport::runProgram(words, settings);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out == "GUIDO" ? text : c.out);
+        EXPECT_EQ(run.err, placed(c.err));
+    }
+    EXPECT_EQ(readFile(dir + "/from-input.gmn"), text);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"alone.gmn", "from-input.gmn"}));
 }
 
 } // namespace

@@ -21,6 +21,8 @@ namespace plim {
 
 namespace {
 
+constexpr char standardStreamName[] = "-";
+
 // Guards against reading something that cannot be a MIDI file into memory whole.
 constexpr long maxFileSize = 64L * 1024 * 1024;
 
@@ -119,6 +121,31 @@ bool writeDirectly(const std::string& path, const std::string& text, std::string
     return true;
 }
 
+bool writeToStandardOutput(const std::string& text, std::string& error) {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        error = "cannot write standard output: " + systemError();
+        return false;
+    }
+    return true;
+}
+
+// The folder a file is in ("." for a bare name).
+std::string folderOf(const std::string& path) {
+#if defined(_WIN32)
+    const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.find_last_of('/');
+#endif
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool folderExists(const std::string& path) {
+    return isDirectory(folderOf(path));
+}
+
 bool replaceFile(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -127,14 +154,60 @@ bool replaceFile(const std::string& from, const std::string& to) {
 #endif
 }
 
+#if defined(O_TMPFILE)
+// Writes the text into a file without a name in the target's folder, then gives it a unique name
+// there and at once renames it over path: the file has a name only between those two calls, so that
+// a kill at any other moment (a signal, a file-size limit) leaves nothing behind.
+bool writeUnnamed(int unnamed, const std::string& requested, const std::string& path, const std::string& text,
+                  std::string& error) {
+    std::FILE* f = fdopen(unnamed, "wb");
+    if (f == nullptr) {
+        close(unnamed);
+        error = "cannot write " + requested + ": " + systemError();
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    if (!written) {
+        error = "cannot write " + requested + ": " + systemError();
+        std::fclose(f);
+        return false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+    std::string temporary;
+    bool named = false;
+    for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+        temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        if (!named && errno != EEXIST)
+            break;
+    }
+    if (!named) {
+        error = "cannot create a file beside " + path + ": " + systemError();
+        std::fclose(f);
+        return false;
+    }
+    if (std::fclose(f) != 0 || !replaceFile(temporary, path)) {
+        error = "cannot write " + requested + ": " + systemError();
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    if (isDirectory(path)) {
+    const bool standardInput = path == standardStreamName;
+    if (!standardInput && isDirectory(path)) {
         error = "is a directory";
         return ReadStatus::Failed;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+#if defined(_WIN32)
+    if (standardInput)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::FILE* f = standardInput ? stdin : std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
         const bool missing = errno == ENOENT;
         error = systemError();
@@ -146,13 +219,15 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
     while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         bytes.insert(bytes.end(), buffer, buffer + got);
         if (bytes.size() > static_cast<std::size_t>(maxFileSize)) {
-            std::fclose(f);
+            if (!standardInput)
+                std::fclose(f);
             error = "larger than " + std::to_string(maxFileSize / (1024 * 1024)) + " MiB";
             return ReadStatus::Failed;
         }
     }
     const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    if (!standardInput)
+        std::fclose(f);
     if (failed) {
         error = "read error";
         return ReadStatus::Failed;
@@ -161,9 +236,20 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
 }
 
 bool writeOutputFile(const std::string& requested, const std::string& text, std::string& error) {
+    if (requested == standardStreamName)
+        return writeToStandardOutput(text, error);
     const std::string path = replacedFile(requested);
     if (path.empty())
         return writeDirectly(requested, text, error);
+    if (!folderExists(path)) {
+        error = "cannot write " + requested + ": the folder " + folderOf(path) + " does not exist";
+        return false;
+    }
+#if defined(O_TMPFILE)
+    const int unnamed = open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamed >= 0)
+        return writeUnnamed(unnamed, requested, path, text, error);
+#endif
     std::string temporary;
     std::FILE* f = openTemporary(path, temporary);
     if (f == nullptr) {

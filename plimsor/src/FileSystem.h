@@ -9,11 +9,14 @@ namespace plim {
 
 enum class ReadStatus { Ok, Missing, Failed };
 
-// Reads a whole file; on failure says why in `error` (Missing: there is no such file).
+// Reads a whole file, or all of standard input for "-"; on failure says why in `error` (Missing:
+// there is no such file).
 ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // Writes `text` to a new temporary file beside `path` and renames it to `path` once it is complete, so
 // `path` is never left half written; on failure removes the temporary file and says why in `error`.
+// Where the system can, the temporary file has no name until the text is complete, so that a kill
+// leaves nothing behind. "-" is standard output.
 // A link to a regular file stays: the file it points to is replaced. An existing file that is not a
 // regular file (a device such as /dev/null, a FIFO, or a link to one) or that is open as standard
 // output or standard error (/dev/stdout) is written directly, never replaced.

@@ -50,8 +50,13 @@ bool loadSettings(const std::string& path, const Messages& messages, plim::Setti
     return true;
 }
 
+// How messages name the input file: its path, or "standard input" for "-".
+std::string inputName(const char* input) {
+    return std::string(input) == "-" ? "standard input" : input;
+}
+
 int convert(const char* ini, const char* input, const char* output) {
-    const Messages messages(input);
+    const Messages messages(inputName(input));
     if (plim::isSameFile(input, output)) {
         messages.say(std::string("not converted: the output file ") + output + " is the input file");
         return 0;
@@ -91,11 +96,11 @@ extern "C" PLIMSOR_API int plimsor(const char* ini, const char* input, const cha
     try {
         return convert(ini, input, output);
     } catch (const std::bad_alloc&) {
-        Messages(input).say("not converted: out of memory");
+        Messages(inputName(input)).say("not converted: out of memory");
     } catch (const std::exception& e) {
-        Messages(input).say(std::string("not converted: ") + e.what());
+        Messages(inputName(input)).say(std::string("not converted: ") + e.what());
     } catch (...) {
-        Messages(input).say("not converted: unexpected internal error");
+        Messages(inputName(input)).say("not converted: unexpected internal error");
     }
     return 0;
 }

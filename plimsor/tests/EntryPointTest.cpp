@@ -249,7 +249,8 @@ TEST_F(EntryPoint, SaysWhenTheOutputCannotBeWritten) {
     SKIP_WITHOUT_SHARED_DATA();
     const std::string output = path("no/such/folder/out.gmn");
     EXPECT_EQ(call(path("none.ini").c_str(), validMidi.c_str(), output.c_str()), 0);
-    EXPECT_NE(messages().find(validMidi + ": not converted: cannot create a file beside " + output),
+    EXPECT_NE(messages().find(validMidi + ": not converted: cannot write " + output + ": the folder " +
+                              path("no/such/folder") + " does not exist\n"),
               std::string::npos)
         << messages();
 }

@@ -1,7 +1,7 @@
 #include "DurationText.h"
 
+#include "HostDouble.h"
 #include "HostRecords.h"
-#include "ScriptedHost.h"
 #include "WrittenText.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace kelvane {
 namespace {
 
-using test::ScriptedHost;
+using test::HostDouble;
 using test::writtenText;
 
 TEST(WriteDuration, PlainTripletQuintupletAndUnmatched) {
@@ -60,6 +60,35 @@ TEST(WriteDuration, PlainTripletQuintupletAndUnmatched) {
     }
 }
 
+TEST(WriteTupletDuration, ExactWhereThePlainRulesRound) {
+    const struct {
+        std::int64_t notated;
+        std::int64_t played;
+        TupletRatio ratio;
+        const char* expected;
+    } cases[] = {
+        {1024, 439, {7, 3}, "*3/28"},       // a quarter of a 7:3 tuplet, which the plain rules round
+        {256, 146, {7, 4}, "/28"},          // a septuplet sixteenth
+        {512, 341, {3, 2}, "/12"},          // a triplet as the plain rules write it
+        {3072, 2048, {3, 2}, "*3/6"},       // with their unreduced text
+        {512, 410, {5, 4}, "/10"},          // a quintuplet
+        {1024, 341, {6, 2}, "/12"},         // a quarter of a 6:2 tuplet
+        {256, 68, {15, 4}, "/60"},          // nested: 5:2 inside 3:2
+        {2048, 1024, {2, 1}, "*1024/4096"}, // exact in host units: the plain text
+        {1024, 1024, {1, 1}, "/4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(writtenText(
+                      [&](TextOutput& output) { writeTupletDuration(output, c.notated, c.played, c.ratio); }),
+                  c.expected)
+            << "(" << c.notated << ", " << c.played << ", " << c.ratio.actual << ":" << c.ratio.normal << ")";
+    }
+    EXPECT_EQ(writtenText([](TextOutput& output) {
+                  writeTupletFiller(output, Filler::empty, 1024, 439, {7, 3});
+              }),
+              "empty*3/28 ");
+}
+
 TEST(MeasureMeter, ReadsBeatsAndBeatLengthOfTheMeasureSpec) {
     const struct {
         int beats;
@@ -70,7 +99,7 @@ TEST(MeasureMeter, ReadsBeatsAndBeatLengthOfTheMeasureSpec) {
         {4, 1024, 4, 4}, {2, 1536, 6, 8}, {3, 512, 3, 8},  {2, 2048, 2, 2},
         {1, 4096, 1, 1}, {5, 1024, 5, 4}, {7, 256, 7, 16}, {3, 3072, 9, 4},
     };
-    ScriptedHost host;
+    HostDouble host;
     int measure = 1;
     for (const auto& c : cases) {
         host.setMeasureSpec(measure, c.beats, c.beatLength);
@@ -87,7 +116,7 @@ TEST(MeasureMeter, ReadsBeatsAndBeatLengthOfTheMeasureSpec) {
 }
 
 TEST(MeasureMeter, MeasureWithoutMeasureSpecIsCommonTime) {
-    ScriptedHost host;
+    HostDouble host;
     host.setMeasureSpec(1, 3, 1024);
     std::int32_t numerator = 0;
     std::int32_t denominator = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptedHost.h"
+#include "HostDouble.h"
 #include "kelvane/FinaleHostApi.h"
 
 #include <cstring>

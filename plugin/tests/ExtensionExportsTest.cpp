@@ -1,5 +1,5 @@
-#include "CommandHostDouble.h"
 #include "ExportOptions.h"
+#include "HostDouble.h"
 #include "kelvane/RecordFields.h"
 #include "resource.h"
 
@@ -10,13 +10,13 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kelvane {
 namespace {
 
-using test::CommandHost;
-using test::commandHost;
+using test::HostDouble;
 
 std::array<unsigned char, FINALE_REGION_SIZE> makeRegion(std::int16_t frameArgument, std::int16_t staff) {
     // Measure 1 of one staff, from position 0 to position 0.
@@ -62,41 +62,44 @@ TEST(ExtensionExports, EnumerateOffersNoSecondCommand) {
 }
 
 TEST(ExtensionExports, MenuStatusInitVersionAndTerminate) {
-    commandHost().reset();
+    HostDouble host;
     EXPECT_EQ(FinaleExtensionGetMenuStatus(nullptr), 1);
     std::int32_t value = 7;
     EXPECT_EQ(FinaleExtensionInit(nullptr, &value), 1);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(FinaleExtensionVersion(nullptr), 0x05000005u);
     FinaleExtensionTerminate(nullptr);
-    EXPECT_TRUE(commandHost().calls.empty());
+    EXPECT_TRUE(host.calls().empty());
 }
 
-// The export command against the scripted host: which dialogs it shows, with what, and when it
+// The export command against the host double: which dialogs it shows, with what, and when it
 // hands over to the export.
 class ExportCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         exportOptions = ExportOptions();
-        commandHost().reset();
+        host.emplace();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         outputPath = std::filesystem::path(KELVANE_TEST_OUTPUT_DIR) / (std::string(info->name()) + ".gmn");
         std::filesystem::create_directories(outputPath.parent_path());
         std::filesystem::remove(outputPath);
-        commandHost().savePath = outputPath.string();
+        host->savePath = outputPath.string();
     }
+    void TearDown() override { EXPECT_TRUE(host->protocolErrors().empty()); }
 
     // Runs the command once with the region of staff 1 in A; returns what Invoke returned.
     std::int16_t invoke() {
-        return FinaleExtensionInvoke(CommandHost::ownerWindow(), nullptr, region.data(), nullptr);
+        return FinaleExtensionInvoke(HostDouble::ownerWindow(), nullptr, region.data(), nullptr);
     }
 
     // Starts a fresh run of the command, keeping the plug-in's options.
     void nextExport() {
-        commandHost().reset();
-        commandHost().savePath = outputPath.string();
+        host.emplace();
+        host->savePath = outputPath.string();
     }
 
+    // Made again for every run of the command.
+    std::optional<HostDouble> host;
     std::filesystem::path outputPath;
     std::array<unsigned char, FINALE_REGION_SIZE> region = makeRegion(7, 1);
 };
@@ -106,24 +109,24 @@ const std::vector<std::string> commandSteps = {"HostRunDialog", "GetWindowTextA"
 
 TEST_F(ExportCommand, RunsDialogThenSaveDialogThenTheExport) {
     EXPECT_EQ(invoke(), 0);
-    const std::vector<std::string> steps = commandHost().callsNamed(commandSteps);
+    const std::vector<std::string> steps = host->callsNamed(commandSteps);
     ASSERT_GE(steps.size(), 4u);
-    EXPECT_EQ(steps[0], "HostRunDialog(101,owner,1,0,0x5000005)");
+    EXPECT_EQ(steps[0], "HostRunDialog(101,owner,1,0)");
     EXPECT_EQ(steps[1], "GetWindowTextA(owner,255)");
     EXPECT_EQ(steps[2], "GetSaveFileNameA(owner)");
-    EXPECT_EQ(steps[3], "HostLoadFrame(7,1,1,0,1,0x5000005)");
+    EXPECT_EQ(steps[3], "HostLoadFrame(7,1,1,0,1)");
     const std::string file = testsupport::readFile(outputPath);
     EXPECT_EQ(file.rfind("(* Created by Export to GUIDO Music Notation plugin, v 0.9 *)\r\n", 0), 0u) << file;
     EXPECT_EQ(file.substr(file.size() - 3), "\n{}");
 }
 
 TEST_F(ExportCommand, SaveDialogGetsTheParametersOfAGmnExport) {
-    commandHost().savePath.reset();
+    host->savePath.reset();
     invoke();
-    ASSERT_TRUE(commandHost().saveRequest);
-    const CommandHost::SaveRequest& request = *commandHost().saveRequest;
+    ASSERT_TRUE(host->saveRequest);
+    const HostDouble::SaveRequest& request = *host->saveRequest;
     EXPECT_EQ(request.structSize, 76u);
-    EXPECT_EQ(request.owner, CommandHost::ownerWindow());
+    EXPECT_EQ(request.owner, HostDouble::ownerWindow());
     EXPECT_FALSE(request.hasInstance);
     EXPECT_EQ(request.filter, std::string("*.gmn\0*.gmn\0\0", 13));
     EXPECT_FALSE(request.hasCustomFilter);
@@ -140,89 +143,88 @@ TEST_F(ExportCommand, SaveDialogGetsTheParametersOfAGmnExport) {
 }
 
 TEST_F(ExportCommand, TitleWithoutBracketedNameProposesTheWildcard) {
-    commandHost().windowTitle = "Finale";
-    commandHost().savePath.reset();
+    host->windowTitle = "Finale";
+    host->savePath.reset();
     invoke();
-    ASSERT_TRUE(commandHost().saveRequest);
-    EXPECT_EQ(commandHost().saveRequest->proposedName, "*.gmn");
+    ASSERT_TRUE(host->saveRequest);
+    EXPECT_EQ(host->saveRequest->proposedName, "*.gmn");
 }
 
 TEST_F(ExportCommand, CancelledDialogShowsNoSaveDialogAndWritesNothing) {
-    commandHost().clicks = {IDC_LYRICS, IDCANCEL};
+    host->clicks = {IDC_LYRICS, IDCANCEL};
     EXPECT_EQ(invoke(), 0);
-    EXPECT_EQ(commandHost().callsNamed(commandSteps),
-              std::vector<std::string>{"HostRunDialog(101,owner,1,0,0x5000005)"});
+    EXPECT_EQ(host->callsNamed(commandSteps), std::vector<std::string>{"HostRunDialog(101,owner,1,0)"});
     EXPECT_FALSE(std::filesystem::exists(outputPath));
     EXPECT_EQ(exportOptions.word, 0u);
     EXPECT_EQ(exportOptions.remembered, 0x6Fu);
-    EXPECT_TRUE(commandHost().messageBoxes.empty());
+    EXPECT_TRUE(host->messageBoxes.empty());
 }
 
 TEST_F(ExportCommand, CancelledSaveDialogExportsNothing) {
-    commandHost().clicks = {IDC_LYRICS, IDOK};
-    commandHost().savePath.reset();
+    host->clicks = {IDC_LYRICS, IDOK};
+    host->savePath.reset();
     EXPECT_EQ(invoke(), 0);
-    const std::vector<std::string> steps = {"HostRunDialog(101,owner,1,0,0x5000005)",
-                                            "GetWindowTextA(owner,255)", "GetSaveFileNameA(owner)"};
-    EXPECT_EQ(commandHost().callsNamed(commandSteps), steps);
+    const std::vector<std::string> steps = {"HostRunDialog(101,owner,1,0)", "GetWindowTextA(owner,255)",
+                                            "GetSaveFileNameA(owner)"};
+    EXPECT_EQ(host->callsNamed(commandSteps), steps);
     EXPECT_FALSE(std::filesystem::exists(outputPath));
     EXPECT_EQ(exportOptions.remembered, 0x6Fu) << "only an export that opens its file remembers the options";
-    EXPECT_TRUE(commandHost().messageBoxes.empty());
+    EXPECT_TRUE(host->messageBoxes.empty());
 }
 
 TEST_F(ExportCommand, UsesRegionBWhenRegionAIsNull) {
     const auto regionB = makeRegion(9, 3);
-    FinaleExtensionInvoke(CommandHost::ownerWindow(), nullptr, nullptr, regionB.data());
-    const std::vector<std::string> loads = commandHost().callsNamed({"HostLoadFrame"});
+    FinaleExtensionInvoke(HostDouble::ownerWindow(), nullptr, nullptr, regionB.data());
+    const std::vector<std::string> loads = host->callsNamed({"HostLoadFrame"});
     ASSERT_FALSE(loads.empty());
-    EXPECT_EQ(loads[0], "HostLoadFrame(9,3,1,0,1,0x5000005)");
+    EXPECT_EQ(loads[0], "HostLoadFrame(9,3,1,0,1)");
 
     nextExport();
-    FinaleExtensionInvoke(CommandHost::ownerWindow(), nullptr, region.data(), regionB.data());
-    const std::vector<std::string> loadsFromA = commandHost().callsNamed({"HostLoadFrame"});
+    FinaleExtensionInvoke(HostDouble::ownerWindow(), nullptr, region.data(), regionB.data());
+    const std::vector<std::string> loadsFromA = host->callsNamed({"HostLoadFrame"});
     ASSERT_FALSE(loadsFromA.empty());
-    EXPECT_EQ(loadsFromA[0], "HostLoadFrame(7,1,1,0,1,0x5000005)");
+    EXPECT_EQ(loadsFromA[0], "HostLoadFrame(7,1,1,0,1)");
 }
 
 TEST_F(ExportCommand, NextDialogOpensWithTheOptionsOfTheLastExport) {
-    commandHost().clicks = {IDC_LYRICS, IDC_DEBUG_INFO, IDOK};
+    host->clicks = {IDC_LYRICS, IDC_DEBUG_INFO, IDOK};
     invoke();
     EXPECT_EQ(exportOptions.remembered, 0x6Fu ^ optLyrics ^ optDebugInfo);
 
     nextExport();
     invoke();
-    EXPECT_EQ(commandHost().checksAtOpen[IDC_LYRICS], BST_UNCHECKED);
-    EXPECT_EQ(commandHost().checksAtOpen[IDC_DEBUG_INFO], BST_CHECKED);
-    EXPECT_EQ(commandHost().checksAtOpen[IDC_EXPORT_BEAMING], BST_CHECKED);
+    EXPECT_EQ(host->checksAtOpen[IDC_LYRICS], BST_UNCHECKED);
+    EXPECT_EQ(host->checksAtOpen[IDC_DEBUG_INFO], BST_CHECKED);
+    EXPECT_EQ(host->checksAtOpen[IDC_EXPORT_BEAMING], BST_CHECKED);
 }
 
 TEST_F(ExportCommand, CancelledDialogLeavesTheNextDialogAsBefore) {
-    commandHost().clicks = {IDC_COMMENTS, IDOK};
+    host->clicks = {IDC_COMMENTS, IDOK};
     invoke();
     nextExport();
-    commandHost().clicks = {IDC_COMMENTS, IDC_LYRICS, IDCANCEL};
+    host->clicks = {IDC_COMMENTS, IDC_LYRICS, IDCANCEL};
     invoke();
     nextExport();
     invoke();
-    EXPECT_EQ(commandHost().checksAtOpen[IDC_COMMENTS], BST_UNCHECKED);
-    EXPECT_EQ(commandHost().checksAtOpen[IDC_LYRICS], BST_CHECKED);
+    EXPECT_EQ(host->checksAtOpen[IDC_COMMENTS], BST_UNCHECKED);
+    EXPECT_EQ(host->checksAtOpen[IDC_LYRICS], BST_CHECKED);
     EXPECT_EQ(exportOptions.word, 0x6Fu ^ optComments);
 }
 
 TEST_F(ExportCommand, LyricTextsStartAtTheirDefaultsInEveryExport) {
     std::snprintf(exportOptions.fontSizeText, lyricTextCapacity, "%s", "99");
     std::snprintf(exportOptions.dyText, lyricTextCapacity, "%s", "7");
-    commandHost().typedTexts = {{IDC_FONT_SIZE, "14"}, {IDC_DY, "-2.5"}};
+    host->typedTexts = {{IDC_FONT_SIZE, "14"}, {IDC_DY, "-2.5"}};
     invoke();
-    EXPECT_EQ(commandHost().textsAtOpen[IDC_FONT_SIZE], "12");
-    EXPECT_EQ(commandHost().textsAtOpen[IDC_DY], "0");
+    EXPECT_EQ(host->textsAtOpen[IDC_FONT_SIZE], "12");
+    EXPECT_EQ(host->textsAtOpen[IDC_DY], "0");
     EXPECT_STREQ(exportOptions.fontSizeText, "14");
     EXPECT_STREQ(exportOptions.dyText, "-2.5");
 
     nextExport();
     invoke();
-    EXPECT_EQ(commandHost().textsAtOpen[IDC_FONT_SIZE], "12");
-    EXPECT_EQ(commandHost().textsAtOpen[IDC_DY], "0");
+    EXPECT_EQ(host->textsAtOpen[IDC_FONT_SIZE], "12");
+    EXPECT_EQ(host->textsAtOpen[IDC_DY], "0");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "HostRecords.h"
 
 #include "EntryBuilders.h"
-#include "ScriptedHost.h"
+#include "HostDouble.h"
 #include "kelvane/FinaleHostApi.h"
 
 #include "testsupport/AnnotatedBytes.h"
@@ -26,7 +26,7 @@ TEST(HostRecords, FrameCountOfZeroOrLessMeansNoEntries) {
 }
 
 TEST(HostRecords, FrameEntriesFollowOneAnotherFromTheWidenedAddress) {
-    ScriptedHost host;
+    HostDouble host;
     host.addFrame(3, 4, 1, {note(11, 0, quarter, pitch('c')), note(12, 1024, quarter, pitch('d'))});
     void* frame = HostLoadFrame(0, 3, 4, 1, 1, FINALE_INTERFACE_VERSION);
     ASSERT_EQ(frameEntryCount(frame), 2);

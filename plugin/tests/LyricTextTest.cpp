@@ -1,7 +1,7 @@
 #include "LyricText.h"
 
+#include "HostDouble.h"
 #include "HostRecords.h"
-#include "ScriptedHost.h"
 #include "WrittenText.h"
 #include "kelvane/FinaleHostApi.h"
 
@@ -14,7 +14,7 @@
 namespace kelvane {
 namespace {
 
-using test::ScriptedHost;
+using test::HostDouble;
 using test::writtenText;
 
 class FormatLyric : public ::testing::Test {
@@ -38,7 +38,7 @@ protected:
     void TearDown() override { EXPECT_TRUE(host.protocolErrors().empty()); }
 
     static constexpr int entryNumber = 4711;
-    ScriptedHost host;
+    HostDouble host;
     std::string written;
 };
 

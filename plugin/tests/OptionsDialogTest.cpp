@@ -1,6 +1,6 @@
 #include "OptionsDialog.h"
-#include "CommandHostDouble.h"
 #include "ExportOptions.h"
+#include "HostDouble.h"
 #include "PluginInfo.h"
 #include "resource.h"
 
@@ -8,13 +8,13 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace kelvane {
 namespace {
 
-using test::CommandHost;
-using test::commandHost;
+using test::HostDouble;
 
 // BN_CLICKED is 0; a notification in the high word must not change what a command does.
 constexpr WPARAM notified(int controlId, unsigned notification) {
@@ -26,12 +26,16 @@ class OptionsDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         exportOptions = ExportOptions();
-        commandHost().reset();
+        host.emplace();
     }
+    void TearDown() override { EXPECT_TRUE(host->protocolErrors().empty()); }
 
     static std::int16_t send(UINT message, WPARAM command = 0) {
-        return optionsDialogCallback(CommandHost::dialogWindow(), message, command, 0, 0);
+        return optionsDialogCallback(HostDouble::dialogWindow(), message, command, 0, 0);
     }
+
+    // Made again where a test starts afresh.
+    std::optional<HostDouble> host;
 };
 
 struct CheckBoxCase {
@@ -58,9 +62,9 @@ TEST_F(OptionsDialog, FirstDialogShowsEveryBoxTickedButDebugInfo) {
         {IDC_LINE_BREAKS, BST_CHECKED},
         {IDC_LYRICS, BST_CHECKED},
     };
-    EXPECT_EQ(commandHost().checks, expected);
+    EXPECT_EQ(host->checks, expected);
     const std::map<int, std::string> texts = {{IDC_FONT_SIZE, "12"}, {IDC_DY, "0"}};
-    EXPECT_EQ(commandHost().texts, texts);
+    EXPECT_EQ(host->texts, texts);
     EXPECT_EQ(exportOptions.word, 0x6Fu);
 }
 
@@ -71,7 +75,7 @@ TEST_F(OptionsDialog, OpeningLoadsTheRememberedWordIntoTheOptionWord) {
     EXPECT_EQ(exportOptions.word, exportOptions.remembered);
     for (const CheckBoxCase& box : checkBoxCases) {
         const UINT expected = (exportOptions.remembered & box.mask) != 0 ? BST_CHECKED : BST_UNCHECKED;
-        EXPECT_EQ(commandHost().checks[box.controlId], expected) << "check box " << box.controlId;
+        EXPECT_EQ(host->checks[box.controlId], expected) << "check box " << box.controlId;
     }
 }
 
@@ -79,8 +83,8 @@ TEST_F(OptionsDialog, OpeningShowsTheCurrentLyricTexts) {
     std::snprintf(exportOptions.fontSizeText, lyricTextCapacity, "%s", "9");
     std::snprintf(exportOptions.dyText, lyricTextCapacity, "%s", "-2.5");
     send(WM_INITDIALOG);
-    EXPECT_EQ(commandHost().texts[IDC_FONT_SIZE], "9");
-    EXPECT_EQ(commandHost().texts[IDC_DY], "-2.5");
+    EXPECT_EQ(host->texts[IDC_FONT_SIZE], "9");
+    EXPECT_EQ(host->texts[IDC_DY], "-2.5");
 }
 
 TEST_F(OptionsDialog, EachCheckBoxFlipsItsOwnBitOnly) {
@@ -91,21 +95,21 @@ TEST_F(OptionsDialog, EachCheckBoxFlipsItsOwnBitOnly) {
         send(WM_COMMAND, notified(box.controlId, 0x1234));
         EXPECT_EQ(exportOptions.word, 0x6Fu) << "check box " << box.controlId;
     }
-    EXPECT_TRUE(commandHost().calls.empty());
+    EXPECT_TRUE(host->calls().empty());
 }
 
 TEST_F(OptionsDialog, OkReadsTheTextsAndEndsTheDialog) {
     send(WM_INITDIALOG);
-    commandHost().texts[IDC_FONT_SIZE] = "14";
-    commandHost().texts[IDC_DY] = "-2.5";
-    commandHost().calls.clear();
+    host->texts[IDC_FONT_SIZE] = "14";
+    host->texts[IDC_DY] = "-2.5";
+    host->clearCalls();
     EXPECT_EQ(send(WM_COMMAND, notified(IDOK, 0)), 1);
     const std::vector<std::string> calls = {
         "GetDlgItemTextA(dialog,1009,10)",
         "GetDlgItemTextA(dialog,1012,10)",
-        "HostEndDialog(dialog,0x5000005)",
+        "HostEndDialog(dialog)",
     };
-    EXPECT_EQ(commandHost().calls, calls);
+    EXPECT_EQ(host->calls(), calls);
     EXPECT_STREQ(exportOptions.fontSizeText, "14");
     EXPECT_STREQ(exportOptions.dyText, "-2.5");
     EXPECT_EQ(exportOptions.word, 0x6Fu);
@@ -113,13 +117,13 @@ TEST_F(OptionsDialog, OkReadsTheTextsAndEndsTheDialog) {
 
 TEST_F(OptionsDialog, CancelClearsTheWholeWordAndStillReadsTheTexts) {
     send(WM_INITDIALOG);
-    commandHost().texts[IDC_FONT_SIZE] = "20";
-    commandHost().texts[IDC_DY] = "3";
+    host->texts[IDC_FONT_SIZE] = "20";
+    host->texts[IDC_DY] = "3";
     EXPECT_EQ(send(WM_COMMAND, notified(IDCANCEL, 0)), 1);
     EXPECT_EQ(exportOptions.word, 0u);
     EXPECT_STREQ(exportOptions.fontSizeText, "20");
     EXPECT_STREQ(exportOptions.dyText, "3");
-    EXPECT_TRUE(commandHost().dialogEnded);
+    EXPECT_TRUE(host->dialogEnded);
     EXPECT_EQ(exportOptions.remembered, 0x6Fu);
 }
 
@@ -127,29 +131,29 @@ TEST_F(OptionsDialog, CancelClearsTheWholeWordAndStillReadsTheTexts) {
 // characters) and, once an export has remembered it, the option word of the clicked boxes.
 TEST_F(OptionsDialog, StoredChoicesAreShownWhenTheDialogOpensAgain) {
     send(WM_INITDIALOG);
-    commandHost().texts[IDC_FONT_SIZE] = "14";
-    commandHost().texts[IDC_DY] = "-0.123456789";
+    host->texts[IDC_FONT_SIZE] = "14";
+    host->texts[IDC_DY] = "-0.123456789";
     send(WM_COMMAND, notified(IDC_LYRICS, 0));
     send(WM_COMMAND, notified(IDC_DEBUG_INFO, 0));
     send(WM_COMMAND, notified(IDOK, 0));
     exportOptions.remembered = exportOptions.word;
 
-    commandHost().reset();
+    host.emplace();
     send(WM_INITDIALOG);
     const std::map<int, std::string> texts = {{IDC_FONT_SIZE, "14"}, {IDC_DY, "-0.123456"}};
-    EXPECT_EQ(commandHost().texts, texts);
+    EXPECT_EQ(host->texts, texts);
     for (const CheckBoxCase& box : checkBoxCases) {
         const bool clicked = box.mask == optLyrics || box.mask == optDebugInfo;
         const bool ticked = ((defaultOptions & box.mask) != 0) != clicked;
-        EXPECT_EQ(commandHost().checks[box.controlId], ticked ? BST_CHECKED : BST_UNCHECKED)
+        EXPECT_EQ(host->checks[box.controlId], ticked ? BST_CHECKED : BST_UNCHECKED)
             << "check box " << box.controlId;
     }
 }
 
 TEST_F(OptionsDialog, TextsLongerThanNineCharactersAreCut) {
     send(WM_INITDIALOG);
-    commandHost().texts[IDC_FONT_SIZE] = "1234567890123";
-    commandHost().texts[IDC_DY] = "-0.123456789";
+    host->texts[IDC_FONT_SIZE] = "1234567890123";
+    host->texts[IDC_DY] = "-0.123456789";
     send(WM_COMMAND, IDOK);
     EXPECT_STREQ(exportOptions.fontSizeText, "123456789");
     EXPECT_STREQ(exportOptions.dyText, "-0.123456");
@@ -158,15 +162,15 @@ TEST_F(OptionsDialog, TextsLongerThanNineCharactersAreCut) {
 TEST_F(OptionsDialog, AboutShowsVersionAuthorsAndWebSiteInAnInformationBox) {
     const std::uint32_t word = exportOptions.word;
     EXPECT_EQ(send(WM_COMMAND, notified(IDC_ABOUT, 0)), 1);
-    ASSERT_EQ(commandHost().messageBoxes.size(), 1u);
-    const CommandHost::MessageBox& box = commandHost().messageBoxes[0];
-    EXPECT_EQ(box.owner, CommandHost::dialogWindow());
+    ASSERT_EQ(host->messageBoxes.size(), 1u);
+    const HostDouble::MessageBox& box = host->messageBoxes[0];
+    EXPECT_EQ(box.owner, HostDouble::dialogWindow());
     EXPECT_EQ(box.caption, "About Export to GUIDO Music Notation");
     EXPECT_EQ(box.type, MB_OK | MB_ICONINFORMATION);
     EXPECT_EQ(box.text, std::string("Version  0.9.\r\nWritten by the kelvane developers.\r\nMore at ") +
                             webAddress + "\r\n");
     EXPECT_EQ(exportOptions.word, word);
-    EXPECT_FALSE(commandHost().dialogEnded);
+    EXPECT_FALSE(host->dialogEnded);
 }
 
 TEST_F(OptionsDialog, OtherCommandsAndMessagesAreLeftToTheHost) {
@@ -180,7 +184,7 @@ TEST_F(OptionsDialog, OtherCommandsAndMessagesAreLeftToTheHost) {
         EXPECT_EQ(send(message, IDCANCEL), 0) << "message " << message;
     }
     EXPECT_EQ(exportOptions.word, 0x6Fu);
-    EXPECT_TRUE(commandHost().calls.empty());
+    EXPECT_TRUE(host->calls().empty());
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "OutputBuffer.h"
 
 #include "CaseName.h"
-#include "TestFiles.h"
 
 #include "testsupport/AllocationFailures.h"
+#include "testsupport/CapturedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 namespace kelvane {
 namespace {
 
-using test::CapturedFile;
 using testsupport::AllocationFailures;
 using testsupport::AllocationForm;
+using testsupport::CapturedFile;
 
 class OutputBufferTest : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #include "PendingEntries.h"
 
 #include "EntryBuilders.h"
-#include "ScriptedHost.h"
+#include "HostDouble.h"
 
 #include "testsupport/AllocationFailures.h"
 
@@ -39,7 +39,7 @@ protected:
         }
     }
 
-    ScriptedHost host;
+    HostDouble host;
     PendingList list;
     void* measure1 = nullptr;
     void* measure2 = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TestFiles.h"
 #include "TextOutput.h"
+
+#include "testsupport/CapturedFile.h"
 
 #include <string>
 
@@ -9,7 +10,7 @@ namespace kelvane::test {
 
 // The text that write puts through a TextOutput of its own, every hold released at the end.
 template <typename Write> std::string writtenText(Write write) {
-    CapturedFile file;
+    testsupport::CapturedFile file;
     {
         OutputBuffer buffer;
         TextOutput output(file.get(), buffer);

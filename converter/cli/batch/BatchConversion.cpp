@@ -45,6 +45,7 @@ public:
     }
 
     bool partDone(const Part& part, const PartResult& result) override {
+        batch_.console_.log(result.log);
         const fs::path gmn = batch_.outputPath(outputName(part), ".gmn");
         batch_.record({sourceOf(part), gmn, fs::path(gmn).replace_extension(".log"), result.ok(),
                        result.ok() ? std::string() : result.problem.text(), warningsIn(result.log)});
@@ -85,9 +86,9 @@ private:
 };
 
 BatchConversion::BatchConversion(fs::path outputDirectory, std::vector<std::string> converterOptions,
-                                 std::FILE* report, BatchReport* page)
-    : outputDirectory_(std::move(outputDirectory)), pipeline_(std::move(converterOptions)), progress_(report),
-      page_(page) {}
+                                 const Console& console, std::FILE* report, BatchReport* page)
+    : outputDirectory_(std::move(outputDirectory)), pipeline_(std::move(converterOptions)), console_(console),
+      progress_(report, console.verbosity() == Verbosity::quiet), page_(page) {}
 
 int BatchConversion::run(const std::vector<BatchFile>& files) {
     const auto start = std::chrono::steady_clock::now();

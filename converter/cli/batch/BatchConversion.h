@@ -3,6 +3,7 @@
 #include "BatchInputs.h"
 #include "BatchProgress.h"
 #include "BatchReport.h"
+#include "Console.h"
 #include "pipeline/PartPipeline.h"
 
 #include <cstdio>
@@ -18,10 +19,11 @@ namespace vostrel::cli {
 class BatchConversion {
 public:
     // Every library call gets the converter options. The report stream (not owned) receives the
-    // progress, the failures and the summary; the page (not owned, may be null) gets a row for each
-    // GUIDO file.
+    // progress, the failures and the summary (only the failures and the counts when the console is
+    // quiet); the console (not owned) each log when verbose; the page (not owned, may be null) a row
+    // for each GUIDO file.
     BatchConversion(std::filesystem::path outputDirectory, std::vector<std::string> converterOptions,
-                    std::FILE* report, BatchReport* page = nullptr);
+                    const Console& console, std::FILE* report, BatchReport* page = nullptr);
 
     // Converts the files in order into the output folder, which must exist. Returns 0 when every
     // conversion succeeded, 1 otherwise.
@@ -42,6 +44,7 @@ private:
 
     std::filesystem::path outputDirectory_;
     PartPipeline pipeline_;
+    const Console& console_;
     BatchProgress progress_;
     BatchReport* page_;
     // The output names taken so far in this run; a second input of the same name is refused.

@@ -3,6 +3,7 @@
 #include "BatchConversion.h"
 #include "BatchInputs.h"
 #include "BatchReport.h"
+#include "Console.h"
 #include "ExitStatus.h"
 #include "command/CliArguments.h"
 #include "files/PathText.h"
@@ -14,44 +15,39 @@ namespace vostrel::cli {
 
 namespace {
 
-int usageError(const std::string& problem) {
-    std::fprintf(stderr, "vostrel: %s (see vostrel --help)\n", problem.c_str());
+int usageError(const Console& console, const std::string& problem) {
+    console.error(problem + " (see vostrel --help)");
     return kUsageError;
-}
-
-// The renderer gmn2svg: beside the program (where the build and the installation put it), else on the
-// PATH.
-std::string renderer(const char* program) {
-    const std::filesystem::path beside = pathFromText(program).parent_path() / "gmn2svg";
-    std::error_code ignored;
-    return std::filesystem::exists(beside, ignored) ? pathText(beside) : "gmn2svg";
 }
 
 } // namespace
 
-int convertBatch(const CliArguments& arguments, const char* program) {
+int convertBatch(const CliArguments& arguments, const char* program, const Console& console) {
     const std::string problem = checkBatchInputs(arguments.inputs);
     if (!problem.empty())
-        return usageError(problem);
+        return usageError(console, problem);
     std::error_code error;
     const std::filesystem::path outputDirectory = pathFromText(arguments.outputDirectory);
     std::filesystem::create_directories(outputDirectory, error);
     if (!std::filesystem::is_directory(outputDirectory))
-        return usageError("cannot create the output folder \"" + arguments.outputDirectory + "\"" +
-                          (error ? ": " + error.message() : ""));
+        return usageError(console, "cannot create the output folder \"" + arguments.outputDirectory + "\"" +
+                                       (error ? ": " + error.message() : ""));
     BatchReport page(outputDirectory);
-    BatchConversion batch(outputDirectory, arguments.converterOptions, stdout,
+    BatchConversion batch(outputDirectory, arguments.converterOptions, console, stdout,
                           arguments.report ? &page : nullptr);
     const int status = batch.run(findMuseDataFiles(arguments.inputs));
     if (!arguments.report)
         return status;
-    const Status written = page.write(renderer(program));
-    if (!written.ok()) {
-        std::fprintf(stderr, "vostrel: the report is not written: %s\n", written.problem().text().c_str());
+    const BatchReport::Outcome written =
+        page.write(findRenderer(program, outputDirectory), stdout, console.verbosity() == Verbosity::quiet);
+    if (!written.pictures.ok())
+        console.error(written.pictures.problem().text());
+    if (!written.page.ok()) {
+        console.error("the report is not written: " + written.page.problem().text());
         return kFailed;
     }
-    std::printf("report: %s\n", pathText(outputDirectory / "index.html").c_str());
-    return status;
+    std::printf("report: %s\n", printableText(pathText(outputDirectory / "index.html")).c_str());
+    return written.pictures.ok() ? status : kFailed;
 }
 
 } // namespace vostrel::cli

@@ -1,5 +1,6 @@
 #include "BatchProgress.h"
 
+#include "Console.h"
 #include "files/PathText.h"
 
 #include <algorithm>
@@ -40,15 +41,30 @@ int terminalWidth(std::FILE* stream) {
 
 } // namespace
 
-BatchProgress::BatchProgress(std::FILE* stream)
-    : stream_(stream), terminal_(isTerminal(stream)),
+BatchProgress::BatchProgress(std::FILE* stream, bool quiet)
+    : stream_(stream), terminal_(isTerminal(stream)), quiet_(quiet),
       width_(terminal_ ? terminalWidth(stream) : kDefaultWidth) {}
 
 void BatchProgress::startFile(int number, int fileCount, const std::string& name) {
     fileCount_ = fileCount;
+    showProgress("[" + std::to_string(number) + "/" + std::to_string(fileCount_) + "] " +
+                 printableText(name));
+}
+
+void BatchProgress::startDrawing(int number, int fileCount, const std::string& name) {
+    showProgress("[" + std::to_string(number) + "/" + std::to_string(fileCount) + "] drawing " +
+                 printableText(name));
+}
+
+void BatchProgress::finishDrawing(int drawn, int notDrawn) {
+    clearProgress();
+    std::fprintf(stream_, "pictures: %d drawn, %d not drawn\n", drawn, notDrawn);
+    std::fflush(stream_);
+}
+
+void BatchProgress::showProgress(std::string line) {
     if (!terminal_)
         return;
-    std::string line = "[" + std::to_string(number) + "/" + std::to_string(fileCount_) + "] " + name;
     if (static_cast<int>(line.size()) >= width_)
         line = line.substr(0, static_cast<std::size_t>(std::max(width_ - 4, 0))) + "...";
     // Back to the start of the line and the rest of it cleared.
@@ -59,15 +75,15 @@ void BatchProgress::startFile(int number, int fileCount, const std::string& name
 
 void BatchProgress::add(const BatchRow& row) {
     countWarnings(row.warnings);
-    const std::string output = pathText(row.gmn);
+    const std::string output = printableText(pathText(row.gmn));
     if (row.ok) {
         ++convertedCount_;
-        if (!terminal_)
+        if (!terminal_ && !quiet_)
             std::fprintf(stream_, "ok      %s\n", output.c_str());
     } else {
-        failures_.emplace_back(output, row.problem);
+        failures_.emplace_back(output, printableText(row.problem));
         clearProgress();
-        std::fprintf(stream_, "failed  %s  %s\n", output.c_str(), row.problem.c_str());
+        std::fprintf(stream_, "failed  %s  %s\n", output.c_str(), failures_.back().second.c_str());
     }
     // Out at once: the library points standard output at its log during each call.
     std::fflush(stream_);
@@ -99,15 +115,15 @@ void BatchProgress::printSummary(double seconds) {
         for (const auto& [output, problem] : failures_)
             std::fprintf(stream_, "  %s  %s\n", output.c_str(), problem.c_str());
     }
-    if (!warnings_.empty()) {
+    if (!warnings_.empty() && !quiet_) {
         std::vector<std::pair<std::string, std::pair<int, int>>> byCount(warnings_.begin(), warnings_.end());
         std::stable_sort(byCount.begin(), byCount.end(),
                          [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
         const int width = static_cast<int>(std::to_string(byCount.front().second.first).size());
         std::fprintf(stream_, "warnings by message:\n");
         for (const auto& [text, counts] : byCount)
-            std::fprintf(stream_, "  %*d  %s (in %d %s)\n", width, counts.first, text.c_str(), counts.second,
-                         counts.second == 1 ? "conversion" : "conversions");
+            std::fprintf(stream_, "  %*d  %s (in %d %s)\n", width, counts.first, printableText(text).c_str(),
+                         counts.second, counts.second == 1 ? "conversion" : "conversions");
     }
     const int failedCount = failureCount();
     std::fprintf(stream_, "files: %d, conversions: %d, converted: %d, failed: %d, time: %.2f s\n", fileCount_,

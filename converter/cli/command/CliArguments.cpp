@@ -1,6 +1,10 @@
 #include "CliArguments.h"
 
+#include "files/OutputTarget.h"
+#include "files/PathText.h"
+
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 namespace vostrel::cli {
@@ -10,6 +14,12 @@ namespace {
 // The output file of the library when no option names one.
 const char kDefaultOutputPath[] = "a.out.gmn";
 
+const char kSeveralInputs[] =
+    "several input files given; for one GUIDO file each: vostrel --batch OUTDIR INPUT...; for one score of "
+    "their parts: vostrel --score OUT.gmn INPUT...";
+const char kConverterOptions[] =
+    "the conversion options are bs, bm, ba, bn, pt+, pt-, pm+, pm-, s+, s-, w+, w- and oFILE";
+
 // The converter options as the help text spells them. In batch mode an argument is an option only
 // when it is spelled exactly so; anything else is an input, so that a file named "bach.msd" is never
 // read as option ba.
@@ -17,6 +27,16 @@ bool isConverterOption(const std::string& argument) {
     static const char* const kOptions[] = {"bs",  "bm",  "ba", "bn", "pt+", "pt-",
                                            "pm+", "pm-", "s+", "s-", "w+",  "w-"};
     return std::find(std::begin(kOptions), std::end(kOptions), argument) != std::end(kOptions);
+}
+
+// "/?", the help option of Windows programs; elsewhere a path like any other.
+bool isWindowsHelp(const std::string& argument) {
+#ifdef _WIN32
+    return argument == "/?";
+#else
+    (void)argument;
+    return false;
+#endif
 }
 
 // Reads the program options (arguments beginning with a dash) wherever they stand and collects the
@@ -31,7 +51,9 @@ public:
         bool optionsEnded = false;
         for (i_ = 1; i_ < argc_ && arguments_.error.empty(); ++i_) {
             const std::string argument = argv_[i_];
-            if (optionsEnded || argument.size() < 2 || argument[0] != '-')
+            if (!optionsEnded && isWindowsHelp(argument))
+                helpOrVersion(CliArguments::Mode::Help);
+            else if (optionsEnded || argument.size() < 2 || argument[0] != '-')
                 positionals.push_back(argument);
             else if (argument == "--")
                 optionsEnded = true;
@@ -62,6 +84,10 @@ private:
         };
         if (name == "--help" || name == "-h") {
             helpOrVersion(CliArguments::Mode::Help);
+        } else if (name == "--verbose" || name == "-v") {
+            setVerbosity(Verbosity::verbose);
+        } else if (name == "--quiet" || name == "-q") {
+            setVerbosity(Verbosity::quiet);
         } else if (name == "--version") {
             helpOrVersion(CliArguments::Mode::Version);
         } else if (name == "-o" || name == "--output") {
@@ -89,6 +115,12 @@ private:
             arguments_.error = "--batch and --score cannot be used together";
         else if (arguments_.mode == CliArguments::Mode::Convert)
             arguments_.mode = mode;
+    }
+
+    void setVerbosity(Verbosity verbosity) {
+        if (arguments_.verbosity != Verbosity::normal && arguments_.verbosity != verbosity)
+            arguments_.error = "--quiet and --verbose cannot be used together";
+        arguments_.verbosity = verbosity;
     }
 
     void helpOrVersion(CliArguments::Mode mode) {
@@ -132,7 +164,16 @@ void parseScoreArguments(const std::vector<std::string>& positionals, CliArgumen
         arguments.error = "--score needs at least one INPUT file";
 }
 
-// The library's arguments: options, the input last. Option o names the output like -o does.
+// An argument of the conversion's command line that is meant as a file: it names one that exists (a
+// word that reads as option o too, such as "op1.msd"), or standard input.
+bool isFileName(const std::string& argument) {
+    std::error_code error;
+    return argument == kStandardStreamName || std::filesystem::exists(pathFromText(argument), error);
+}
+
+// The library's arguments: options, the input last. Option o names the output like -o does. Every
+// other argument must be a conversion option as the help text spells it: several inputs, or a word
+// that is no option, are refused rather than left to the library, which would skip them.
 void parseConversionArguments(const std::vector<std::string>& positionals, CliArguments& arguments) {
     if (positionals.empty()) {
         arguments.error = "no INPUT file given";
@@ -141,9 +182,17 @@ void parseConversionArguments(const std::vector<std::string>& positionals, CliAr
     arguments.input = positionals.back();
     bool libraryOutput = false;
     for (auto option = positionals.begin(); option + 1 < positionals.end(); ++option) {
-        if (option->empty() || (*option)[0] != 'o') {
+        if (isConverterOption(*option)) {
             arguments.converterOptions.push_back(*option);
             continue;
+        }
+        if (isFileName(*option)) {
+            arguments.error = kSeveralInputs;
+            return;
+        }
+        if (option->empty() || (*option)[0] != 'o') {
+            arguments.error = "\"" + *option + "\" is no option and no file; " + kConverterOptions;
+            return;
         }
         if (arguments.hasOutputPath && !libraryOutput) {
             arguments.error = "the output file is named twice, with -o and with option o";
@@ -181,6 +230,14 @@ CliArguments parseCliArguments(int argc, char* argv[]) {
     return arguments;
 }
 
+Status usableInput(const std::string& input) {
+    std::error_code error;
+    if (input != kStandardStreamName && std::filesystem::is_directory(pathFromText(input), error))
+        return Status::failure(
+            input + " is a folder; to convert the MuseData files in it: vostrel --batch OUTDIR " + input);
+    return {};
+}
+
 const char* cliUsageText() {
     return R"(usage: vostrel [-o OUTPUT] [--log FILE] [OPTION...] INPUT
        vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...
@@ -194,19 +251,23 @@ const char* cliHelpText() {
        vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...
        vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
 
-Converts the MuseData file INPUT into one GUIDO Music Notation file. With --score, joins the parts
-of the INPUT files into one score; with --batch, converts many files into one folder (see below).
+Converts the MuseData file INPUT ("-": standard input) into one GUIDO Music Notation file. With
+--score, joins the parts of the INPUT files into one score; with --batch, converts many files into
+one folder (see below). A run that succeeds says nothing but the warnings of its conversions.
 
 Options of the program (anywhere on the command line; "--" ends them, for an INPUT that begins
 with a dash):
   -o, --output FILE   write the GUIDO file to FILE (default: a.out.gmn); "-" is standard output
-  --log FILE          write the conversion log to FILE (default: standard error)
+  --log FILE          write the conversion log to FILE
+  -v, --verbose       show the log on standard error (when it has no file)
+  -q, --quiet         show only failures, no warnings
   --score OUT.gmn     score mode: join the parts of the INPUT files into one GUIDO score
   --batch OUTDIR      batch mode: convert every INPUT into the folder OUTDIR
   --report            with --batch: also write the page OUTDIR/index.html
-  -h, --help          show this text
+  -h, --help          show this text (on Windows also /?)
   --version           show the program's version
-A value may also be attached: --output=FILE, --log=FILE, -oFILE.
+A value may also be attached: --output=FILE, --log=FILE, -oFILE. Several INPUT files, or a word
+that is no conversion option, are refused: --batch and --score convert several files.
 
 Conversion options have no leading dash: an option is one argument, its letter and its value
 written together without a blank. The last argument is always the input file, everything before
@@ -221,7 +282,7 @@ it an option; unknown options are named in the log and skipped.
   s+  | s-    hold clef, key and meter back until the next event (default s+)
   w+  | w-    accepted and stored; changes nothing
 
-Files: an existing GUIDO file (or log) is replaced only by a complete new one: the text is written
+Files: an existing GUIDO file (or log) is replaced, but only by a complete new one: the text is written
 to a temporary file beside it (NAME.XXXXXX) and renamed over it at the end, so a failure or a kill
 leaves the old file as it was; SIGTERM and SIGINT remove the temporary file. A device, a FIFO or a
 link to one is written directly, never replaced. An output or log that is the input file is refused
@@ -230,7 +291,8 @@ before anything is written.
 Exit status: 0 when the GUIDO file was written completely, 1 when the conversion failed (the last
 line on standard error names the input file, the line and column where known, and the reason; a
 file in which no note, rest or bar line is found fails with "no MuseData music found"), 2 on bad
-usage.
+usage. Warnings read "vostrel: FILE:LINE: warning: TEXT"; control characters in names are shown
+as \xHH.
 
 Examples:
   vostrel -o sonata.gmn sonata.msd       writes sonata.gmn, the log on standard error
@@ -247,7 +309,8 @@ Score mode: vostrel [--log FILE] --score OUT.gmn [OPTION...] INPUT...
   score carries the title and composer (\title, \composer) from the MuseData header. The parts'
   logs go to the log, one after the other. When a part fails, no score is written and the message
   names the part. The conversion options come right after OUT.gmn, spelled exactly as listed
-  above. Exits with 0 when the score was written, 1 when not, and 2 on bad usage.
+  above. OUT.gmn "-" is standard output, an INPUT "-" standard input. Exits with 0 when the score
+  was written, 1 when not, and 2 on bad usage.
 
 Batch mode: vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
   OUTDIR is created when missing. Each INPUT is a MuseData file (any name), or a folder that is
@@ -262,6 +325,8 @@ Batch mode: vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
   every file; option o is refused, since every output is named after its input.
   Files in OUTDIR are replaced like the output of a single conversion: only by a complete new
   file. A conversion that fails leaves an earlier run's GUIDO file as it was (its log is new).
+  With --quiet, only the failures and the counts are shown; with --verbose, every log also goes to
+  standard error.
   On a terminal, a line counts the files as they are converted and failures stay on the screen;
   otherwise each GUIDO file gets a line, "ok" or "failed", its path and, for a failure, the
   reason. At the end, a summary: every failed file with its reason, the warnings of all logs
@@ -270,10 +335,12 @@ Batch mode: vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
   INPUT, an INPUT that does not exist, OUTDIR cannot be created).
   With --report, the run also writes the page OUTDIR/index.html, which opens in a browser from the
   file system: a row per GUIDO file (single files, parts and scores) with its status, its warnings
-  counted by message, links to the GUIDO file and its log, and a picture of its first page. The
-  pictures (NAME-1.svg beside NAME.gmn) are drawn by gmn2svg, taken from the program's own folder
-  or else from the PATH; its complaints go to OUTDIR/gmn2svg.log. A report that cannot be written
-  makes the exit status 1.
+  counted by message, links to the GUIDO file and its log, and a thumbnail of its first page that
+  links to its pages; failures first, with their reasons. The pictures (NAME-1.svg, ... and
+  NAME-thumbnail.png beside NAME.gmn) are drawn by gmn2svg, taken from the program's own folder
+  or else from the PATH (on Windows gmn2svg.mjs beside the program, run by node.exe); a line on a
+  terminal counts the files drawn, and its messages go to OUTDIR/gmn2svg.log. A report that cannot
+  be written, or a renderer that cannot be started or ends abnormally, makes the exit status 1.
 
 Score examples:
   vostrel --score sonata.gmn corelli-op1n01-01.msd

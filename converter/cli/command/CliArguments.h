@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Console.h"
+#include "Problem.h"
+
 #include <string>
 #include <vector>
 
@@ -20,8 +23,11 @@ struct CliArguments {
     // Set when the command line is malformed; holds the complaint.
     std::string error;
 
+    // What the program says on standard error besides its failures (-q, -v).
+    Verbosity verbosity = Verbosity::normal;
+
     // Convert mode. The output path comes from -o, --output or the library's option oFILE; without
-    // one it is the library's default. "-" is standard output.
+    // one it is the library's default. "-" is standard output; an input "-" is standard input.
     bool hasOutputPath = false;
     std::string outputPath;
     // Without --log the log goes to standard error.
@@ -42,6 +48,9 @@ struct CliArguments {
 };
 
 CliArguments parseCliArguments(int argc, char* argv[]);
+
+// Refuses a folder given as a MuseData file, saying how its files are converted.
+Status usableInput(const std::string& input);
 
 // The help text: the program's options, the library's option grammar and batch mode, with examples.
 const char* cliHelpText();

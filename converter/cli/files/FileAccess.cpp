@@ -5,6 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace vostrel::cli {
 
 std::FILE* openFile(const std::string& path, const char* mode) {
@@ -12,7 +17,12 @@ std::FILE* openFile(const std::string& path, const char* mode) {
 }
 
 bool readWholeFile(const std::string& path, std::string& contents) {
-    std::FILE* file = openFile(path, "rb");
+    const bool standardInput = path == kStandardStreamName;
+#ifdef _WIN32
+    if (standardInput)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::FILE* file = standardInput ? stdin : openFile(path, "rb");
     if (file == nullptr)
         return false;
     contents.clear();
@@ -21,7 +31,8 @@ bool readWholeFile(const std::string& path, std::string& contents) {
     while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         contents.append(buffer, count);
     const bool read = std::ferror(file) == 0;
-    std::fclose(file);
+    if (!standardInput)
+        std::fclose(file);
     return read;
 }
 

@@ -12,7 +12,7 @@ namespace vostrel::cli {
 // The C stream of the file (fopen modes), or null with errno set.
 std::FILE* openFile(const std::string& path, const char* mode);
 
-// The whole file; false when it cannot be opened or read (errno set).
+// The whole file, or all of standard input for "-"; false when it cannot be opened or read (errno set).
 bool readWholeFile(const std::string& path, std::string& contents);
 
 // The whole file, or an empty text when it cannot be read.

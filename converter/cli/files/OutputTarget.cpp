@@ -20,6 +20,13 @@ bool standsForADescriptor(const std::string& path) {
            (path.rfind("/proc/", 0) == 0 && path.find("/fd/") != std::string::npos);
 }
 
+// Whether the folder that the file would be in exists.
+bool folderExists(const std::string& file) {
+    const fs::path folder = pathFromText(file).parent_path();
+    std::error_code error;
+    return folder.empty() || fs::is_directory(folder, error);
+}
+
 } // namespace
 
 OutputTarget::OutputTarget(std::string path) : path_(std::move(path)) {}
@@ -46,6 +53,9 @@ Status OutputTarget::prepare() {
                         : path_;
         temporary_ = std::make_unique<TemporaryFile>(TemporaryFile::Kind::beside, replaced_);
     }
+    if (!temporary_->isOpen() && replaceable && !folderExists(replaced_))
+        return Status::failure("cannot write " + path_ + ": the folder " +
+                               pathText(pathFromText(replaced_).parent_path()) + " does not exist");
     if (!temporary_->isOpen())
         return Status::failure("cannot create a temporary file " +
                                (replaceable ? replaced_ : systemTemporaryPrefix("output")) +

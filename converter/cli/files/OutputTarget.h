@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PathText.h"
 #include "Problem.h"
 #include "TemporaryFile.h"
 
@@ -38,8 +39,5 @@ private:
     std::string replaced_;
     std::unique_ptr<TemporaryFile> temporary_;
 };
-
-// The standard output's name on the command line.
-constexpr char kStandardStreamName[] = "-";
 
 } // namespace vostrel::cli

@@ -10,6 +10,9 @@
 
 namespace vostrel::cli {
 
+// The name of standard input, or of standard output, on the command line.
+constexpr char kStandardStreamName[] = "-";
+
 inline std::filesystem::path pathFromText(const std::string& text) {
     return std::filesystem::u8path(text);
 }

@@ -47,6 +47,11 @@ std::vector<std::string> linesOf(const std::string& log) {
     return lines;
 }
 
+// The message as a problem in the file, its line moved on by lineOffset.
+Problem placed(const Message& message, const std::string& file, int lineOffset) {
+    return Problem{file, message.line > 0 ? message.line + lineOffset : 0, message.column, message.text};
+}
+
 } // namespace
 
 std::string renameInLog(const std::string& log, const std::string& prefix, const std::string& from,
@@ -68,10 +73,19 @@ std::optional<Problem> lastErrorIn(const std::string& log, const std::string& fi
     for (const std::string& line : linesOf(log)) {
         const Message message = parseMessage(line);
         if (message.found && message.severity == "ERROR")
-            problem =
-                Problem{file, message.line > 0 ? message.line + lineOffset : 0, message.column, message.text};
+            problem = placed(message, file, lineOffset);
     }
     return problem;
+}
+
+std::vector<Problem> warningsAt(const std::string& log, const std::string& file, int lineOffset) {
+    std::vector<Problem> warnings;
+    for (const std::string& line : linesOf(log)) {
+        const Message message = parseMessage(line);
+        if (message.found && message.severity == "WARNING")
+            warnings.push_back(placed(message, file, lineOffset));
+    }
+    return warnings;
 }
 
 std::vector<std::string> warningsIn(const std::string& log) {

@@ -18,6 +18,9 @@ std::string renameInLog(const std::string& log, const std::string& prefix, const
 // line moved on by lineOffset); none when the log holds no error.
 std::optional<Problem> lastErrorIn(const std::string& log, const std::string& file, int lineOffset);
 
+// The log's warnings as places in the file (their lines moved on by lineOffset), in order.
+std::vector<Problem> warningsAt(const std::string& log, const std::string& file, int lineOffset);
+
 // The texts of the log's warnings, without their places, in order.
 std::vector<std::string> warningsIn(const std::string& log);
 

@@ -2,6 +2,7 @@
 
 #include "MultiPartFile.h"
 #include "MuseDataHeader.h"
+#include "files/PathText.h"
 
 namespace vostrel::cli {
 
@@ -10,18 +11,23 @@ std::string Part::label() const {
     return "part " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")");
 }
 
+std::string sourceName(const std::string& path) {
+    return path == kStandardStreamName ? "standard input" : path;
+}
+
 std::vector<Part> partsOf(const std::string& path, const std::string* text, Cutting cutting,
                           std::size_t firstNumber) {
     Part part;
     part.path = path;
-    part.source = path;
+    part.source = sourceName(path);
     part.number = firstNumber;
     const std::vector<std::string_view> pieces = text != nullptr && cutting != Cutting::none
                                                      ? splitMultiPartFile(*text)
                                                      : std::vector<std::string_view>();
     if (cutting != Cutting::always && pieces.size() < 2) {
         part.whole = true;
-        part.readByLibrary = true;
+        part.readByLibrary = path != kStandardStreamName;
+        part.text = text != nullptr && !part.readByLibrary ? std::string_view(*text) : std::string_view();
         return {part};
     }
     std::vector<Part> parts;

@@ -9,9 +9,9 @@ namespace vostrel::cli {
 
 // One part of a MuseData file, as one library call converts it.
 struct Part {
-    // The user's file as the command line names it.
+    // The user's file as the command line names it ("-" for standard input).
     std::string path;
-    // How messages name the file.
+    // How messages name the file ("standard input" for "-").
     std::string source;
     // Counted from 1 over the parts of one work (a file, or every file of a score).
     std::size_t number = 1;
@@ -21,7 +21,8 @@ struct Part {
     int lineOffset = 0;
     // The file converted as it is, not cut: it must hold some music.
     bool whole = false;
-    // The library reads the file itself; otherwise it reads a copy of the text.
+    // The library reads the file itself; otherwise it reads a copy of the text (always for standard
+    // input).
     bool readByLibrary = false;
 
     // How messages name the part: "part N", with its instrument in parentheses when its header names
@@ -29,9 +30,13 @@ struct Part {
     std::string label() const;
 };
 
+// How messages name the file that the command line names: the path, or "standard input" for "-".
+std::string sourceName(const std::string& path);
+
 // How the files of a work are cut into parts.
 enum class Cutting {
-    // Every file is converted as it is, read by the library (one file into one GUIDO file).
+    // Every file is converted as it is, read by the library but for standard input (one file into
+    // one GUIDO file).
     none,
     // A file published with several parts is cut into them; any other file is converted as it is
     // (batch mode).

@@ -66,6 +66,18 @@ Status copyOfText(const Part& part, std::unique_ptr<TemporaryFile>& copy) {
     return {};
 }
 
+// The library's message for an input file it cannot open, which gives no reason.
+constexpr char kCannotOpenInput[] = "couldn't open input file";
+
+// Whether the file opens for reading; errno says why not.
+bool canOpen(const std::string& path) {
+    std::FILE* file = openFile(path, "rb");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
 PartResult failure(PartResult result, const Problem& problem) {
     result.status = PartStatus::failed;
     result.problem = problem;
@@ -77,9 +89,12 @@ PartResult failure(PartResult result, const Problem& problem) {
 // file (it must hold some); converted otherwise.
 PartResult classify(const Part& part, bool converted, const TemporaryFile& output, PartResult result) {
     if (!converted) {
-        const std::optional<Problem> error = lastErrorIn(result.log, part.source, part.lineOffset);
-        return failure(std::move(result),
-                       error ? *error : Problem{part.source, 0, 0, "the conversion failed"});
+        std::optional<Problem> error = lastErrorIn(result.log, part.source, part.lineOffset);
+        if (!error)
+            error = Problem{part.source, 0, 0, "the conversion failed"};
+        else if (part.readByLibrary && error->reason == kCannotOpenInput && !canOpen(part.path))
+            error->reason += ": " + lastErrorText();
+        return failure(std::move(result), *error);
     }
     if (!output.read(result.guido))
         return failure(std::move(result),

@@ -2,6 +2,7 @@
 
 #include "ScoreAssembly.h"
 #include "files/FileAccess.h"
+#include "files/PathText.h"
 
 #include <deque>
 #include <new>
@@ -46,7 +47,7 @@ WorkResult PartPipeline::run(const std::vector<std::string>& files, Cutting cutt
 
 Status PartPipeline::read(const std::string& file, Cutting cutting, std::deque<std::string>& texts,
                           const std::string*& text) {
-    if (cutting == Cutting::none)
+    if (cutting == Cutting::none && file != kStandardStreamName)
         return {};
     try {
         texts.emplace_back();
@@ -55,9 +56,9 @@ Status PartPipeline::read(const std::string& file, Cutting cutting, std::deque<s
         // A file that cannot be read is left to the library, whose log then says so, unless every
         // file must give parts.
         else if (cutting == Cutting::always)
-            return Status::failure("cannot read " + file + ": " + lastErrorText());
+            return Problem{sourceName(file), 0, 0, "cannot read it: " + lastErrorText()};
     } catch (const std::bad_alloc&) {
-        return Problem{file, 0, 0, kOutOfMemory};
+        return Problem{sourceName(file), 0, 0, kOutOfMemory};
     }
     return {};
 }

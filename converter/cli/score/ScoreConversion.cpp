@@ -1,14 +1,12 @@
 #include "ScoreConversion.h"
 
+#include "Console.h"
 #include "ExitStatus.h"
 #include "command/CliArguments.h"
 #include "files/FileAccess.h"
 #include "files/FileReplacement.h"
 #include "files/PathText.h"
 #include "pipeline/PartPipeline.h"
-
-#include <cstdio>
-#include <filesystem>
 
 namespace vostrel::cli {
 
@@ -17,16 +15,22 @@ namespace {
 // Every part is only kept for the score; the parts' logs are gathered, and the first failure stops.
 class ScorePlan : public PartPlan {
 public:
-    explicit ScorePlan(const std::string& scorePath) : scorePath_(scorePath) {}
+    ScorePlan(const CliArguments& arguments, const Console& console)
+        : arguments_(arguments), console_(console) {}
 
     PartSetup setUp(const Part& part) override {
         PartSetup setup;
         setup.inputName = nameOf(part) + " from line " + std::to_string(part.lineOffset + 1);
-        setup.outputName = scorePath_;
+        setup.outputName = arguments_.scorePath;
         return setup;
     }
     bool partDone(const Part& part, const PartResult& result) override {
-        logs_ += "--- " + nameOf(part) + "\n" + result.log;
+        const std::string log = "--- " + nameOf(part) + "\n" + result.log;
+        logs_ += log;
+        if (!arguments_.hasLogPath && console_.verbosity() == Verbosity::verbose)
+            console_.log(log);
+        else
+            console_.warnings(result.log, part.source, part.lineOffset);
         if (!result.ok())
             failure_ = Status::failure(nameOf(part) + " failed: " + result.problem.text());
         return result.ok();
@@ -38,32 +42,34 @@ public:
 private:
     static std::string nameOf(const Part& part) { return part.label() + " of " + part.source; }
 
-    std::string scorePath_;
+    const CliArguments& arguments_;
+    const Console& console_;
     std::string logs_;
     Status failure_;
 };
 
-// A file that must not be written over; nothing is written.
-int refusal(const std::string& problem) {
-    std::fprintf(stderr, "vostrel: %s; nothing was written\n", problem.c_str());
-    return kFailed;
+// Whether both name one file; standard input and output are no file.
+bool sameNamedFile(const std::string& a, const std::string& b) {
+    return a != kStandardStreamName && b != kStandardStreamName && sameFile(a, b);
 }
 
-// Why an input cannot be a part of the score.
-Status inputProblem(const std::string& input, const std::string& scorePath) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(pathFromText(input), error))
-        return Status::failure("cannot read " + input + " (no such file)");
-    if (sameFile(input, scorePath))
-        return Status::failure("the score " + scorePath + " is the input file " + input);
+// A log that must not be written over, before anything is written.
+Status logProblem(const CliArguments& arguments) {
+    if (!arguments.hasLogPath)
+        return {};
+    for (const std::string& input : arguments.inputs) {
+        if (sameNamedFile(input, arguments.logPath))
+            return Status::failure("the log file " + arguments.logPath + " is the input file " + input);
+    }
+    if (sameNamedFile(arguments.scorePath, arguments.logPath))
+        return Status::failure("the log file " + arguments.logPath + " is the score");
     return {};
 }
 
 Status writeScore(const CliArguments& arguments, ScorePlan& plan) {
     for (const std::string& input : arguments.inputs) {
-        const Status problem = inputProblem(input, arguments.scorePath);
-        if (!problem.ok())
-            return problem;
+        if (sameNamedFile(input, arguments.scorePath))
+            return Status::failure("the score " + arguments.scorePath + " is the input file " + input);
     }
     const WorkResult work =
         PartPipeline(arguments.converterOptions).run(arguments.inputs, Cutting::always, plan);
@@ -78,28 +84,29 @@ Status writeScore(const CliArguments& arguments, ScorePlan& plan) {
 
 } // namespace
 
-int convertScore(const CliArguments& arguments) {
-    if (arguments.hasLogPath) {
-        for (const std::string& file : arguments.inputs) {
-            if (sameFile(file, arguments.logPath))
-                return refusal("the log file " + arguments.logPath + " is the input file " + file);
+int convertScore(const CliArguments& arguments, const Console& console) {
+    for (const std::string& input : arguments.inputs) {
+        const Status usable = usableInput(input);
+        if (!usable.ok()) {
+            console.error(usable.problem().text());
+            return kUsageError;
         }
-        if (sameFile(arguments.scorePath, arguments.logPath))
-            return refusal("the log file " + arguments.logPath + " is the score");
     }
-    ScorePlan plan(arguments.scorePath);
+    const Status refused = logProblem(arguments);
+    if (!refused.ok()) {
+        console.error(refused.problem().text() + "; nothing was written");
+        return kFailed;
+    }
+    ScorePlan plan(arguments, console);
     const Status written = writeScore(arguments, plan);
     const Status logWritten =
         arguments.hasLogPath ? replaceFile(pathFromText(arguments.logPath), plan.logs()) : Status();
-    if (!arguments.hasLogPath)
-        std::fputs(plan.logs().c_str(), stderr);
     if (!written.ok()) {
-        std::fprintf(stderr, "vostrel: %s; the score %s is not written\n", written.problem().text().c_str(),
-                     arguments.scorePath.c_str());
+        console.error(written.problem().text() + "; the score " + arguments.scorePath + " is not written");
         return kFailed;
     }
     if (!logWritten.ok()) {
-        std::fprintf(stderr, "vostrel: %s\n", logWritten.problem().text().c_str());
+        console.error(logWritten.problem().text());
         return kFailed;
     }
     return kSucceeded;

@@ -1,10 +1,9 @@
 #include "SingleConversion.h"
 
+#include "Console.h"
 #include "ExitStatus.h"
 #include "command/CliArguments.h"
 #include "pipeline/PartPipeline.h"
-
-#include <cstdio>
 
 namespace vostrel::cli {
 
@@ -13,7 +12,8 @@ namespace {
 // The input as it is, into the output and the log that the command line names.
 class SinglePlan : public PartPlan {
 public:
-    explicit SinglePlan(const CliArguments& arguments) : arguments_(arguments) {}
+    SinglePlan(const CliArguments& arguments, const Console& console)
+        : arguments_(arguments), console_(console) {}
 
     PartSetup setUp(const Part&) override {
         PartSetup setup;
@@ -23,7 +23,11 @@ public:
             setup.log = arguments_.logPath;
         return setup;
     }
-    bool partDone(const Part&, const PartResult& result) override {
+    bool partDone(const Part& part, const PartResult& result) override {
+        if (!arguments_.hasLogPath && console_.verbosity() == Verbosity::verbose)
+            console_.log(result.log);
+        else
+            console_.warnings(result.log, part.source, part.lineOffset);
         result_ = result;
         return true;
     }
@@ -32,19 +36,23 @@ public:
 
 private:
     const CliArguments& arguments_;
+    const Console& console_;
     PartResult result_;
 };
 
 } // namespace
 
-int convertSingleFile(const CliArguments& arguments) {
-    SinglePlan plan(arguments);
+int convertSingleFile(const CliArguments& arguments, const Console& console) {
+    const Status input = usableInput(arguments.input);
+    if (!input.ok()) {
+        console.error(input.problem().text());
+        return kUsageError;
+    }
+    SinglePlan plan(arguments, console);
     PartPipeline(arguments.converterOptions).run({arguments.input}, Cutting::none, plan);
-    if (!arguments.hasLogPath)
-        std::fputs(plan.result().log.c_str(), stderr);
     if (plan.result().ok())
         return kSucceeded;
-    std::fprintf(stderr, "vostrel: %s\n", plan.result().problem.text().c_str());
+    console.error(plan.result().problem.text());
     return kFailed;
 }
 

@@ -2,10 +2,12 @@
 
 namespace vostrel::cli {
 
+class Console;
 struct CliArguments;
 
-// The program's default mode: one MuseData file into one GUIDO file, the log to its file or to
-// standard error, a failure named on standard error. Returns the exit status.
-int convertSingleFile(const CliArguments& arguments);
+// The program's default mode: one MuseData file (or standard input) into one GUIDO file, the log to
+// its file; the warnings, a failure, and with --verbose the log without a file, on the console.
+// Returns the exit status.
+int convertSingleFile(const CliArguments& arguments, const Console& console);
 
 } // namespace vostrel::cli

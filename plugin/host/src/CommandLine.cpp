@@ -2,6 +2,7 @@
 
 #include "DialogRunner.h"
 #include "DialogTemplate.h"
+#include "StandardStream.h"
 
 #include <optional>
 
@@ -27,19 +28,26 @@ const char usageText[] =
     "  --cancel                           close the options dialog with Cancel (default: OK)\n"
     "  --show-dialog                      print the options dialog as it opened\n"
     "  -o, --output PATH                  the path typed into the save dialog (default: the\n"
-    "                                     proposed name, beside the score file); a folder gets\n"
+    "                                     proposed name, beside the score file; standard output\n"
+    "                                     for a score read from standard input); a folder gets\n"
     "                                     the proposed name inside it; - is standard output\n"
-    "  --force                            answer yes when asked whether to replace a file\n"
+    "  --force                            with --interactive: answer yes when asked whether to\n"
+    "                                     replace a file\n"
     "  --cancel-save                      cancel the save dialog\n"
     "  --interactive                      show both dialogs in the terminal and ask\n"
+    "A score file - is standard input. For the whole run:\n"
+    "  -q, --quiet                        show only failures, no warnings about the score files\n"
+    "  -v, --verbose                      also name every export that ran\n"
+    "  -h, --help (on Windows also /?), --version\n"
     "\n"
-    "\n"
-    "A file is replaced only when its export succeeded; a device or FIFO is written into.\n"
+    "An export that succeeds says nothing but its warnings. An existing file is replaced, but only\n"
+    "by a complete new one, when its export succeeded; a device or FIFO is written into.\n"
     "\n"
     "Examples:\n"
     "  kelvane-host song.musicxml                 writes song.gmn beside song.musicxml\n"
     "  kelvane-host song.json --no-comments -o -  the GUIDO text on standard output\n"
-    "  kelvane-host song.json -o out/ --force     writes out/song.gmn, replacing it\n"
+    "  kelvane-host - <song.musicxml >song.gmn    the score from standard input\n"
+    "  kelvane-host song.json -o out/             writes out/song.gmn, replacing an earlier one\n"
     "  kelvane-host a.json -o a.gmn --then b.json -o b.gmn   two exports, one plug-in session\n"
     "\n"
     "Exit status: 0 every export ran, 1 one was cancelled, 2 bad input or failed output (command\n"
@@ -72,6 +80,16 @@ std::optional<DialogAction> checkBoxAction(const std::string& argument) {
         }
     }
     return std::nullopt;
+}
+
+// "/?", the help option of Windows programs; elsewhere a path like any other.
+bool isWindowsHelp(const std::string& argument) {
+#ifdef _WIN32
+    return argument == "/?";
+#else
+    (void)argument;
+    return false;
+#endif
 }
 
 class Parser {
@@ -117,7 +135,11 @@ private:
             result_.settings.exports.emplace_back();
         } else if (argument == "--plugin") {
             plugin(value(argument));
-        } else if (argument == "--help" || argument == "-h") {
+        } else if (argument == "--quiet" || argument == "-q") {
+            setVerbosity(Verbosity::quiet);
+        } else if (argument == "--verbose" || argument == "-v") {
+            setVerbosity(Verbosity::verbose);
+        } else if (argument == "--help" || argument == "-h" || isWindowsHelp(argument)) {
             result_.help = true;
         } else if (argument == "--version") {
             result_.version = true;
@@ -149,6 +171,14 @@ private:
             {DialogAction::Kind::type, controlId, false, text});
     }
 
+    void setVerbosity(Verbosity verbosity) {
+        Verbosity& current = result_.settings.verbosity;
+        if (current != Verbosity::normal && current != verbosity) {
+            result_.error = "--quiet and --verbose cannot be used together";
+        }
+        current = verbosity;
+    }
+
     void plugin(const std::string& path) {
         if (pluginGiven_) {
             result_.error = "--plugin may be given once";
@@ -171,6 +201,11 @@ private:
                 result_.error =
                     "--interactive leaves cancelling to the user; leave out --cancel and --cancel-save";
                 return;
+            }
+            // A score read from standard input goes to standard output unless the request names a
+            // path: there is no folder to save beside.
+            if (request.scorePath == standardInputName && !request.output) {
+                request.output = standardOutputName;
             }
             score = request.scorePath;
         }

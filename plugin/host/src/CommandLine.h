@@ -7,10 +7,18 @@
 
 namespace kelvane::host {
 
+// How much the host says besides its failures and the dialogs it shows.
+enum class Verbosity {
+    quiet,   // failures only: no warnings about the score files (-q, --quiet)
+    normal,  // failures and warnings: an export that succeeded says nothing
+    verbose, // also a line for every export that ran (-v, --verbose)
+};
+
 // What the host is asked to do: load one plug-in file, then run its export command once per request.
 struct HostSettings {
     std::string pluginPath;
     std::vector<ExportRequest> exports;
+    Verbosity verbosity = Verbosity::normal;
 };
 
 struct CommandLineResult {

@@ -27,7 +27,7 @@ struct ExportRequest {
     bool interactive = false;          // the user answers both dialogs in the terminal
     bool showDialog = false;           // print the options dialog as it opened
     std::optional<std::string> output; // the path typed into the save dialog; none: take the proposal
-    bool force = false;                // answer yes when asked whether to replace a file
+    bool force = false;                // answer yes when the terminal asks whether to replace a file
     bool cancelSave = false;           // cancel the save dialog
 };
 

@@ -4,9 +4,11 @@
 #include "CommandLine.h"
 #include "HostSession.h"
 #include "LoadedPlugin.h"
+#include "PrintableOutput.h"
 #include "RecordStore.h"
 #include "ScoreInput.h"
 #include "ScoreLayout.h"
+#include "SignalCleanup.h"
 #include "StandardStream.h"
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -25,25 +29,40 @@ int status(ExportOutcome outcome) {
     return static_cast<int>(outcome);
 }
 
-int badInput(const std::string& message) {
-    std::cerr << "kelvane-host: " << message << '\n';
+int badInput(std::ostream& errors, const std::string& message) {
+    errors << "kelvane-host: " << message << '\n';
     return status(ExportOutcome::badInput);
 }
 
 // Reads and lays out every score before the plug-in runs, so that a bad file leaves nothing written.
-bool openScores(const HostSettings& settings, std::vector<std::unique_ptr<RecordStore>>& stores) {
+// Standard input is read once: a later export of it takes the score read then.
+bool openScores(const HostSettings& settings, std::vector<std::unique_ptr<RecordStore>>& stores,
+                std::ostream& errors) {
+    std::optional<ScoreFileResult> standardInput;
     for (const ExportRequest& request : settings.exports) {
-        const ScoreFileResult read = readScore(request.scorePath);
-        if (!read.score) {
-            badInput(read.error);
+        try {
+            const bool again = request.scorePath == standardInputName && standardInput;
+            const ScoreFileResult read = again ? *standardInput : readScore(request.scorePath);
+            if (!read.score) {
+                badInput(errors, read.error);
+                return false;
+            }
+            for (const std::string& warning : read.warnings) {
+                if (!again && settings.verbosity != Verbosity::quiet) {
+                    errors << "kelvane-host: " << warning << '\n';
+                }
+            }
+            if (request.scorePath == standardInputName) {
+                standardInput = read;
+            }
+            stores.push_back(std::make_unique<RecordStore>(layOutScore(*read.score)));
+        } catch (const std::bad_alloc&) {
+            badInput(errors, scoreName(request.scorePath) + ": out of memory");
             return false;
         }
-        for (const std::string& warning : read.warnings) {
-            std::cerr << "kelvane-host: " << warning << '\n';
-        }
-        stores.push_back(std::make_unique<RecordStore>(layOutScore(*read.score)));
         if (!stores.back()->usable()) {
-            badInput(request.scorePath + ": no memory below 4 GiB for the score's records");
+            badInput(errors,
+                     scoreName(request.scorePath) + ": no memory below 4 GiB for the score's records");
             return false;
         }
     }
@@ -74,11 +93,8 @@ std::string defaultPlugin() {
 #endif
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const CommandLineResult commandLine =
-        parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaultPlugin());
+// Runs the exports that the command line asks for; returns the exit status.
+int runHost(const CommandLineResult& commandLine, std::ostream& errors) {
     if (commandLine.help) {
         std::cout << usageText;
         return 0;
@@ -88,11 +104,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!commandLine.error.empty()) {
-        return badInput(commandLine.error + "\nRun kelvane-host --help for the options.");
+        return badInput(errors, commandLine.error + "\nRun kelvane-host --help for the options.");
     }
     const HostSettings& settings = commandLine.settings;
     std::vector<std::unique_ptr<RecordStore>> stores;
-    if (!openScores(settings, stores)) {
+    if (!openScores(settings, stores, errors)) {
         return status(ExportOutcome::badInput);
     }
 
@@ -101,42 +117,46 @@ int main(int argc, char** argv) {
         std::any_of(settings.exports.begin(), settings.exports.end(), [](const ExportRequest& request) {
             return request.output && standardStreamOf(*request.output) == STDOUT_FILENO;
         });
-    std::ostream& notes = writesToStandardOutput ? std::cerr : std::cout;
+    std::streambuf* const noteTarget = writesToStandardOutput ? std::cerr.rdbuf() : std::cout.rdbuf();
+    PrintableOutput noteText(*noteTarget);
+    std::ostream notes(&noteText);
     Terminal terminal{std::cin, notes};
-    HostSession session(notes, std::cerr, terminal);
+    HostSession session(notes, errors, terminal);
     std::string error;
     std::unique_ptr<LoadedPlugin> plugin = LoadedPlugin::load(settings.pluginPath, error);
     if (!plugin) {
-        return badInput(error);
+        return badInput(errors, error);
     }
     const std::uint32_t version = plugin->version(nullptr);
     if (version != FINALE_INTERFACE_VERSION) {
-        return badInput(settings.pluginPath + ": interface version " + std::to_string(version) +
-                        ", the host needs " + std::to_string(FINALE_INTERFACE_VERSION));
+        return badInput(errors, settings.pluginPath + ": interface version " + std::to_string(version) +
+                                    ", the host needs " + std::to_string(FINALE_INTERFACE_VERSION));
     }
     const std::string menu = menuEntry(*plugin);
     if (menu.empty() || plugin->getMenuStatus(nullptr) == 0) {
-        return badInput(settings.pluginPath + ": the plug-in offers no menu entry that can be picked");
+        return badInput(errors,
+                        settings.pluginPath + ": the plug-in offers no menu entry that can be picked");
     }
     std::int32_t initValue = -1;
     if (plugin->init(nullptr, &initValue) == 0) {
-        return badInput(settings.pluginPath + ": the plug-in declined to start");
+        return badInput(errors, settings.pluginPath + ": the plug-in declined to start");
     }
 
     ExportOutcome worst = ExportOutcome::ran;
     for (std::size_t index = 0; index < settings.exports.size(); ++index) {
         const ExportRequest& request = settings.exports[index];
+        const std::string score = scoreName(request.scorePath);
         if (request.interactive) {
-            notes << "Plug-ins > " << menu << " on " << request.scorePath << '\n';
+            notes << "Plug-ins > " << menu << " on " << score << '\n';
         }
-        const std::string documentName = std::filesystem::path(request.scorePath).filename().string();
+        const std::string documentName = std::filesystem::path(score).filename().string();
         const ExportOutcome outcome = session.runExport(
             request, *stores[index], documentName,
             [&plugin](HWND owner, const void* region) { plugin->invoke(owner, nullptr, region, region); });
-        if (outcome == ExportOutcome::ran) {
+        if (outcome == ExportOutcome::ran && settings.verbosity == Verbosity::verbose) {
             const std::string& target = session.chosenPath();
-            notes << "kelvane-host: exported " << request.scorePath << " to "
-                  << (target == standardOutputName ? "standard output" : target) << '\n';
+            notes << "kelvane-host: exported " << score << " to "
+                  << (target == standardOutputName ? "standard output" : printableText(target)) << '\n';
         }
         worst = std::max(worst, outcome);
     }
@@ -145,4 +165,19 @@ int main(int argc, char** argv) {
         worst = std::max(worst, ExportOutcome::pluginFault);
     }
     return status(worst);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    installSignalCleanup();
+    PrintableOutput errorText(*std::cerr.rdbuf());
+    std::ostream errors(&errorText);
+    try {
+        return runHost(parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaultPlugin()),
+                       errors);
+    } catch (const std::bad_alloc&) {
+        errors << "kelvane-host: out of memory\n";
+        return status(ExportOutcome::badInput);
+    }
 }

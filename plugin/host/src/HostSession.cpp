@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "DialogRunner.h"
+#include "PrintableOutput.h"
 #include "StandardStream.h"
 #include "kelvane/RecordFields.h"
 
@@ -111,7 +112,8 @@ ExportOutcome HostSession::finishOutput(ExportOutcome outcome) {
     if (errorShown_) {
         const std::string cause =
             errorBoxCause_ != 0 ? std::string(": ") + std::strerror(errorBoxCause_) : "";
-        const std::string target = chosenPath_ == standardOutputName ? "standard output" : chosenPath_;
+        const std::string target =
+            chosenPath_ == standardOutputName ? "standard output" : printableText(chosenPath_);
         reportFailure(chosenPath_.empty() ? errorBox_
                                           : "cannot write " + target + cause + " (" + errorBox_ + ")");
     }
@@ -127,7 +129,7 @@ ExportOutcome HostSession::finishOutput(ExportOutcome outcome) {
 }
 
 void HostSession::reportFailure(const std::string& what) {
-    messages_ << "kelvane-host: " << request_->scorePath << ": " << what << '\n';
+    messages_ << "kelvane-host: " << scoreName(request_->scorePath) << ": " << what << '\n';
 }
 
 bool HostSession::acceptCall(const char* function, std::uint32_t version) {

@@ -1,5 +1,6 @@
 #include "SaveDialog.h"
 
+#include "PrintableOutput.h"
 #include "StandardStream.h"
 
 #include <cstring>
@@ -35,8 +36,9 @@ struct CheckedPath {
     std::string problem;
 };
 
+// A path in a message, its control characters escaped.
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return "\"" + printableText(text) + "\"";
 }
 
 // True when path names an existing file that is not a regular one (a device, a FIFO, a link to
@@ -133,14 +135,12 @@ SaveOutcome answerFromCommandLine(OPENFILENAMEA& parameters, const ExportRequest
     }
     const CheckedPath checked = checkPath(offered, proposed, request, parameters);
     if (!checked.problem.empty()) {
-        messages << "kelvane-host: " << request.scorePath << ": cannot save: " << checked.problem << '\n';
+        messages << "kelvane-host: " << scoreName(request.scorePath) << ": cannot save: " << checked.problem
+                 << '\n';
         return SaveOutcome::refused;
     }
-    if (asksBeforeReplacing(checked.path, parameters) && !request.force) {
-        messages << "kelvane-host: " << request.scorePath << ": " << quoted(checked.path)
-                 << " already exists; --force replaces it\n";
-        return SaveOutcome::refused;
-    }
+    // A path of the command line is the user's answer: an existing file is replaced, as converters
+    // replace the output they are told to write.
     store(checked.path, parameters);
     return SaveOutcome::chosen;
 }

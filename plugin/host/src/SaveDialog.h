@@ -21,8 +21,9 @@ enum class SaveOutcome {
 // line is taken from the current folder; a folder gets the proposed name inside it. It appends the
 // default extension to a name without one (not to an existing device or FIFO), refuses a path whose
 // folder does not exist, a folder, the score file itself, a read-only file, a wildcard and a path
-// longer than the buffer, and asks before replacing a regular file. On success the buffer holds the
-// absolute path, or "-" for standard output. Notes go to messages.
+// longer than the buffer; in the terminal it asks before replacing a regular file (--force answers
+// yes), while a path of the command line replaces it. On success the buffer holds the absolute path,
+// or "-" for standard output. Notes go to messages.
 SaveOutcome runSaveDialog(OPENFILENAMEA& parameters, const ExportRequest& request, Terminal* terminal,
                           std::ostream& messages);
 

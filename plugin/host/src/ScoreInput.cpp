@@ -5,10 +5,18 @@
 #include "MxlContainer.h"
 #endif
 
+#include "StandardStream.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace kelvane::host {
 
@@ -27,18 +35,28 @@ bool isXml(const std::string& bytes) {
 
 } // namespace
 
-ScoreFileResult readScore(const std::string& path) {
+ScoreFileResult readScore(const std::string& file) {
+    const std::string path = scoreName(file);
     const auto unreadable = [&path] {
         return ScoreFileResult{
             std::nullopt, path + ": cannot read the score file: " + std::strerror(errno), {}};
     };
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return unreadable();
+    std::ifstream opened;
+    if (file != standardInputName) {
+        opened.open(file, std::ios::binary);
+        if (!opened) {
+            return unreadable();
+        }
     }
+#ifdef _WIN32
+    if (file == standardInputName) {
+        _setmode(_fileno(stdin), _O_BINARY);
+    }
+#endif
+    std::istream& in = file == standardInputName ? std::cin : opened;
     std::string bytes;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::ios_base::failure&) {
         // A folder opens, but reading it fails.
         return unreadable();

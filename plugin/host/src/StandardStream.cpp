@@ -1,9 +1,15 @@
 #include "StandardStream.h"
 
+#include "PrintableOutput.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvane::host {
+
+std::string scoreName(const std::string& path) {
+    return path == standardInputName ? "standard input" : printableText(path);
+}
 
 int standardStreamOf(const std::string& path) {
     if (path == standardOutputName) {

@@ -151,14 +151,19 @@ protected:
     fs::path folder;
 };
 
+// An export that succeeds says nothing; --verbose names it.
 TEST_F(HostEndToEnd, ExampleScoreGivesTheExampleFileByteForByte) {
     const Finished run = host({examples + "/example.json", "--output", path("example.gmn")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out,
-              "kelvane-host: exported " + examples + "/example.json to " + path("example.gmn") + "\n");
+    EXPECT_EQ(run.out, "");
     const std::string written = testsupport::readFile(folder / "example.gmn");
     EXPECT_EQ(written, exampleOutput()) << testsupport::lineDiff(exampleOutput(), written);
+    const Finished verbose = host({"-v", examples + "/example.json", "--output", path("example.gmn")});
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.err, "");
+    EXPECT_EQ(verbose.out,
+              "kelvane-host: exported " + examples + "/example.json to " + path("example.gmn") + "\n");
 }
 
 TEST_F(HostEndToEnd, WithoutAnOutputPathTheProposedNameIsTakenBesideTheScore) {
@@ -171,9 +176,9 @@ TEST_F(HostEndToEnd, WithoutAnOutputPathTheProposedNameIsTakenBesideTheScore) {
 }
 
 TEST_F(HostEndToEnd, TwoExportsInOneProcessRememberTheOptionsButNotTheLyricTexts) {
-    const Finished run = host({examples + "/song.json", "--show-dialog", "--no-comments", "--no-lyrics",
-                               "--font-size", "20", "--dy", "-3", "-o", path("first.gmn"), "--then",
-                               "--show-dialog", "--lyrics", "-o", path("second.gmn")});
+    const Finished run = host({"--verbose", examples + "/song.json", "--show-dialog", "--no-comments",
+                               "--no-lyrics", "--font-size", "20", "--dy", "-3", "-o", path("first.gmn"),
+                               "--then", "--show-dialog", "--lyrics", "-o", path("second.gmn")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, optionsDialogShown("x", "x") + "kelvane-host: exported " + examples +
                            "/song.json to " + path("first.gmn") + "\n" + optionsDialogShown(" ", " ") +
@@ -189,7 +194,7 @@ TEST_F(HostEndToEnd, TwoExportsInOneProcessRememberTheOptionsButNotTheLyricTexts
 TEST_F(HostEndToEnd, CancelledDialogLeavesTheRememberedOptions) {
     const Finished run = host({examples + "/example.json", "--no-comments", "-o", path("first.gmn"), "--then",
                                "--no-staff-numbers", "--cancel", "-o", path("cancelled.gmn"), "--then",
-                               "--show-dialog", "-o", path("third.gmn")});
+                               "--show-dialog", "-o", path("third.gmn"), "-v"});
     EXPECT_EQ(run.status, 1) << "one export was cancelled\n" << run.err;
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"first.gmn", "third.gmn"}));
     EXPECT_EQ(run.out, "kelvane-host: exported " + examples + "/example.json to " + path("first.gmn") + "\n" +
@@ -276,7 +281,7 @@ TEST_F(HostEndToEnd, CancelWritesNoFileAndExitsWithOne) {
 
 TEST_F(HostEndToEnd, InteractiveUserAnswersBothDialogsInTheTerminal) {
     const Finished run =
-        host({examples + "/example.json", "--interactive"}, "9\n5\n1\n" + path("typed") + "\n");
+        host({examples + "/example.json", "--interactive", "-v"}, "9\n5\n1\n" + path("typed") + "\n");
     EXPECT_EQ(run.status, 0) << run.err;
     // Lyrics (9) and comments (5) are clicked, then OK (1); the proposed name is offered.
     const std::string prompt =
@@ -304,19 +309,28 @@ TEST_F(HostEndToEnd, AboutBoxShowsTheVersion) {
 }
 
 TEST_F(HostEndToEnd, SaveDialogRefusalsAreBadInput) {
-    std::ofstream(folder / "exists.gmn") << "old";
     const Finished missing = host({examples + "/example.json", "-o", path("missing/x.gmn")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "kelvane-host: " + examples + "/example.json: cannot save: the folder \"" +
                                path("missing") + "\" does not exist\n");
-    const Finished existing = host({examples + "/example.json", "-o", path("exists.gmn")});
-    EXPECT_EQ(existing.status, 2);
-    EXPECT_EQ(existing.err, "kelvane-host: " + examples + "/example.json: \"" + path("exists.gmn") +
-                                "\" already exists; --force replaces it\n");
-    EXPECT_EQ(testsupport::readFile(folder / "exists.gmn"), "old");
-    const Finished forced = host({examples + "/example.json", "-o", path("exists.gmn"), "--force"});
-    EXPECT_EQ(forced.status, 0);
-    EXPECT_EQ(testsupport::readFile(folder / "exists.gmn"), exampleOutput());
+    EXPECT_EQ(writtenFiles(), std::vector<std::string>{});
+}
+
+// A path of the command line is replaced as every converter replaces the output it is told to
+// write; --force is for the question of the interactive dialog.
+TEST_F(HostEndToEnd, AnExistingFileIsReplaced) {
+    for (const bool force : {false, true}) {
+        std::ofstream(folder / "exists.gmn") << "old";
+        std::vector<std::string> arguments = {examples + "/example.json", "-o", path("exists.gmn")};
+        if (force) {
+            arguments.push_back("--force");
+        }
+        const Finished replaced = host(arguments);
+        EXPECT_EQ(replaced.status, 0) << replaced.err;
+        EXPECT_EQ(replaced.err, "");
+        EXPECT_EQ(testsupport::readFile(folder / "exists.gmn"), exampleOutput());
+    }
+    EXPECT_EQ(writtenFiles(), std::vector<std::string>{"exists.gmn"});
 }
 
 // A score of count measures in 4/4, each with a whole note c1, for outputs of some kilobytes.
@@ -460,8 +474,117 @@ TEST_F(HostEndToEnd, OutputTargets) {
     }
 }
 
+struct ConventionCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string input;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// The conventions the host shares with the other programs: several score files (or a stray word)
+// and how to export them, "-" as standard input (and then standard output), quiet success, -q and
+// -v, and messages that give the reason with control characters of names escaped.
+TEST_F(HostEndToEnd, TheConventionsOfEveryProgram) {
+    const std::string example = examples + "/example.json";
+    const std::string warned = std::string(KELVANE_TEST_HOST_MUSICXML_DIR) + "/chords-ties.musicxml";
+    const std::string warning =
+        "kelvane-host: " + warned + ": left out what the plug-in cannot write (how many): fermatas 1\n";
+    const std::string seeHelp = "\nRun kelvane-host --help for the options.\n";
+    fs::create_directories(folder / "scores");
+    const ConventionCase cases[] = {
+        {"several score files",
+         {"a.json", "b.json"},
+         "",
+         2,
+         "",
+         "kelvane-host: two score files in one export (a.json, b.json); separate exports with --then" +
+             seeHelp},
+        {"a stray word",
+         {"bogus", example},
+         "",
+         2,
+         "",
+         "kelvane-host: two score files in one export (bogus, " + example +
+             "); separate exports with --then" + seeHelp},
+        {"standard input to standard output", {"-"}, testsupport::readFile(example), 0, exampleOutput(), ""},
+        {"standard input to a file",
+         {"-", "-o", path("from-input.gmn"), "-v"},
+         testsupport::readFile(example),
+         0,
+         "kelvane-host: exported standard input to " + path("from-input.gmn") + "\n",
+         ""},
+        {"warnings are shown", {warned, "-o", path("warned.gmn")}, "", 0, "", warning},
+        {"--quiet leaves them out", {"-q", warned, "-o", path("warned.gmn")}, "", 0, "", ""},
+        {"--quiet and --verbose",
+         {"-q", "-v", example},
+         "",
+         2,
+         "",
+         "kelvane-host: --quiet and --verbose cannot be used together" + seeHelp},
+        {"a score file that does not exist",
+         {"missing.json"},
+         "",
+         2,
+         "",
+         "kelvane-host: missing.json: cannot read the score file: No such file or directory\n"},
+        {"a folder as the score file",
+         {"scores"},
+         "",
+         2,
+         "",
+         "kelvane-host: scores: cannot read the score file: Is a directory\n"},
+        {"control characters of a name",
+         {"a\x1b[31m\nb.json"},
+         "",
+         2,
+         "",
+         "kelvane-host: a\\x1B[31m\\x0Ab.json: cannot read the score file: No such file or directory\n"},
+        {"a missing output folder",
+         {example, "-o", "missing/x.gmn"},
+         "",
+         2,
+         "",
+         "kelvane-host: " + example + ": cannot save: the folder \"" + path("missing") +
+             "\" does not exist\n"},
+    };
+    for (const ConventionCase& c : cases) {
+        const Finished run = host(c.arguments, c.input);
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+    }
+    EXPECT_EQ(testsupport::readFile(folder / "from-input.gmn"), exampleOutput());
+    EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"from-input.gmn", "scores", "warned.gmn"}));
+}
+
+// A stop by SIGTERM or SIGINT ends the host as the signal does, with no temporary file left and the
+// old file as it was. The host is stopped while its temporary file exists: a file size limit makes
+// the plug-in's writes fail, and the error box of the interactive export waits for its answer.
+TEST_F(HostEndToEnd, AStopBySignalLeavesNoTemporaryFile) {
+    std::ofstream(folder / "long.json") << longScore(400);
+    ASSERT_EQ(mkfifo(path("answers").c_str(), 0600), 0);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        std::ofstream(folder / "old.txt") << "old";
+        // OK in the options dialog, the offered path in the save dialog, then the answers stay open
+        // until the host has gone. The host replaces the shell, so that the watcher knows its process
+        // and the signal is not one that the shell ignores for a background job.
+        const std::string script =
+            "(printf '1\\n\\n'; while kill -0 $$ 2>/dev/null; do sleep 0.05; done) >answers & "
+            "(for i in $(seq 1000); do ls -a | grep -q '^[.]old[.]txt[.]' && break; sleep 0.01; done; kill "
+            "-" +
+            std::to_string(signal) + " $$) & ulimit -f 2; trap '' XFSZ; exec \"$0\" \"$@\" <answers";
+        const Finished stopped = run({"/bin/sh", "-c", script, KELVANE_TEST_HOST_PROGRAM, path("long.json"),
+                                      "-o", path("old.txt"), "--force", "--interactive"});
+        EXPECT_EQ(stopped.signal, signal) << stopped.out << stopped.err;
+        EXPECT_EQ(testsupport::readFile(folder / "old.txt"), "old");
+        EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"answers", "long.json"}));
+    }
+}
+
 TEST_F(HostEndToEnd, StandardOutputCarriesTheGuidoTextAlone) {
-    const Finished run = host({examples + "/example.json", "-o", "-"});
+    const Finished run = host({examples + "/example.json", "-o", "-", "-v"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, exampleOutput());
     EXPECT_EQ(run.err, "kelvane-host: exported " + examples + "/example.json to standard output\n");

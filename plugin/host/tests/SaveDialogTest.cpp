@@ -111,8 +111,6 @@ TEST_F(SaveDialogTest, RefusesPathsItCannotUse) {
     const RefusalCase cases[] = {
         {"missing folder", in + "missing/out.gmn",
          score + "cannot save: the folder \"" + in + "missing\" does not exist\n"},
-        {"existing file", in + "exists.gmn",
-         score + "\"" + in + "exists.gmn\" already exists; --force replaces it\n"},
         {"folder", in + "folder", score + "cannot save: \"" + in + "folder/Song.gmn\" is a folder\n"},
         {"wildcard", "", score + "cannot save: \"*.gmn\" is a filter, not a file name\n"},
         {"score file", request.scorePath,
@@ -121,7 +119,6 @@ TEST_F(SaveDialogTest, RefusesPathsItCannotUse) {
          score + "cannot save: \"" + in + "link.json\" is the score file itself\n"},
     };
     for (const RefusalCase& refusal : cases) {
-        request.force = refusal.message.find("--force") == std::string::npos;
         messages.str("");
         std::strcpy(path, refusal.output.empty() ? "*.gmn" : "Song.gmn");
         request.output = refusal.output.empty() ? std::nullopt : std::optional<std::string>(refusal.output);
@@ -131,11 +128,22 @@ TEST_F(SaveDialogTest, RefusesPathsItCannotUse) {
     EXPECT_EQ(std::ifstream(folder / "exists.gmn").get(), 'o') << "the existing file is untouched";
 }
 
-TEST_F(SaveDialogTest, ForceReplacesAnExistingFile) {
+TEST_F(SaveDialogTest, APathOfTheCommandLineReplacesAnExistingFile) {
     createFile(folder / "exists.gmn");
     request.output = (folder / "exists.gmn").string();
-    request.force = true;
     EXPECT_EQ(run(), SaveOutcome::chosen);
+    EXPECT_EQ(messages.str(), "");
+}
+
+TEST_F(SaveDialogTest, ForceAnswersTheInteractiveQuestionWithYes) {
+    createFile(folder / "exists.gmn");
+    request.force = true;
+    std::istringstream input((folder / "exists.gmn").string() + "\n");
+    std::ostringstream output;
+    Terminal terminal{input, output};
+    EXPECT_EQ(run(&terminal), SaveOutcome::chosen);
+    EXPECT_EQ(std::string(path), (folder / "exists.gmn").string());
+    EXPECT_EQ(output.str().find("Replace it?"), std::string::npos) << output.str();
 }
 
 TEST_F(SaveDialogTest, PathLongerThanTheBufferIsRefused) {
