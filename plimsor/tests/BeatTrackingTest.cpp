@@ -1,10 +1,10 @@
 #include "BeatTime.h"
-#include "Converter.h"
-#include "MidiBytes.h"
 #include "BeatTracker.h"
 #include "ChordOnsets.h"
 #include "ClockFit.h"
+#include "Converter.h"
 #include "DownbeatTracker.h"
+#include "MidiBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 namespace plim {
 namespace {
@@ -299,7 +299,8 @@ TEST(BeatTime, ARecordedWaltzIsWrittenInItsOwnMeterAndKey) {
         notes.emplace_back(timeOf(beats, 3 * m), timeOf(beats, 3 * m + 2.8), bass, 90);
         for (int b = 1; b < 3; ++b)
             for (int pitch : {59, 62, 66})
-                notes.emplace_back(timeOf(beats, 3 * m + b) + 0.01, timeOf(beats, 3 * m + b + 0.5), pitch, 55);
+                notes.emplace_back(timeOf(beats, 3 * m + b) + 0.01, timeOf(beats, 3 * m + b + 0.5), pitch,
+                                   55);
         for (int e = 0; e < 6; ++e)
             notes.emplace_back(timeOf(beats, 3 * m + 0.5 * e) + 0.005, timeOf(beats, 3 * m + 0.5 * e + 0.45),
                                melody[(m + e) % 10] + 12, e == 0 ? 80 : 60);
@@ -310,7 +311,8 @@ TEST(BeatTime, ARecordedWaltzIsWrittenInItsOwnMeterAndKey) {
                                  "00 FF 2F 00";
     std::string error;
     std::vector<std::string> remarks;
-    const auto text = convertMidi(test::midiFile({defaults, playedEvents(notes)}), Settings{}, error, remarks);
+    const auto text =
+        convertMidi(test::midiFile({defaults, playedEvents(notes)}), Settings{}, error, remarks);
     ASSERT_TRUE(text.has_value()) << error;
     EXPECT_NE(text->find("\\meter<\"3/4\""), std::string::npos) << *text;
     EXPECT_EQ(text->find("\\meter<\"4/4\""), std::string::npos) << *text;
