@@ -11,6 +11,8 @@ namespace plim {
 
 namespace {
 
+// Beats are sought in music up to this many seconds long.
+constexpr double longestPerformance = 3 * 3600;
 // Notes struck this many seconds apart or less are one chord.
 constexpr double chordSpread = 0.035;
 // Accents of an onset: each note by its loudness (1 at a velocity of 64), this much more when its
@@ -125,16 +127,20 @@ double BeatTimeline::quarterBpm() const {
     return 60.0 * quartersPerBeat / *middle;
 }
 
-BeatTimeline timeByBeats(std::vector<PartNotes>& parts, const Performance& performance) {
+std::optional<BeatTimeline> timeByBeats(std::vector<PartNotes>& parts, const Performance& performance) {
     const FileClock clock(performance);
     double end = 0;
+    for (const PartNotes& part : parts)
+        for (const Note& note : part.notes)
+            end = std::max(end, clock.seconds(note.onQuarters + note.lengthQuarters));
+    if (end > longestPerformance)
+        return std::nullopt;
     for (PartNotes& part : parts) {
         for (Note& note : part.notes) {
             const double off = clock.seconds(note.onQuarters + note.lengthQuarters);
             note.onQuarters = clock.seconds(note.onQuarters);
             note.leadInQuarters = note.onQuarters;
             note.lengthQuarters = off - note.onQuarters;
-            end = std::max(end, off);
         }
         gatherChordOnsets(part, chordSpread);
     }

@@ -4,6 +4,7 @@
 #include "PartNotes.h"
 #include "Performance.h"
 
+#include <optional>
 #include <vector>
 
 namespace plim {
@@ -21,8 +22,9 @@ struct BeatTimeline {
 // every time, first in seconds by the file's tempo events, becomes a number of beats from the first
 // beat times the quarter notes of a beat. Before the beats are sought, the notes of a chord struck a
 // little apart start together; every onset marks the beat by its accent: more for more notes and louder
-// ones, for a note in the bass, and for a long one.
-BeatTimeline timeByBeats(std::vector<PartNotes>& parts, const Performance& performance);
+// ones, for a note in the bass, and for a long one. Music that lasts longer than three hours (no
+// performance does; a damaged or made-up file may) is left as it is, and the result is empty.
+std::optional<BeatTimeline> timeByBeats(std::vector<PartNotes>& parts, const Performance& performance);
 
 } // namespace plim
 

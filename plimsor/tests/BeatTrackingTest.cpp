@@ -109,6 +109,18 @@ TEST(ClockFit, TooFewOnsetsToTellKeepToTheClock) {
     EXPECT_TRUE(followsFileClock({part}));
 }
 
+TEST(BeatTime, MusicLongerThanThreeHoursKeepsItsTimes) {
+    // The same piece with its last note three hours later.
+    std::vector<PartNotes> parts{playedPiece(playedBeats(66, 0.5, 0.75), 0.01)};
+    parts[0].notes.back().onQuarters = 2 * 3 * 3600.0;
+    const std::vector<Note> before = parts[0].notes;
+    Performance performance;
+    EXPECT_FALSE(timeByBeats(parts, performance).has_value());
+    ASSERT_EQ(parts[0].notes.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(parts[0].notes[i].onQuarters, before[i].onQuarters);
+}
+
 TEST(BeatTracker, FollowsATempoThatChanges) {
     struct Case {
         const char* name;
@@ -186,9 +198,10 @@ TEST(BeatTime, NotesOfAPerformanceAreTimedInItsBeats) {
     std::vector<PartNotes> parts{playedPiece(beats, 0.01)};
     Performance performance;
     performance.ticksPerQuarter = 480;
-    const BeatTimeline timeline = timeByBeats(parts, performance);
-    EXPECT_EQ(timeline.quartersPerBeat, 1.0);
-    EXPECT_NEAR(timeline.quarterBpm(), 60 / 0.625, 5);
+    const std::optional<BeatTimeline> timeline = timeByBeats(parts, performance);
+    ASSERT_TRUE(timeline.has_value());
+    EXPECT_EQ(timeline->quartersPerBeat, 1.0);
+    EXPECT_NEAR(timeline->quarterBpm(), 60 / 0.625, 5);
     // Every note lies near an eighth note of the beats, the same offset from it throughout.
     const double offset = parts[0].notes.front().onQuarters;
     for (const Note& note : parts[0].notes) {
