@@ -1,5 +1,7 @@
 #include "MxlContainer.h"
 
+#include "ScoreLimits.h"
+
 #include <pugixml.hpp>
 #include <zip.h>
 #include <zlib.h>
@@ -11,8 +13,6 @@ namespace kelvane::host {
 
 namespace {
 
-// Larger entries are not scores; the limit keeps a compressed bomb from filling the memory.
-constexpr zip_uint64_t largestEntry = zip_uint64_t{256} << 20;
 constexpr const char* containerPath = "META-INF/container.xml";
 
 struct ArchiveCloser {
@@ -40,8 +40,9 @@ std::optional<std::string> entryText(zip_t* archive, const std::string& path, co
         error = "the container has no entry " + path + purpose;
         return std::nullopt;
     }
-    if (stat.size > largestEntry) {
-        error = "the entry " + path + " is larger than 256 MiB";
+    // Larger entries are not scores; the limit keeps a compressed bomb from filling the memory.
+    if (stat.size > largestScoreText) {
+        error = "the entry " + path + " is larger than " + std::to_string(largestScoreText >> 20) + " MiB";
         return std::nullopt;
     }
     const std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen(archive, path.c_str(), 0));
