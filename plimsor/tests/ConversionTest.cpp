@@ -639,6 +639,7 @@ std::vector<std::pair<int, int>> keysWritten(const std::string& gmn) {
 TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
     const std::vector<int> inC = {60, 62, 64, 65, 67, 69, 71, 72}; // one measure of the C major scale
     const std::vector<int> inE = {64, 66, 68, 69, 71, 73, 75, 76}; // and of E major: four sharps
+    const std::vector<int> inB = {71, 73, 75, 76, 78, 80, 82, 83}; // and of B major: five sharps
     const auto measures = [](const std::vector<std::pair<const std::vector<int>*, int>>& sections) {
         std::vector<int> pitches;
         for (const auto& [scale, count] : sections)
@@ -656,6 +657,8 @@ TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
     for (const Case& c : std::vector<Case>{
              {"a section", measures({{&inC, 8}, {&inE, 16}}), {{0, 0}, {8, 4}}},
              {"a passage", measures({{&inC, 8}, {&inE, 4}, {&inC, 8}}), {{0, 0}}},
+             // B major fits the whole piece best: the section in C is spelled again once it has no sharps.
+             {"a section after C", measures({{&inC, 8}, {&inB, 16}}), {{0, 0}, {8, 5}}},
          }) {
         std::string error;
         std::vector<std::string> remarks;
