@@ -665,7 +665,9 @@ TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
         const auto text = convertMidi(midiFile({fourFour, eighths(c.pitches)}), Settings{}, error, remarks);
         ASSERT_TRUE(text.has_value()) << error;
         EXPECT_EQ(keysWritten(*text), c.keys) << c.what << "\n" << *text;
-        EXPECT_NE(text->find(c.firstMeasure), std::string::npos) << c.what << "\n" << *text;
+        EXPECT_NE(text->find(std::string("autoBarlines=\"off\"> ") + c.firstMeasure), std::string::npos)
+            << c.what << "\n"
+            << *text;
     }
 }
 
