@@ -481,6 +481,15 @@ TEST_F(BatchTest, ProgressOnATerminalPlainLinesOnAPipe) {
                          ("[4/4] in/" + longName).substr(0, 76) + "..." + clear + "failed conversions:\n  " +
                          failure + "\nfiles: 4, conversions: 4, converted: 3, failed: 1");
 
+    // With --report, a progress line counts the files drawn, and the pictures are counted at the end.
+    const std::string drawn = outputOnATerminal(work_, {"--batch", "drawn", "--report", "in"});
+    const std::size_t summary = drawn.find(" s\n", drawn.rfind(", time: "));
+    ASSERT_NE(summary, std::string::npos) << drawn;
+    EXPECT_EQ(drawn.substr(summary + 3),
+              clear + "[1/3] drawing drawn/a.gmn" + clear + "[2/3] drawing drawn/sub/c.gmn" + clear +
+                  ("[3/3] drawing drawn/" + longName).substr(0, 76) + "..." + clear +
+                  "pictures: 3 drawn, 0 not drawn\nreport: drawn/index.html\n");
+
     const Run piped = runInShell("\"$0\" \"$@\" | cat", {"--batch", "out", "in"});
     EXPECT_EQ(piped.status, 0) << "the status of cat";
     const Report report = reportOf(piped.out);

@@ -76,9 +76,11 @@ console.log(`inside a worker: ${pages} pages in ${(inside / 1000).toFixed(2)} s,
 const list = join(work, "files.list");
 writeFileSync(list, files.join("\n") + "\n");
 const command = timed(process.execPath, [renderer, "-o", join(work, "pictures"), "--list", list]);
-const written = filesBelow(join(work, "pictures"), (p) => p.endsWith(".svg"));
-console.log(`gmn2svg: ${written.length} pages in ${command.seconds.toFixed(2)} s, ` +
-            `${((1000 * command.seconds) / written.length).toFixed(1)} ms a page (exit ${command.result.status}), ${mib(bytes(written))}`);
+// Pages are counted from the paths it prints: files of the same name from two folders share one name
+// in the output folder.
+const written = command.result.stdout.split("\n").filter((line) => line.endsWith(".svg")).length;
+console.log(`gmn2svg: ${written} pages in ${command.seconds.toFixed(2)} s, ` +
+            `${((1000 * command.seconds) / written).toFixed(1)} ms a page (exit ${command.result.status})`);
 
 // 3. The report.
 const out = join(work, "report");
@@ -97,9 +99,12 @@ else {
     await browser.send("Page.enable");
     const opened = performance.now();
     await browser.send("Page.navigate", { url: pathToFileURL(page).href });
-    while ((await browser.send("Runtime.evaluate", { expression: "document.readyState", returnByValue: true })).result.value !== "complete")
+    // Open: the page loaded and every thumbnail in view drawn (the others load as they come into view).
+    const shown = `document.readyState === "complete" && [...document.images].every((img) =>
+        img.getBoundingClientRect().top > innerHeight || (img.complete && img.naturalWidth > 0))`;
+    while (!(await browser.send("Runtime.evaluate", { expression: shown, returnByValue: true })).result.value)
         await new Promise((done) => setTimeout(done, 10));
-    console.log(`the report in Chromium: loaded in ${((performance.now() - opened) / 1000).toFixed(2)} s ` +
-                `(${basename(page)}, thumbnails loaded lazily)`);
+    console.log(`the report in Chromium: open in ${((performance.now() - opened) / 1000).toFixed(2)} s ` +
+                `(${basename(page)} loaded, the thumbnails in view drawn)`);
     await browser.close();
 }
