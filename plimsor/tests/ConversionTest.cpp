@@ -658,7 +658,7 @@ TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
              {"a section", measures({{&inC, 64}, {&inE, 64}}), {{0, 0}, {64, 4}}},
              {"a passage", measures({{&inC, 8}, {&inE, 4}, {&inC, 8}}), {{0, 0}}},
              // B major fits the whole piece best: the section in C is spelled again once it has no sharps.
-             {"a section after C", measures({{&inC, 8}, {&inB, 16}}), {{0, 0}, {8, 5}}},
+             {"a section after C", measures({{&inC, 16}, {&inB, 24}}), {{0, 0}, {16, 5}}},
          }) {
         std::string error;
         std::vector<std::string> remarks;
