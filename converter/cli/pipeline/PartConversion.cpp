@@ -3,6 +3,7 @@
 #include "ConversionLog.h"
 #include "GuidoContents.h"
 #include "LibraryCall.h"
+#include "MuseDataHeader.h"
 #include "files/FileAccess.h"
 #include "files/OutputTarget.h"
 #include "files/TemporaryFile.h"
@@ -78,6 +79,17 @@ bool canOpen(const std::string& path) {
     return true;
 }
 
+// A part cut from a multi-part file is one; a file converted as it is must end its music like a
+// MuseData part (an empty file, a binary file or a text whose comments swallow its music does not).
+bool isMuseDataPart(const Part& part) {
+    if (!part.whole)
+        return true;
+    if (!part.readByLibrary)
+        return endsLikeMuseData(part.text);
+    std::string text;
+    return readWholeFile(part.path, text) && endsLikeMuseData(text);
+}
+
 PartResult failure(PartResult result, const Problem& problem) {
     result.status = PartStatus::failed;
     result.problem = problem;
@@ -85,9 +97,10 @@ PartResult failure(PartResult result, const Problem& problem) {
 }
 
 // The one place where a part's outcome is decided: failed with the log's last error when the
-// library failed; no music when its GUIDO text holds no note, rest or bar line, which fails a whole
-// file (it must hold some); converted otherwise.
-PartResult classify(const Part& part, bool converted, const TemporaryFile& output, PartResult result) {
+// library failed; no music when its GUIDO text holds no note, rest or bar line, which fails a part
+// that must hold some and a file that is no MuseData part; converted otherwise.
+PartResult classify(const Part& part, const PartSetup& setup, bool converted, const TemporaryFile& output,
+                    PartResult result) {
     if (!converted) {
         std::optional<Problem> error = lastErrorIn(result.log, part.source, part.lineOffset);
         if (!error)
@@ -101,7 +114,7 @@ PartResult classify(const Part& part, bool converted, const TemporaryFile& outpu
                        Problem{part.source, 0, 0, "cannot read the GUIDO text back: " + lastErrorText()});
     if (containsMusic(result.guido))
         result.status = PartStatus::converted;
-    else if (part.whole)
+    else if (setup.musicRequired || !isMuseDataPart(part))
         return failure(std::move(result), Problem{part.source, 0, 0, kNoMusicFound});
     else
         result.status = PartStatus::noMusic;
@@ -137,7 +150,7 @@ PartResult convertPart(const Part& part, const PartSetup& setup,
     result.log = renameInLog(result.log, "reading file: ", inputPath, setup.inputName);
     result.log = renameInLog(result.log, "generating gmn-file ", outputPath,
                              setup.output.empty() ? setup.outputName : setup.output);
-    result = classify(part, converted, output.file(), std::move(result));
+    result = classify(part, setup, converted, output.file(), std::move(result));
 
     if (!setup.log.empty()) {
         status = log.file().write(result.log)
@@ -146,7 +159,7 @@ PartResult convertPart(const Part& part, const PartSetup& setup,
         if (!status.ok() && result.ok())
             result = failure(std::move(result), status.about(part.source).problem());
     }
-    if (result.ok()) {
+    if (result.status == PartStatus::converted) {
         status = output.commit();
         if (!status.ok())
             result = failure(std::move(result), status.about(part.source).problem());
