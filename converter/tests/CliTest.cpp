@@ -299,6 +299,40 @@ TEST_F(CliTest, AStopBySignalLeavesNoTemporaryFile) {
     }
 }
 
+// Under every limit of memory each mode ends with a message that names the file and says so (or with
+// the library's message for a record it could not create), or converts: never an abort.
+TEST_F(CliTest, RunningOutOfMemoryIsAFailureWithItsReason) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+    std::vector<std::string> lines{"$  K:0   Q:4"};
+    for (int i = 0; i < 40000; ++i) {
+        lines.push_back("C4     4        q     u");
+        lines.push_back("D5     2        e     d");
+    }
+    writeFile(dir_.file("huge.md"), museFile(lines));
+    writeFile(dir_.file("old.gmn"), "old\n");
+    const std::regex reason("huge.md(:\\d+)?: (out of memory|internal error: couldn't create record-object)");
+    int outOfMemory = 0;
+    for (const int kibibytes : {8000, 12000, 16000, 20000, 24000}) {
+        for (const std::string command :
+             {"$V -q -o old.gmn huge.md", "$V --batch out -q huge.md", "$V --score old.gmn huge.md"}) {
+            const std::string limited = "ulimit -v " + std::to_string(kibibytes) + "; " + command;
+            const int status = run(limited);
+            ASSERT_TRUE(status == 0 || status == 1) << limited << ": " << status << "\n"
+                                                    << file("stderr.txt");
+            if (status == 0)
+                continue;
+            const std::string said = file("stderr.txt") + file("stdout.txt");
+            std::smatch found;
+            EXPECT_TRUE(std::regex_search(said, found, reason)) << limited << "\n" << said;
+            outOfMemory += said.find("out of memory") != std::string::npos ? 1 : 0;
+            EXPECT_EQ(file("old.gmn"), "old\n") << limited;
+        }
+    }
+    EXPECT_GT(outOfMemory, 0) << "no limit made an allocation fail where the library has no message for it";
+}
+
 TEST_F(CliTest, PermissionsOfAReplacedFileStay) {
     writeFile(dir_.file("out.gmn"), "old\n");
     fs::permissions(dir_.file("out.gmn"),

@@ -104,7 +104,14 @@ int BatchConversion::run(const std::vector<BatchFile>& files) {
 void BatchConversion::convertFile(const BatchFile& file) {
     FilePlan plan(*this, file);
     const WorkResult work = pipeline_.run({pathText(file.path)}, Cutting::multiPartFiles, plan);
-    if (work.cut)
+    if (!work.status.ok())
+        record({pathText(file.path),
+                outputPath(file.outputName, ".gmn"),
+                outputPath(file.outputName, ".log"),
+                false,
+                work.status.problem().text(),
+                {}});
+    else if (work.cut)
         writeScore(file, work, plan);
 }
 

@@ -87,11 +87,13 @@ PartResult failure(PartResult result, const Problem& problem) {
 // The one place where a part's outcome is decided: failed with the log's last error when the
 // library failed; no music when its GUIDO text holds no note, rest or bar line, which fails a whole
 // file (it must hold some); converted otherwise.
-PartResult classify(const Part& part, bool converted, const TemporaryFile& output, PartResult result) {
-    if (!converted) {
+PartResult classify(const Part& part, LibraryResult library, const TemporaryFile& output, PartResult result) {
+    if (library != LibraryResult::converted) {
         std::optional<Problem> error = lastErrorIn(result.log, part.source, part.lineOffset);
         if (!error)
-            error = Problem{part.source, 0, 0, "the conversion failed"};
+            error =
+                Problem{part.source, 0, 0,
+                        library == LibraryResult::outOfMemory ? "out of memory" : "the conversion failed"};
         else if (part.readByLibrary && error->reason == kCannotOpenInput && !canOpen(part.path))
             error->reason += ": " + lastErrorText();
         return failure(std::move(result), *error);
@@ -130,14 +132,14 @@ PartResult convertPart(const Part& part, const PartSetup& setup,
 
     const std::string& inputPath = part.readByLibrary ? part.path : input->libraryPath();
     const std::string& outputPath = output.file().libraryPath();
-    const bool converted =
+    const LibraryResult library =
         convertWithLibrary(converterOptions, outputPath, inputPath, log.file().libraryPath());
     if (!log.file().read(result.log))
         result.log.clear();
     result.log = renameInLog(result.log, "reading file: ", inputPath, setup.inputName);
     result.log = renameInLog(result.log, "generating gmn-file ", outputPath,
                              setup.output.empty() ? setup.outputName : setup.output);
-    result = classify(part, converted, output.file(), std::move(result));
+    result = classify(part, library, output.file(), std::move(result));
 
     if (!setup.log.empty()) {
         status = log.file().write(result.log)

@@ -20,12 +20,27 @@ PartPipeline::PartPipeline(std::vector<std::string> converterOptions)
     : converterOptions_(std::move(converterOptions)) {}
 
 WorkResult PartPipeline::run(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan) const {
+    // Out of memory while a file is cut or the parts are joined fails the work with the file's name;
+    // within a part's conversion it fails the part (convert).
+    const std::string* file = files.empty() ? nullptr : &files.front();
+    try {
+        return runSteps(files, cutting, plan, file);
+    } catch (const std::bad_alloc&) {
+        WorkResult work;
+        work.status = Problem{file == nullptr ? std::string() : sourceName(*file), 0, 0, kOutOfMemory};
+        return work;
+    }
+}
+
+WorkResult PartPipeline::runSteps(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan,
+                                  const std::string*& current) const {
     WorkResult work;
     // The parts are views into the texts, which therefore never move.
     std::deque<std::string> texts;
     std::vector<Part> parts;
     // After this, every file is cut into its parts (or is one part, read by the library itself).
     for (const std::string& file : files) {
+        current = &file;
         const std::string* text = nullptr;
         work.status = read(file, cutting, texts, text);
         if (!work.status.ok())
@@ -49,17 +64,13 @@ Status PartPipeline::read(const std::string& file, Cutting cutting, std::deque<s
                           const std::string*& text) {
     if (cutting == Cutting::none && file != kStandardStreamName)
         return {};
-    try {
-        texts.emplace_back();
-        if (readWholeFile(file, texts.back()))
-            text = &texts.back();
-        // A file that cannot be read is left to the library, whose log then says so, unless every
-        // file must give parts.
-        else if (cutting == Cutting::always)
-            return Problem{sourceName(file), 0, 0, "cannot read it: " + lastErrorText()};
-    } catch (const std::bad_alloc&) {
-        return Problem{sourceName(file), 0, 0, kOutOfMemory};
-    }
+    texts.emplace_back();
+    if (readWholeFile(file, texts.back()))
+        text = &texts.back();
+    // A file that cannot be read is left to the library, whose log then says so, unless every file
+    // must give parts.
+    else if (cutting == Cutting::always)
+        return Problem{sourceName(file), 0, 0, "cannot read it: " + lastErrorText()};
     return {};
 }
 

@@ -47,6 +47,9 @@ public:
     WorkResult run(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan) const;
 
 private:
+    // The steps of run; current names the file of the step under way.
+    WorkResult runSteps(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan,
+                        const std::string*& current) const;
     // Reads the file whose parts the cutting needs into a new text; text then points to it, and stays
     // null when the library is to read the file itself.
     static Status read(const std::string& file, Cutting cutting, std::deque<std::string>& texts,

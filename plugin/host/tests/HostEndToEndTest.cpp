@@ -583,6 +583,38 @@ TEST_F(HostEndToEnd, AStopBySignalLeavesNoTemporaryFile) {
     }
 }
 
+// Under every limit of memory the host ends with a message that names the score file, or exports:
+// never an abort.
+TEST_F(HostEndToEnd, RunningOutOfMemoryIsAFailureWithItsReason) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+    std::string measures = R"({"meter": "4/4"})";
+    std::string notes;
+    for (int measure = 0; measure < 20000; ++measure) {
+        measures += measure == 0 ? "" : ", {}";
+        notes += std::string(measure == 0 ? "" : ", ") + "[" +
+                 std::string(R"({"notes": ["c1", "e1"], "duration": "1/4"}, )") +
+                 R"({"notes": ["c1"], "duration": "1/4"}, {"notes": ["g1"], "duration": "1/2"}])";
+    }
+    std::ofstream(folder / "huge.json")
+        << R"({"measures": [)" + measures + R"(], "staves": [{"layers": [[)" + notes + "]]}]}";
+    int outOfMemory = 0;
+    for (const int kibibytes : {20000, 40000, 60000, 80000}) {
+        const Finished run =
+            this->run({"/bin/sh", "-c", "ulimit -v " + std::to_string(kibibytes) + "; exec \"$0\" \"$@\"",
+                       KELVANE_TEST_HOST_PROGRAM, path("huge.json"), "-o", path("huge.txt")});
+        ASSERT_TRUE(run.status == 0 || run.status == 2)
+            << kibibytes << ": " << run.status << " " << run.signal << "\n"
+            << run.err;
+        if (run.status == 2) {
+            EXPECT_EQ(run.err, "kelvane-host: " + path("huge.json") + ": out of memory\n") << kibibytes;
+            ++outOfMemory;
+        }
+    }
+    EXPECT_GT(outOfMemory, 0) << "no limit made an allocation fail";
+}
+
 TEST_F(HostEndToEnd, StandardOutputCarriesTheGuidoTextAlone) {
     const Finished run = host({examples + "/example.json", "-o", "-", "-v"});
     EXPECT_EQ(run.status, 0) << run.err;
