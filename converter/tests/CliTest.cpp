@@ -262,17 +262,16 @@ TEST_F(CliTest, OutputFilesSurviveEveryFailure) {
 }
 
 // A file size limit whose signal is not ignored kills the program between two writes of its GUIDO
-// text, every time at the same place.
-TEST_F(CliTest, AKilledRunLeavesTheOldFileAndDoesNotBlockTheNext) {
+// text, every time at the same place: the old file stays, the temporary file had no name and leaves
+// nothing behind, and the next run converts.
+TEST_F(CliTest, AKilledRunLeavesTheOldFileAndNothingElse) {
     writeFile(dir_.file("old.gmn"), "old\n");
     EXPECT_EQ(run("(ulimit -f 8; exec $V -o old.gmn long.md)"), 128 + SIGXFSZ);
     EXPECT_EQ(file("old.gmn"), "old\n");
-    const std::vector<std::string> stale = leftovers();
-    // The log's temporary file has no name to leave behind.
-    ASSERT_EQ(stale.size(), 1u) << "the killed run's temporary GUIDO file";
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
     EXPECT_EQ(run("$V -o old.gmn long.md"), 0) << file("stderr.txt");
     EXPECT_EQ(file("old.gmn"), longGmn_);
-    EXPECT_EQ(leftovers(), stale);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 // A stop by SIGTERM or SIGINT while the library waits for its input (a FIFO no one writes) ends the
@@ -285,7 +284,7 @@ TEST_F(CliTest, AStopBySignalLeavesNoTemporaryFile) {
         // The program replaces the shell, so that the watcher knows its process and the signal is not
         // one that the shell ignores for a background job.
         const std::string script =
-            "(for i in $(seq 1000); do ls | grep -q 'old.gmn[.]' && break; sleep 0.01; done; "
+            "(for i in $(seq 1000); do ls -l /proc/$$/fd | grep -q deleted && break; sleep 0.01; done; "
             "kill -" +
             std::to_string(signal) + " $$) & exec \"$V\" --log old.log -o old.gmn in.fifo";
         testsupport::RunSettings settings;

@@ -19,7 +19,7 @@ constexpr char kOutOfMemory[] = "out of memory";
 PartPipeline::PartPipeline(std::vector<std::string> converterOptions)
     : converterOptions_(std::move(converterOptions)) {}
 
-WorkResult PartPipeline::run(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan) const {
+WorkResult PartPipeline::run(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan) {
     // Out of memory while a file is cut or the parts are joined fails the work with the file's name;
     // within a part's conversion it fails the part (convert).
     const std::string* file = files.empty() ? nullptr : &files.front();
@@ -33,7 +33,7 @@ WorkResult PartPipeline::run(const std::vector<std::string>& files, Cutting cutt
 }
 
 WorkResult PartPipeline::runSteps(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan,
-                                  const std::string*& current) const {
+                                  const std::string*& current) {
     WorkResult work;
     // The parts are views into the texts, which therefore never move.
     std::deque<std::string> texts;
@@ -75,7 +75,7 @@ Status PartPipeline::read(const std::string& file, Cutting cutting, std::deque<s
 }
 
 bool PartPipeline::convertEach(const std::vector<Part>& parts, PartPlan& plan,
-                               std::vector<ConvertedPart>* converted) const {
+                               std::vector<ConvertedPart>* converted) {
     bool every = true;
     for (const Part& part : parts) {
         PartResult result = convert(part, plan);
@@ -89,9 +89,17 @@ bool PartPipeline::convertEach(const std::vector<Part>& parts, PartPlan& plan,
     return every;
 }
 
-PartResult PartPipeline::convert(const Part& part, PartPlan& plan) const {
+PartResult PartPipeline::convert(const Part& part, PartPlan& plan) {
     try {
-        return convertPart(part, plan.setUp(part), converterOptions_);
+        if (!scratch_)
+            scratch_ = std::make_unique<Scratch>();
+        const Status made = scratch_->status();
+        if (!made.ok()) {
+            PartResult result;
+            result.problem = made.about(part.source).problem();
+            return result;
+        }
+        return convertPart(part, plan.setUp(part), converterOptions_, *scratch_);
     } catch (const std::bad_alloc&) {
         PartResult result;
         result.problem = Problem{part.source, 0, 0, kOutOfMemory};
