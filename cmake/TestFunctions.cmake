@@ -4,13 +4,14 @@ set(GUIDOCONV_SKIP_STATUS 77)
 
 # Every test's time limit in seconds, far above what the slowest test takes in the sanitizer build: a
 # test that hangs fails with its own name instead of stopping the run. gtest_discover_tests gets it
-# as PROPERTIES TIMEOUT; limit_test_times gives it to the tests added with add_test.
+# as PROPERTIES TIMEOUT, add_skipped_test gives it itself, limit_test_times gives it to the tests added
+# with add_test.
 set(GUIDOCONV_TEST_TIMEOUT 180)
 
 # Test NAME only says why it cannot run, and is reported as skipped.
 function(add_skipped_test name reason)
     add_test(NAME ${name} COMMAND sh -c "echo 'skipped: ${reason}'; exit ${GUIDOCONV_SKIP_STATUS}")
-    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${GUIDOCONV_SKIP_STATUS})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${GUIDOCONV_SKIP_STATUS} TIMEOUT ${GUIDOCONV_TEST_TIMEOUT})
 endfunction()
 
 # Test NAME has the reference GUIDO engine parse GUIDO files: the FILES (relative to

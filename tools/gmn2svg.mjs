@@ -3,13 +3,13 @@
 // per page, beside the GUIDO file or in the folder given with -o; PNG pages or one PDF through
 // headless Chromium.
 //
-//   gmn2svg [-o DIR|-] [--pages N[-M]] [--png|--pdf] [-j N] FILE.gmn... [--list LIST]
+//   gmn2svg [-o DIR|-] [--pages N[-M]] [--png|--pdf] [--thumbnail WIDTH] [-j N] FILE.gmn... [--list LIST]
 //
 // The files are drawn by a pool of workers, each with its own engine instance, as many as the machine
 // has cores (or -j N). The engine fails on a few valid texts; a worker whose engine fails is replaced
 // and only that file is reported. Texts with a construct on which the engine's layout is known to fail
 // are drawn from a copy with the construct rewritten to the same music (see gmn2svg/ChordTagOrder.mjs);
-// their pages say so at the top. Exit status: 0 when every file was drawn, 1 when one was not, 2 on
+// their pages say so at the top, and a note on standard error ("gmn2svg: FILE: note: ..."). Exit status: 0 when every file was drawn, 1 when one was not, 2 on
 // bad usage.
 import { mkdirSync, readFileSync } from "node:fs";
 import { availableParallelism } from "node:os";
@@ -24,7 +24,7 @@ import { fontStyle, pageSvg } from "./gmn2svg/SvgPage.mjs";
 import { reasonOf } from "./gmn2svg/SystemErrors.mjs";
 
 const VERSION = "1.1.0";
-const USAGE = `usage: gmn2svg [-o DIR|-] [--pages N[-M]] [--png|--pdf] [-j N] FILE.gmn... [--list LIST]
+const USAGE = `usage: gmn2svg [-o DIR|-] [--pages N[-M]] [--png|--pdf] [--thumbnail WIDTH] [-j N] FILE.gmn... [--list LIST]
 
 Draws each GUIDO file with the GUIDO engine as SVG pages FILE-1.svg, FILE-2.svg, ...
   -o DIR, --output DIR   write the pictures into DIR (default: beside each GUIDO file)
@@ -32,6 +32,7 @@ Draws each GUIDO file with the GUIDO engine as SVG pages FILE-1.svg, FILE-2.svg,
   --pages N, --pages N-M draw only these pages (counted from 1)
   --png                  PNG pages FILE-N.png instead of SVG (needs Chromium)
   --pdf                  one PDF FILE.pdf of the pages instead of SVG (needs Chromium)
+  --thumbnail WIDTH      also FILE-thumbnail.png: the first page drawn, WIDTH pixels wide
   -j N, --jobs N         draw with N engines at once (default: one per core)
   --list LIST            draw the GUIDO files named in the file LIST too, one a line
   -h, --help             show this text
@@ -49,7 +50,7 @@ function usageError(message) {
 }
 
 function parseArguments(args) {
-    const parsed = { files: [], output: null, range: null, format: "svg", jobs: availableParallelism() };
+    const parsed = { files: [], output: null, range: null, format: "svg", thumbnailWidth: 0, jobs: availableParallelism() };
     const value = (i, what) => {
         if (i + 1 >= args.length) usageError(`${args[i]} needs ${what}`);
         return args[i + 1];
@@ -69,6 +70,10 @@ function parseArguments(args) {
             const text = take("a number of engines");
             parsed.jobs = Number(text);
             if (!/^[1-9]\d*$/.test(text)) usageError(`${name} takes a number of engines of 1 or more, not "${text}"`);
+        } else if (name === "--thumbnail") {
+            const text = take("a width in pixels");
+            parsed.thumbnailWidth = Number(text);
+            if (!/^[1-9]\d{0,3}$/.test(text)) usageError(`--thumbnail takes a width of 1 to 9999 pixels, not "${text}"`);
         } else if (name === "--list") {
             const list = take("a file that names GUIDO files");
             try {
@@ -83,6 +88,8 @@ function parseArguments(args) {
         else parsed.files.push(arg);
     }
     if (parsed.files.length === 0) usageError("no GUIDO file given");
+    if (parsed.output === "-" && parsed.thumbnailWidth > 0)
+        usageError("-o - writes one picture to standard output, and --thumbnail asks for one more");
     if (parsed.output === "-" && parsed.files.length > 1)
         usageError(`-o - writes the picture of one file to standard output, and ${parsed.files.length} files are given`);
     return parsed;
@@ -124,7 +131,7 @@ async function drawFile(file, options, pool, style, browser) {
         return { errors: [`${file}: cannot read the file: ${reasonOf(error)}`] };
     }
     const drawing = drawingOf(text);
-    const result = await pool.draw(drawing.text, options.range);
+    const result = await pool.draw(drawing.text, options.range, options.thumbnailWidth);
     if (result.status !== "drawn") return { errors: [failureOf(file, result)] };
     if (result.pages.length === 0)
         return { errors: [`${file}: has ${result.pageCount} page${result.pageCount === 1 ? "" : "s"}; --pages ${pageRangeText(options.range)} chooses none of them`] };
@@ -138,13 +145,15 @@ async function drawFile(file, options, pool, style, browser) {
     } catch (error) {
         return { errors: [`${file}: Chromium could not make its ${options.format.toUpperCase()} pictures: ${error.message}`] };
     }
+    if (result.thumbnailProblem) return { errors: [`${file}: its thumbnail could not be drawn: ${result.thumbnailProblem}`] };
+    if (result.thumbnail) pictures.push({ name: `${stem}-thumbnail.png`, data: Buffer.from(result.thumbnail) });
     if (options.output === "-") {
         process.stdout.write(pictures[0].data);
         return { lines: [] };
     }
     const directory = options.output ?? dirname(file);
     try {
-        return { lines: writeTogether(directory, pictures) };
+        return { lines: writeTogether(directory, pictures), notes: drawing.note ? [`${file}: note: ${drawing.note}`] : [] };
     } catch (error) {
         return { errors: [`${file}: cannot write its pictures into ${directory}: ${reasonOf(error)}`] };
     }
@@ -184,6 +193,7 @@ async function main(args) {
             process.exit(1);
         }
         for (const line of done.lines ?? []) console.log(line);
+        for (const note of done.notes ?? []) complain(note);
         for (const error of done.errors ?? []) complain(error);
         if (done.errors) failed++;
     }

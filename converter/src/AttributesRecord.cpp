@@ -144,6 +144,12 @@ int AttributesRecord::writeGuido(GmnWriter& writer, WriteContext& context) const
             writer.setMeter(meterNumerator_, meterDenominator_);
         }
     }
+    // The directive of the first staff is the movement's tempo heading ("Grave", "Allegro").
+    if (context.editionMarks != nullptr) {
+        const std::size_t end = directive1_.find_last_not_of(' ');
+        if (end != std::string::npos)
+            writer.tempo(directive1_.substr(0, end + 1));
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "DocumentWriter.h"
 
+#include "EditionMarks.h"
 #include "GmnWriter.h"
 #include "Messages.h"
 #include "NoteRecord.h"
@@ -23,6 +24,8 @@ int writeDocument(const SubtrackTable& subtracks, GmnWriter& writer, WriteContex
 
 int writeSubtrack(const RecordList& subtrack, GmnWriter& writer, WriteContext& context) {
     writer.openSegment(subtrack.trackNumber(), subtrack.subtrackNumber());
+    if (context.editionMarks != nullptr && context.editionMarks->hasFigures())
+        writer.roomForFigures();
     std::int64_t written = 0;
     for (const Record* record : subtrack) {
         if (record->time() > written) {

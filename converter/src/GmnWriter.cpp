@@ -1,12 +1,81 @@
 #include "GmnWriter.h"
 
 #include <cinttypes>
+#include <string>
 
 namespace vostrel {
 
 namespace {
+
 const char kBannerLine[] = "%**************************************************";
+
+// Ornament and articulation ranges, in the order of their bits.
+const char* const kOrnamentTags[kNoteOrnaments] = {
+    "\\fermata( ",
+    "\\fermata<position=\"below\">( ",
+    "\\trill<wavy=\"false\">( ",
+    "\\mord( ",
+    "\\turn( ",
+    "\\accent( ",
+    "\\marcato( ",
+    "\\ten( ",
+    "\\stacc( ",
+    "\\harmonic( ",
+    "\\acc<\"cautionary\">( ",
+};
+
+// Figures stand on fixed lines below the staff, low enough to clear notes on two ledger lines, one
+// line of figures under the other (the engine's texts below a staff start 3 half spaces below it).
+constexpr int kFigureTopDy = -8;
+// The room that every system leaves above its staff for the figures of the system above.
+constexpr int kFigureRoomDy = 16;
+constexpr int kFigureLineStep = 4;
+// Words above the staff stand clear of its top line.
+constexpr int kWordsAboveDy = 12;
+// Words below the staff stand clear of its bottom line.
+constexpr int kWordsBelowDy = -4;
+
+// The number of figure lines that the note's figures fill, the deepest stack of its columns.
+std::size_t figureLines(const NoteMarks& marks) {
+    std::size_t lines = 0;
+    for (const FigureColumn& column : marks.figures)
+        lines = column.figures.size() > lines ? column.figures.size() : lines;
+    return lines;
 }
+
+// One line of the note's figures: each column's figure on that line, the columns one blank apart and
+// each as wide as its widest figure, so that the lines below keep the columns in place.
+std::string figureLine(const NoteMarks& marks, std::size_t line) {
+    std::string text;
+    for (const FigureColumn& column : marks.figures) {
+        std::size_t width = 0;
+        for (const std::string& figure : column.figures)
+            width = figure.size() > width ? figure.size() : width;
+        const std::string figure = line < column.figures.size() ? column.figures[line] : std::string();
+        if (!text.empty())
+            text += ' ';
+        text += figure;
+        text.append(width - figure.size(), ' ');
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// A text as a GUIDO string's contents: quotes and backslashes escaped.
+std::string escaped(const std::string& text) {
+    if (text.find_first_of("\"\\") == std::string::npos)
+        return text;
+    std::string result;
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            result += '\\';
+        result += c;
+    }
+    return result;
+}
+
+} // namespace
 
 WriterSettings writerSettingsOf(const Options& runOptions) {
     return {runOptions.beamMode, runOptions.trackComments, runOptions.measureNewlines,
@@ -42,6 +111,9 @@ void GmnWriter::openSegment(int track, int subtrack) {
 }
 
 void GmnWriter::closeSegment() {
+    // A hairpin whose end lies in another voice, or past the last note, closes with its voice.
+    if (segment_.hairpin != SegmentState::Hairpin::None)
+        writeHairpinEnd();
     std::fprintf(output_, "]");
 }
 
@@ -94,6 +166,8 @@ void GmnWriter::chordBegin(int label) {
 void GmnWriter::chordEnd(int label) {
     segment_.inChord = false;
     std::fprintf(output_, label == -1 ? "} " : "} )");
+    for (; segment_.chordMarkRanges > 0; --segment_.chordMarkRanges)
+        std::fprintf(output_, ") ");
 }
 
 void GmnWriter::cueBegin() {
@@ -148,6 +222,44 @@ void GmnWriter::barLine() {
     std::fprintf(output_, "|");
     if (settings_.measureNewlines)
         std::fprintf(output_, "\n");
+}
+
+void GmnWriter::editionBarLine(const BarMarks& bar) {
+    if (bar.endingStop != 0)
+        voltaEnd();
+    if (bar.repeatEnd)
+        std::fprintf(output_, "\\repeatEnd ");
+    if (bar.repeatBegin)
+        std::fprintf(output_, "\\repeatBegin ");
+    if (!bar.repeatEnd && !bar.repeatBegin) {
+        // GUIDO has double and final bars; the heavy bars of other forms are drawn as double bars.
+        switch (bar.style) {
+        case kBarDouble:
+        case kBarHeavy3:
+        case kBarHeavy4:
+            std::fprintf(output_, "\\doubleBar ");
+            break;
+        case kBarFinal:
+            std::fprintf(output_, "\\endBar ");
+            break;
+        default:
+            // A tag after the bar line stands apart from it.
+            std::fprintf(output_, bar.endingStart != 0 ? "| " : "|");
+            break;
+        }
+    }
+    if (bar.endingStart != 0)
+        voltaBegin(bar.endingStart, bar.endingOpen);
+    if (settings_.measureNewlines)
+        std::fprintf(output_, "\n");
+}
+
+void GmnWriter::voltaBegin(int ending, bool open) {
+    std::fprintf(output_, open ? "\\voltaBegin<\"%i.\",format=\"|-\"> " : "\\voltaBegin<\"%i.\"> ", ending);
+}
+
+void GmnWriter::voltaEnd() {
+    std::fprintf(output_, "\\voltaEnd ");
 }
 
 void GmnWriter::setClef(int code) {
@@ -277,11 +389,14 @@ void GmnWriter::writeEmpty(std::int64_t numerator, std::int64_t denominator, int
     std::fprintf(output_, "empty");
     writeDuration(numerator, denominator, dots);
     std::fprintf(output_, " ");
+    segment_.separatorWritten = false;
+    segment_.hairpinHoldsEvent = true;
 }
 
 void GmnWriter::separateChordNote() {
-    if (!segment_.inChord)
+    if (!segment_.inChord || segment_.separatorWritten)
         return;
+    segment_.separatorWritten = true;
     ++segment_.chordNoteCount;
     if (segment_.chordNoteCount > 1)
         std::fprintf(output_, ",");
@@ -303,6 +418,8 @@ void GmnWriter::writeEventText(char letter, int alteration, int octave, std::int
     }
     writeDuration(numerator, denominator, dots);
     std::fprintf(output_, " ");
+    segment_.separatorWritten = false;
+    segment_.hairpinHoldsEvent = true;
 }
 
 void GmnWriter::writeDuration(std::int64_t numerator, std::int64_t denominator, int dots) {
@@ -315,6 +432,129 @@ void GmnWriter::writeDuration(std::int64_t numerator, std::int64_t denominator, 
     }
     for (int i = 0; i < dots; ++i)
         std::fprintf(output_, ".");
+}
+
+void GmnWriter::directions(const std::vector<Direction>& directions) {
+    for (const Direction& direction : directions)
+        writeDirection(direction);
+}
+
+void GmnWriter::writeDirection(const Direction& direction) {
+    switch (direction.kind) {
+    case DirectionKind::Dynamic:
+        // Placed by the engine clear of the notes below the staff.
+        std::fprintf(output_, "\\intens<\"%s\",autopos=\"on\"> ", escaped(direction.text).c_str());
+        break;
+    case DirectionKind::CrescendoBegin:
+        hairpinBegin(SegmentState::Hairpin::Crescendo);
+        break;
+    case DirectionKind::DiminuendoBegin:
+        hairpinBegin(SegmentState::Hairpin::Diminuendo);
+        break;
+    case DirectionKind::HairpinEnd:
+        hairpinEnd();
+        break;
+    case DirectionKind::BreathMark:
+        std::fprintf(output_, "\\breathMark ");
+        break;
+    }
+}
+
+void GmnWriter::roomForFigures() {
+    std::fprintf(output_, "\\staff<1,dy=%ihs> ", kFigureRoomDy);
+}
+
+void GmnWriter::tempo(const std::string& words) {
+    if (segmentCount_ == 1)
+        std::fprintf(output_, "\\tempo<\"%s\"> ", escaped(words).c_str());
+}
+
+// A hairpin that begins while another is open closes the other first: GUIDO draws one at a time.
+void GmnWriter::hairpinBegin(SegmentState::Hairpin kind) {
+    if (segment_.hairpin != SegmentState::Hairpin::None)
+        writeHairpinEnd();
+    std::fprintf(output_, kind == SegmentState::Hairpin::Crescendo ? "\\crescBegin " : "\\dimBegin ");
+    segment_.hairpin = kind;
+    segment_.hairpinHoldsEvent = false;
+}
+
+// The end of a hairpin that holds no event yet follows the next event; an end without an open hairpin
+// (its begin lies in another voice) is left out.
+void GmnWriter::hairpinEnd() {
+    if (segment_.hairpin == SegmentState::Hairpin::None)
+        return;
+    if (segment_.hairpinHoldsEvent)
+        writeHairpinEnd();
+    else
+        segment_.hairpinEndDeferred = true;
+}
+
+void GmnWriter::writeHairpinEnd() {
+    std::fprintf(output_, segment_.hairpin == SegmentState::Hairpin::Crescendo ? "\\crescEnd " : "\\dimEnd ");
+    segment_.hairpin = SegmentState::Hairpin::None;
+    segment_.hairpinEndDeferred = false;
+}
+
+void GmnWriter::openMarkRanges(const NoteMarks& marks) {
+    flushPending();
+    segment_.noteMarkRanges = openRanges(marks, marks.ornaments);
+}
+
+void GmnWriter::closeMarkRanges() {
+    for (; segment_.noteMarkRanges > 0; --segment_.noteMarkRanges)
+        std::fprintf(output_, ") ");
+}
+
+void GmnWriter::openChordMarkRanges(const NoteMarks& marks) {
+    segment_.chordMarkRanges = openRanges(marks, marks.ornaments & ~kCautionaryAccidental);
+}
+
+void GmnWriter::openChordNoteRange(const NoteMarks& marks) {
+    if ((marks.ornaments & kCautionaryAccidental) == 0)
+        return;
+    flushPending();
+    separateChordNote();
+    segment_.noteMarkRanges = openRanges(NoteMarks{}, kCautionaryAccidental);
+}
+
+int GmnWriter::openRanges(const NoteMarks& marks, std::uint16_t ornaments) {
+    int opened = 0;
+    const std::size_t lines = figureLines(marks);
+    for (std::size_t line = 0; line < lines; ++line) {
+        const std::string text = figureLine(marks, line);
+        if (text.empty())
+            continue;
+        std::fprintf(output_, "\\text<\"%s\",dy=%ihs>( ", escaped(text).c_str(),
+                     kFigureTopDy - static_cast<int>(line) * kFigureLineStep);
+        ++opened;
+    }
+    for (const Words& words : marks.words) {
+        std::fprintf(output_, "\\text<\"%s\",dy=%ihs>( ", escaped(words.text).c_str(),
+                     words.above ? kWordsAboveDy : kWordsBelowDy);
+        ++opened;
+    }
+    for (int bit = 0; bit < kNoteOrnaments; ++bit) {
+        if ((ornaments >> bit) & 1) {
+            std::fprintf(output_, "%s", kOrnamentTags[bit]);
+            ++opened;
+        }
+    }
+    return opened;
+}
+
+void GmnWriter::holdAfter(const std::vector<Direction>& directions) {
+    if (!directions.empty())
+        segment_.heldAfter.push_back(&directions);
+}
+
+void GmnWriter::noteWritten() {
+    if (segment_.inChord)
+        return;
+    if (segment_.hairpinEndDeferred && segment_.hairpinHoldsEvent)
+        writeHairpinEnd();
+    for (const std::vector<Direction>* held : segment_.heldAfter)
+        directions(*held);
+    segment_.heldAfter.clear();
 }
 
 } // namespace vostrel

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "EditionMarks.h"
 #include "Options.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace vostrel {
 
@@ -27,6 +30,18 @@ struct SegmentState {
     int pendingMeterDenominator = kNotWritten;
     int pendingMeterNumerator = kNotWritten;
     int pendingKey = kNotWritten;
+    // Set once the chord separator of the event being written is out, so that it is written once.
+    bool separatorWritten = false;
+    // The edition's hairpin open in this segment, whether an event was written inside it, and whether
+    // its end waits for the next event (a hairpin holds at least one).
+    enum class Hairpin { None, Crescendo, Diminuendo } hairpin = Hairpin::None;
+    bool hairpinHoldsEvent = false;
+    bool hairpinEndDeferred = false;
+    // Ranges of the edition's marks opened around the note, and around the chord, being written.
+    int noteMarkRanges = 0;
+    int chordMarkRanges = 0;
+    // Directions after notes of the chord being written; they follow its closing brace.
+    std::vector<const std::vector<Direction>*> heldAfter;
 };
 
 // The settings that shape the writer's text: how beams are written, the comment above each segment,
@@ -74,6 +89,8 @@ public:
     void beamBegin(int count);
     void beamEnd(int count);
     void barLine();
+    // A bar line with what the edition says at it: endings, repeat signs, double and final bars.
+    void editionBarLine(const BarMarks& bar);
 
     // Clef, key and meter wait for the next event unless deferral is switched off.
     void setClef(int code);
@@ -91,6 +108,30 @@ public:
                     int dots);
     void writeEmpty(std::int64_t numerator, std::int64_t denominator, int dots);
 
+    // The edition's marks of a note outside chords, in the order a note record writes them: the
+    // directions where it begins (before everything else of the note), the ranges of its figures,
+    // words, ornaments and articulations around its event (after what is waiting, just before the
+    // event), their closing right after the event, and last the directions after it.
+    void directions(const std::vector<Direction>& directions);
+    void openMarkRanges(const NoteMarks& marks);
+    // Closes the ranges opened around the note (by openMarkRanges or openChordNoteRange).
+    void closeMarkRanges();
+    // Opens the ranges of a chord's marks before the chord; they close with it. A cautionary
+    // accidental belongs to its own note and is left to the two operations below.
+    void openChordMarkRanges(const NoteMarks& marks);
+    // The range of a cautionary accidental around a note inside a chord, after the chord separator.
+    void openChordNoteRange(const NoteMarks& marks);
+    // Holds the directions after the note until the note, or the chord it belongs to, is complete.
+    void holdAfter(const std::vector<Direction>& directions);
+    // A note record is written: outside a chord, the held directions and a hairpin end that waited for
+    // an event follow now.
+    void noteWritten();
+    // Room below the staff of every system for the figures of figured bass: the GUIDO engine leaves
+    // texts out when it spaces the systems.
+    void roomForFigures();
+    // The work's tempo words; written in the document's first segment only.
+    void tempo(const std::string& words);
+
 private:
     void writeStems(int state, const char* tag);
     void separateChordNote();
@@ -100,6 +141,14 @@ private:
     void writeClef(int code);
     void writeKey(int key);
     void writeMeter(int numerator, int denominator);
+    void writeDirection(const Direction& direction);
+    void hairpinBegin(SegmentState::Hairpin kind);
+    void hairpinEnd();
+    void writeHairpinEnd();
+    void voltaBegin(int ending, bool open);
+    void voltaEnd();
+    // Opens the ranges of the marks with the given ornament bits; returns how many it opened.
+    int openRanges(const NoteMarks& marks, std::uint16_t ornaments);
 
     std::FILE* output_;
     const WriterSettings settings_;

@@ -2,6 +2,7 @@
 
 #include "Columns.h"
 #include "GmnWriter.h"
+#include "WriteContext.h"
 
 #include <cstring>
 
@@ -45,8 +46,67 @@ void MeasureRecord::describe(std::FILE* out) const {
     std::fprintf(out, "m..-record, bar number %i, level %i, track %i", barNumber_, level(), track());
 }
 
-int MeasureRecord::writeGuido(GmnWriter& writer, WriteContext&) const {
-    writer.barLine();
+namespace {
+
+// The number of an ending word of the form prefix, a digit: "start-end1" gives 1; 0 for other words.
+int endingNumber(const char* word, int length, const char* prefix) {
+    const int prefixLength = static_cast<int>(std::strlen(prefix));
+    if (length != prefixLength + 1 ||
+        std::strncmp(word, prefix, static_cast<std::size_t>(prefixLength)) != 0 ||
+        !isDigit(word[prefixLength]))
+        return 0;
+    return word[prefixLength] - '0';
+}
+
+} // namespace
+
+int MeasureRecord::readRepeatsAndEndings(const char* line) {
+    int discontinued = 0;
+    int column = 17;
+    // Most bar lines have none.
+    static const char kBlankColumns[] = "                                                                ";
+    if (std::memcmp(fieldAt(line, column), kBlankColumns, kLineColumns - column + 1) == 0)
+        return 0;
+    while (column <= kLineColumns) {
+        const char* word = fieldAt(line, column);
+        int length = 0;
+        while (column + length <= kLineColumns && word[length] != ' ')
+            ++length;
+        if (length == 2 && std::strncmp(word, ":|", 2) == 0)
+            repeats_ |= kRepeatEnd;
+        else if (length == 2 && std::strncmp(word, "|:", 2) == 0)
+            repeats_ |= kRepeatBegin;
+        else if (length == 3 && std::strncmp(word, ":|:", 3) == 0)
+            repeats_ |= kRepeatEnd | kRepeatBegin;
+        else if (const int start = endingNumber(word, length, "start-end"); start != 0)
+            endingStart_ = static_cast<std::int8_t>(start);
+        else if (const int stop = endingNumber(word, length, "stop-end"); stop != 0)
+            endingStop_ = static_cast<std::int8_t>(stop);
+        else if (const int disc = endingNumber(word, length, "disc-end"); disc != 0) {
+            endingStop_ = static_cast<std::int8_t>(disc);
+            discontinued = disc;
+        }
+        column += length + 1;
+    }
+    return discontinued;
+}
+
+BarMarks MeasureRecord::barMarks() const {
+    BarMarks marks;
+    marks.style = barStyle_;
+    marks.repeatEnd = (repeats_ & kRepeatEnd) != 0;
+    marks.repeatBegin = (repeats_ & kRepeatBegin) != 0;
+    marks.endingStop = endingStop_;
+    marks.endingStart = endingStart_;
+    marks.endingOpen = (repeats_ & kEndingOpen) != 0;
+    return marks;
+}
+
+int MeasureRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
+    if (context.editionMarks != nullptr)
+        writer.editionBarLine(barMarks());
+    else
+        writer.barLine();
     return 0;
 }
 

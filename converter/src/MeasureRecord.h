@@ -1,6 +1,9 @@
 #pragma once
 
+#include "EditionMarks.h"
 #include "Record.h"
+
+#include <cstdint>
 
 namespace vostrel {
 
@@ -15,6 +18,15 @@ public:
     // Bar number of columns 9-12, -1 when blank.
     int barNumber() const { return barNumber_; }
 
+    // Reads the repeat signs (":|", "|:", ":|:") and the endings ("start-endN", "stop-endN",
+    // "disc-endN") among the words of columns 17-80, which the defined conversion does not read.
+    // Returns the number of an ending that is discontinued at this bar line, 0 for none.
+    int readRepeatsAndEndings(const char* line);
+    // The ending that begins after this bar line is later discontinued rather than closed.
+    void setEndingOpen() { repeats_ |= kEndingOpen; }
+    int endingStart() const { return endingStart_; }
+    BarMarks barMarks() const;
+
     int parse(const char* line) override;
     void describe(std::FILE* out) const override;
     int writeGuido(GmnWriter& writer, WriteContext& context) const override;
@@ -22,6 +34,11 @@ public:
 private:
     int barStyle_ = 0;
     int barNumber_ = -1;
+    enum : std::uint8_t { kRepeatEnd = 1, kRepeatBegin = 2, kEndingOpen = 4 };
+    // One byte each, in the room after the bar number that the record's alignment leaves.
+    std::uint8_t repeats_ = 0;
+    std::int8_t endingStop_ = 0;
+    std::int8_t endingStart_ = 0;
 };
 
 // Reads a left-aligned number of up to four digits from a 4-column field; -1 for four blanks.

@@ -40,9 +40,11 @@ Record* newRecord(char first, RecordArena& arena) {
 } // namespace
 
 MuseDataReader::MuseDataReader(RecordArena& arena, RecordList& records, HeaderInfo& header,
-                               bool beamCodesRead)
+                               bool beamCodesRead, EditionMarks* editionMarks)
     : arena_(arena), records_(records), header_(header) {
     noteReading_.beamCodesRead = beamCodesRead;
+    if (editionMarks != nullptr)
+        edition_ = std::make_unique<EditionReader>(*editionMarks);
 }
 
 int MuseDataReader::readFile(const char* path) {
@@ -62,6 +64,8 @@ int MuseDataReader::readFile(const char* path) {
     noteReading_.lastNoteDuration = -1;
     const int result = readLines(input.get());
     input.reset();
+    if (edition_)
+        edition_->finishPart();
     if (result != 0) {
         report(MessageId::ParsingAborted);
         return -1;
@@ -111,6 +115,12 @@ int MuseDataReader::dispatchRecord(const char* line) {
             lastRecord_->appendLine(line);
         return 0;
     }
+    if (edition_ && first == 'f') {
+        edition_->readFigures(line);
+        return 0;
+    }
+    if (edition_ && first == '*' && edition_->readDirection(line))
+        return 0;
     if (isOneOf(first, "*Sf"))
         return reportAtLine(MessageId::RecordTypeNotSupported);
     if (!startsRecord(first))
@@ -127,7 +137,25 @@ int MuseDataReader::createRecord(const char* line) {
         return -1;
     records_.append(record.get());
     lastRecord_ = record.release();
+    if (edition_)
+        readEditionMarks(*lastRecord_, line);
     return 0;
+}
+
+void MuseDataReader::readEditionMarks(Record& record, const char* line) {
+    switch (record.kind()) {
+    case RecordKind::Note:
+        edition_->readNote(*asNote(&record), line);
+        break;
+    case RecordKind::Measure:
+        edition_->readBarLine(static_cast<MeasureRecord&>(record), line);
+        break;
+    case RecordKind::End:
+        edition_->finishPart();
+        break;
+    default:
+        break;
+    }
 }
 
 // Note lines carry a duration and read beam codes as the reading says; other lines stand alone.

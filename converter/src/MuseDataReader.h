@@ -1,9 +1,11 @@
 #pragma once
 
+#include "EditionReader.h"
 #include "Messages.h"
 #include "NoteRecord.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace vostrel {
 
@@ -19,8 +21,11 @@ class MuseDataReader {
 public:
     // Reads into records and header, which the caller owns and keeps while the reader lives; the
     // records are made in the arena, which must outlive every list that will hold them.
-    // beamCodesRead says whether the beam codes of note lines are counted and checked.
-    MuseDataReader(RecordArena& arena, RecordList& records, HeaderInfo& header, bool beamCodesRead);
+    // beamCodesRead says whether the beam codes of note lines are counted and checked. With
+    // editionMarks, which the caller owns likewise, the reader also keeps what the edition says beside
+    // the notes there (directions, figures, repeats, endings, ornaments); without, it passes over them.
+    MuseDataReader(RecordArena& arena, RecordList& records, HeaderInfo& header, bool beamCodesRead,
+                   EditionMarks* editionMarks = nullptr);
     MuseDataReader(const MuseDataReader&) = delete;
     MuseDataReader& operator=(const MuseDataReader&) = delete;
 
@@ -36,6 +41,8 @@ private:
     int dispatchRecord(const char* line);
     int createRecord(const char* line);
     int parseRecord(Record& record, const char* line);
+    // Hands a record just read to the edition's reader, when there is one.
+    void readEditionMarks(Record& record, const char* line);
     // Reports a message at the current line; -1 when its severity says stop, else 0.
     int reportAtLine(MessageId id) const;
 
@@ -49,6 +56,7 @@ private:
     // Reads so far: the line number of messages and of new records.
     int lineCounter_ = 0;
     NoteReading noteReading_;
+    std::unique_ptr<EditionReader> edition_;
 };
 
 } // namespace vostrel

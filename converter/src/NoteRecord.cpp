@@ -1,6 +1,7 @@
 #include "NoteRecord.h"
 
 #include "Columns.h"
+#include "EditionMarks.h"
 #include "GmnWriter.h"
 #include "WriteContext.h"
 
@@ -285,9 +286,47 @@ void NoteRecord::describe(std::FILE* out) const {
         std::fprintf(out, "end tie %i", tieEndId_);
 }
 
+namespace {
+
+// The marks of the chord that head opens: those of its notes in the head's track, the notes that its
+// voice writes. Null when none of them has any; merged holds them when more than one has.
+const NoteMarks* chordMarks(const NoteRecord& head, const EditionMarks& table, NoteMarks& merged) {
+    const NoteMarks* only = nullptr;
+    int marked = 0;
+    for (const NoteRecord* note = &head; note != nullptr; note = note->nextChordNote()) {
+        const NoteMarks* marks = note->track() == head.track() ? table.find(note->lineNumber()) : nullptr;
+        if (marks == nullptr)
+            continue;
+        only = marks;
+        ++marked;
+        merged.before.insert(merged.before.end(), marks->before.begin(), marks->before.end());
+        merged.words.insert(merged.words.end(), marks->words.begin(), marks->words.end());
+        merged.figures.insert(merged.figures.end(), marks->figures.begin(), marks->figures.end());
+        merged.ornaments |= marks->ornaments;
+    }
+    return marked > 1 ? &merged : only;
+}
+
+} // namespace
+
 int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
-    if (chordState_ == kGroupBegin || chordState_ == kGroupSingle)
+    const NoteMarks* marks =
+        context.editionMarks != nullptr ? context.editionMarks->find(lineNumber()) : nullptr;
+    // The GUIDO engine draws marks inside a chord for its first note only: a chord's marks stand around
+    // the whole chord, written by the note that opens it.
+    const bool inChord = chordState_ != kGroupNone;
+    if (chordState_ == kGroupBegin || chordState_ == kGroupSingle) {
+        NoteMarks merged;
+        const NoteMarks* ofChord =
+            context.editionMarks != nullptr ? chordMarks(*this, *context.editionMarks, merged) : nullptr;
+        if (ofChord != nullptr) {
+            writer.directions(ofChord->before);
+            writer.openChordMarkRanges(*ofChord);
+        }
         writer.chordBegin(chordLabel_);
+    } else if (!inChord && marks != nullptr) {
+        writer.directions(marks->before);
+    }
     for (int slot = 0; slot < kSlurSlots; ++slot) {
         if (slurBegin_[slot] && slurIds_[slot] != 0)
             writer.slurBegin(slurIds_[slot]);
@@ -319,7 +358,13 @@ int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
     std::int64_t numerator = 0;
     std::int64_t denominator = 0;
     notatedValue(noteType_, duration_, whole, numerator, denominator);
+    if (marks != nullptr && inChord)
+        writer.openChordNoteRange(*marks);
+    else if (marks != nullptr)
+        writer.openMarkRanges(*marks);
     writer.writeNote(letter, alteration_, octave_ - 3, duration_, whole, numerator, denominator, dots_);
+    if (marks != nullptr)
+        writer.closeMarkRanges();
     if (beamDelta_ < 0)
         writer.beamEnd(-beamDelta_);
     if (cueState_ == kGroupEnd || cueState_ == kGroupSingle)
@@ -334,6 +379,10 @@ int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
     }
     if (chordState_ == kGroupEnd || chordState_ == kGroupSingle)
         writer.chordEnd(chordLabel_);
+    if (marks != nullptr)
+        writer.holdAfter(marks->after);
+    if (context.editionMarks != nullptr)
+        writer.noteWritten();
     return 0;
 }
 

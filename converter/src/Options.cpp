@@ -56,6 +56,9 @@ void parseOption(const char* argument) {
     case 'b':
         parseBeamOption(argument);
         break;
+    case 'e':
+        parseSwitchOption(options.editionMarks, argument, 1);
+        break;
     case 'o':
         options.outputPath = argument + 1;
         options.hasOutputPath = true;

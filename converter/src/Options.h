@@ -21,6 +21,9 @@ struct Options {
     // Stored only; nothing reads it.
     bool wFlag = false;
     bool deferAttributes = true;
+    // Also write what the edition marks beyond the defined output: bar styles, repeats and endings,
+    // dynamics, hairpins, words, tempo, ornaments, articulations and figured bass.
+    bool editionMarks = false;
 };
 
 // True for the beam modes that write beams from the beam codes; only these have the codes read.

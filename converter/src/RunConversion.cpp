@@ -43,8 +43,9 @@ int runConversion(int argc, char* const argv[]) {
         return -1;
 
     std::printf("reading file: %s\n", options.inputPath.c_str());
+    EditionMarks* editionMarks = options.editionMarks ? &converter.editionMarks : nullptr;
     MuseDataReader reader(converter.recordArena, converter.records, converter.headerInfo,
-                          beamsFromCodes(options.beamMode));
+                          beamsFromCodes(options.beamMode), editionMarks);
     // After this, the main list holds one record per record line of the file, in file order.
     if (reader.readFile(options.inputPath.c_str()) != 0)
         return -1;
@@ -66,6 +67,7 @@ int runConversion(int argc, char* const argv[]) {
     if (!output)
         return -1;
     GmnWriter writer(output.get(), writerSettingsOf(options));
+    converter.writeContext.editionMarks = editionMarks;
     // After this, the output holds every subtrack as a GUIDO sequence, or the text written up to a fault.
     const int result = writeDocument(converter.subtracks, writer, converter.writeContext);
     // A full disk or a file size limit shows as the stream's error flag, which every failed write

@@ -481,6 +481,15 @@ TEST_F(BatchTest, ProgressOnATerminalPlainLinesOnAPipe) {
                          ("[4/4] in/" + longName).substr(0, 76) + "..." + clear + "failed conversions:\n  " +
                          failure + "\nfiles: 4, conversions: 4, converted: 3, failed: 1");
 
+    // With --report, a progress line counts the files drawn, and the pictures are counted at the end.
+    const std::string drawn = outputOnATerminal(work_, {"--batch", "drawn", "--report", "in"});
+    const std::size_t summary = drawn.find(" s\n", drawn.rfind(", time: "));
+    ASSERT_NE(summary, std::string::npos) << drawn;
+    EXPECT_EQ(drawn.substr(summary + 3),
+              clear + "[1/3] drawing drawn/a.gmn" + clear + "[2/3] drawing drawn/sub/c.gmn" + clear +
+                  ("[3/3] drawing drawn/" + longName).substr(0, 76) + "..." + clear +
+                  "pictures: 3 drawn, 0 not drawn\nreport: drawn/index.html\n");
+
     const Run piped = runInShell("\"$0\" \"$@\" | cat", {"--batch", "out", "in"});
     EXPECT_EQ(piped.status, 0) << "the status of cat";
     const Report report = reportOf(piped.out);
@@ -667,7 +676,7 @@ TEST_F(BatchTest, ScoreModeUsage) {
 // The report's rows, each as the texts of its cells with the links and pictures they hold.
 std::vector<std::string> reportRows(const std::string& html) {
     std::vector<std::string> rows;
-    const std::regex row(R"re(<tr class="(ok|failed)">\n((?:<td>.*</td>\n)*)</tr>)re");
+    const std::regex row(R"re(<tr class="(ok|failed|undrawn)">\n((?:<td>.*</td>\n)*)</tr>)re");
     for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it) {
         std::string cells = (*it)[1].str() + (*it)[2].str();
         rows.push_back(std::regex_replace(cells, std::regex("\n"), ""));
@@ -675,28 +684,45 @@ std::vector<std::string> reportRows(const std::string& html) {
     return rows;
 }
 
-TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
+// The width and height in a PNG file's header.
+std::string pngSizeAttributes(const std::string& path) {
+    const std::string png = readFile(path);
+    if (png.size() < 24)
+        return "width=\"0\" height=\"0\"";
+    const auto word = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = at; i < at + 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(png[i]);
+        return std::to_string(value);
+    };
+    return "width=\"" + word(16) + "\" height=\"" + word(20) + "\"";
+}
+
+TEST_F(BatchTest, TheReportHasARowForEveryGuidoFileFailuresFirst) {
     write("in/a.msd",
           museFile({"$1 K:0 Q:4", "C4     4        q     u", "Z", "Z", "D4     4        q     u"}));
     write("in/bad.msd", kBad);
     write("in/sonata.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
     write("in/broken score.msd", kScore);
     write("out/a-1.svg", "a picture of an earlier run");
+    write("out/a-thumbnail.png", "a thumbnail of an earlier run");
     const Run result = run({"--batch", "out", "--report", "in"});
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(result.out.substr(result.out.rfind("files:"))
-                  .substr(result.out.substr(result.out.rfind("files:")).find('\n')),
-              "\nreport: out/index.html\n");
+    const std::string afterSummary = result.out.substr(result.out.rfind("files:"));
+    EXPECT_EQ(afterSummary.substr(afterSummary.find('\n')),
+              "\npictures: 6 drawn, 0 not drawn\nreport: out/index.html\n");
     const std::string html = file("out/index.html");
     EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
-    EXPECT_NE(html.find("<p>9 GUIDO files, 6 written, 3 failed.</p>"), std::string::npos);
+    EXPECT_NE(
+        html.find("<p>9 GUIDO files, 6 written, 3 failed; pictures of 6, 0 not drawn. Failures first.</p>"),
+        std::string::npos);
     // Nothing is loaded from elsewhere than the output folder.
     EXPECT_FALSE(std::regex_search(html, std::regex(R"re((href|src)="(/|[a-z]+:))re")));
-    const auto picture = [&](const std::string& name) {
-        return fs::exists(path("out/" + name + "-1.svg"))
-                   ? "<a href=\"" + name + "-1.svg\"><img src=\"" + name + "-1.svg\" alt=\"first page of " +
-                         name + ".gmn\"></a>"
-                   : std::string("no picture (see <a href=\"gmn2svg.log\">gmn2svg.log</a>)");
+    const auto picture = [&](const std::string& name, const std::string& url) {
+        return "<a href=\"" + url + "-1.svg\"><img src=\"" + url + "-thumbnail.png\" " +
+               pngSizeAttributes(path("out/" + name + "-thumbnail.png")) +
+               " loading=\"lazy\" alt=\"first page of " + name + ".gmn\"></a><div>1 page: <a href=\"" + url +
+               "-1.svg\">1</a></div>";
     };
     const auto links = [](const std::string& name) {
         return "<a href=\"" + name + ".gmn\">" + name + ".gmn</a> <a href=\"" + name + ".log\">log</a>";
@@ -704,42 +730,40 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
     const std::string broken = "broken%20score";
     EXPECT_EQ(reportRows(html),
               (std::vector<std::string>{
-                  "ok<td>in/a.msd</td><td>" + links("a") +
-                      "</td><td>ok</td><td><ul><li>1 &times; level feature not supported!</li><li>2 &times; "
-                      "unknown "
-                      "record type</li></ul></td><td>" +
-                      picture("a") + "</td>",
                   "failed<td>in/bad.msd</td><td><a href=\"bad.log\">log</a></td><td>failed: " +
                       badError("in/bad.msd") + "</td><td></td><td></td>",
-                  "ok<td>in/broken score.msd, part 1 (header line 9)</td><td><a href=\"" + broken +
-                      "-p01.gmn\">broken score-p01.gmn</a> <a href=\"" + broken +
-                      "-p01.log\">log</a></td><td>ok</td>"
-                      "<td></td><td>" +
-                      std::regex_replace(picture("broken score-p01"), std::regex("broken score-p01-1"),
-                                         broken + "-p01-1") +
-                      "</td>",
                   "failed<td>in/broken score.msd, part 2 (header line 9)</td><td><a href=\"" + broken +
                       "-p02.log\">log</a></td><td>failed: " +
                       badError("in/broken score.msd", kSecondPartLine - 1) + "</td><td></td><td></td>",
-                  "ok<td>in/broken score.msd, part 3 (header line 9)</td><td><a href=\"" + broken +
-                      "-p03.gmn\">broken score-p03.gmn</a> <a href=\"" + broken +
-                      "-p03.log\">log</a></td><td>ok</td>"
-                      "<td></td><td>" +
-                      std::regex_replace(picture("broken score-p03"), std::regex("broken score-p03-1"),
-                                         broken + "-p03-1") +
-                      "</td>",
                   "failed<td>in/broken score.msd, score of 3 parts</td><td><a href=\"" + broken +
                       ".log\">log</a></td><td>failed: in/broken score.msd: score not written: " + kBadPart +
                       " failed</td><td></td><td></td>",
+                  "ok<td>in/a.msd</td><td>" + links("a") +
+                      "</td><td>ok</td><td><ul><li>1 &times; level feature not supported!</li><li>2 &times; "
+                      "unknown record type</li></ul></td><td>" +
+                      picture("a", "a") + "</td>",
+                  "ok<td>in/broken score.msd, part 1 (header line 9)</td><td><a href=\"" + broken +
+                      "-p01.gmn\">broken score-p01.gmn</a> <a href=\"" + broken +
+                      "-p01.log\">log</a></td><td>ok</td><td></td><td>" +
+                      picture("broken score-p01", broken + "-p01") + "</td>",
+                  "ok<td>in/broken score.msd, part 3 (header line 9)</td><td><a href=\"" + broken +
+                      "-p03.gmn\">broken score-p03.gmn</a> <a href=\"" + broken +
+                      "-p03.log\">log</a></td><td>ok</td><td></td><td>" +
+                      picture("broken score-p03", broken + "-p03") + "</td>",
                   "ok<td>in/sonata.msd, part 1 (Violino)</td><td>" + links("sonata-p01") +
-                      "</td><td>ok</td><td></td><td>" + picture("sonata-p01") + "</td>",
+                      "</td><td>ok</td><td></td><td>" + picture("sonata-p01", "sonata-p01") + "</td>",
                   "ok<td>in/sonata.msd, part 2 (Organo)</td><td>" + links("sonata-p02") +
-                      "</td><td>ok</td><td></td><td>" + picture("sonata-p02") + "</td>",
+                      "</td><td>ok</td><td></td><td>" + picture("sonata-p02", "sonata-p02") + "</td>",
                   "ok<td>in/sonata.msd, score of 2 parts</td><td>" + links("sonata") +
-                      "</td><td>ok</td><td></td><td>" + picture("sonata") + "</td>",
+                      "</td><td>ok</td><td></td><td>" + picture("sonata", "sonata") + "</td>",
               }));
-    // The picture of an earlier run is replaced, or gone where no picture could be drawn.
-    EXPECT_TRUE(!fs::exists(path("out/a-1.svg")) || file("out/a-1.svg") != "a picture of an earlier run");
+    // The pictures of an earlier run are replaced.
+    EXPECT_NE(file("out/a-1.svg"), "a picture of an earlier run");
+    EXPECT_NE(file("out/a-thumbnail.png"), "a thumbnail of an earlier run");
+    // The list of files for the renderer is gone; its log stays.
+    for (const std::string& name : namesIn(path("out")))
+        EXPECT_EQ(name.find("gmn2svg.list"), std::string::npos) << name;
+    EXPECT_EQ(file("out/gmn2svg.log"), "");
     EXPECT_EQ(file("out/sonata.log"), "score of in/sonata.msd\npart 1 (Violino): sonata-p01.gmn\n"
                                       "part 2 (Organo): sonata-p02.gmn\nscore written: sonata.gmn\n");
     EXPECT_EQ(
@@ -748,6 +772,89 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFile) {
         "broken score-p02.gmn failed\npart 3 (header line 9): broken score-p03.gmn\nERROR:score not "
         "written: " +
             kBadPart + " failed\n");
+}
+
+// A stand-in for the renderer beside the program (a link to it in bin/): it keeps its arguments and
+// folder in renderer-call.txt, draws every file of its list but those whose name holds "undrawn",
+// which it names in the engine's words, and ends with the status that ending.txt holds, if any.
+constexpr char kRendererStandIn[] = R"sh(#!/bin/sh
+{ pwd; for argument in "$@"; do echo "$argument"; done; } > ../renderer-call.txt
+status=0
+while IFS= read -r gmn; do
+    case "$gmn" in
+    *undrawn*) echo "gmn2svg: $gmn: the GUIDO engine failed while laying out the music (Assertion failed)" >&2; status=1 ;;
+    *) stem="${gmn%.gmn}"; echo page > "$stem-1.svg"; echo page > "$stem-2.svg"
+       printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\000\000\360\000\000\001\127' > "$stem-thumbnail.png"
+       echo "$stem-1.svg"; echo "$stem-2.svg"; echo "$stem-thumbnail.png" ;;
+    esac
+done < "$4"
+[ -f ../ending.txt ] && exit "$(cat ../ending.txt)"
+exit $status
+)sh";
+
+TEST_F(BatchTest, TheReportStartsTheRendererWithAnArgumentVectorAndNamesWhatItCouldNotDraw) {
+    const std::string note = museFile({"$1 K:0 Q:4", "C4     4        q     u"});
+    write("in/Übung two words.msd", note);
+    write("in/undrawn.msd", note);
+    write("in/sub/z'quote\".msd", note);
+    write("in/bad.msd", kBad);
+    fs::create_directories(path("bin"));
+    fs::create_symlink(VOSTREL_TEST_PROGRAM, path("bin/vostrel"));
+    write("bin/gmn2svg", kRendererStandIn);
+    fs::permissions(path("bin/gmn2svg"), fs::perms::owner_all);
+    Run result = runWords({path("bin/vostrel"), "--batch", "out", "--report", "in"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("\npictures: 2 drawn, 1 not drawn\nreport: out/index.html\n"),
+              std::string::npos)
+        << result.out;
+    const std::vector<std::string> call = splitLines(file("renderer-call.txt"));
+    ASSERT_EQ(call.size(), 5u) << file("renderer-call.txt");
+    EXPECT_EQ(call[0], fs::canonical(path("out")).string());
+    EXPECT_EQ(std::vector<std::string>(call.begin() + 1, call.begin() + 4),
+              (std::vector<std::string>{"--thumbnail", "240", "--list"}));
+    EXPECT_EQ(call[4].rfind("gmn2svg.list.", 0), 0u) << call[4];
+    const std::vector<std::string> rows = reportRows(file("out/index.html"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].rfind("failed<td>in/bad.msd</td>", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1], "undrawn<td>in/undrawn.msd</td><td><a href=\"undrawn.gmn\">undrawn.gmn</a> <a "
+                       "href=\"undrawn.log\">log</a></td><td>ok</td><td><ul><li>1 &times; level feature not "
+                       "supported!</li></ul></td><td>no picture: the GUIDO engine "
+                       "failed while laying out the music (Assertion failed) (see <a "
+                       "href=\"gmn2svg.log\">gmn2svg.log</a>)</td>");
+    EXPECT_NE(rows[2].find("<a href=\"sub/z%27quote%22-1.svg\"><img src=\"sub/z%27quote%22-thumbnail.png\" "
+                           "width=\"240\" height=\"343\" loading=\"lazy\""),
+              std::string::npos)
+        << rows[2];
+    EXPECT_NE(rows[3].find("<div>2 pages: <a href=\"%C3%9Cbung%20two%20words-1.svg\">1</a> <a "
+                           "href=\"%C3%9Cbung%20two%20words-2.svg\">2</a></div>"),
+              std::string::npos)
+        << rows[3];
+
+    // A renderer that ends abnormally fails the run; the page is still written.
+    write("ending.txt", "3");
+    result = runWords({path("bin/vostrel"), "--batch", "out", "--report", "in"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vostrel: the renderer " + fs::absolute(path("bin/gmn2svg")).string() +
+                              " ended abnormally (exit status 3); see out/gmn2svg.log\n");
+    EXPECT_NE(result.out.find("\nreport: out/index.html\n"), std::string::npos);
+
+    // No renderer beside the program and none on the PATH: every row says there is no picture.
+    fs::remove(path("bin/gmn2svg"));
+    testsupport::RunSettings settings;
+    settings.folder = work_;
+    settings.environment = {"PATH=" + path("bin")};
+    result = testsupport::runProgram({path("bin/vostrel"), "--batch", "out", "--report", "in"}, settings);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "vostrel: the pictures are not drawn: cannot start the renderer gmn2svg: No such file "
+              "or directory\n");
+    const std::vector<std::string> without = reportRows(readFile(path("out/index.html")));
+    ASSERT_EQ(without.size(), 4u);
+    for (std::size_t i = 1; i < without.size(); ++i)
+        EXPECT_NE(without[i].find("<td>no picture (see <a href=\"gmn2svg.log\">gmn2svg.log</a>)</td>"),
+                  std::string::npos)
+            << without[i];
 }
 
 const fs::path kScores = testsupport::sharedData("corpus/musedata/scores");

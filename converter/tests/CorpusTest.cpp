@@ -1,3 +1,4 @@
+#include "EditionFreeTokens.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -66,6 +67,18 @@ TEST_F(CorpusTest, EveryPartConvertsAsExpectedAndTwiceTheSame) {
         const std::string again = (output / file.stem()).string() + ".again.gmn";
         runVostrun({"o" + again, file.string()}, log);
         EXPECT_TRUE(readFile(again) == readFile(gmn)) << name << " converts to other bytes the second time";
+        fs::remove(again);
+        // With the edition's marks: the same notes, rests and bar lines, only tags added.
+        const std::string marked = (output / file.stem()).string() + ".e.gmn";
+        EXPECT_EQ(runVostrun({"e+", "o" + marked, file.string()}, log), 0) << name;
+        runVostrun({"e-", "o" + again, file.string()}, log);
+        converted << marked << "\n";
+        const std::vector<std::string> plain = editionFreeTokens(readFile(gmn));
+        EXPECT_FALSE(plain.empty()) << name;
+        EXPECT_TRUE(editionFreeTokens(readFile(marked)) == plain)
+            << name << " with the edition's marks has other notes";
+        EXPECT_TRUE(readFile(again) == readFile(gmn))
+            << name << " converts to other bytes after a run with the marks";
         fs::remove(again);
     }
     for (const auto& [name, message] : kExpectedFailures)

@@ -1,3 +1,4 @@
+#include "EditionFreeTokens.h"
 #include "TestSupport.h"
 
 namespace vostrel::test {
@@ -22,7 +23,23 @@ const GoldenCase kGoldenCases[] = {
     {"divisions-missing", "divisions-missing.msd", {}, -1},
     // Reading stops: no GUIDO file is written.
     {"parse-error", "parse-error.msd", {}, -1},
+    // One fixture per kind of the edition's marks, converted as defined and with the marks (".e").
+    {"edition/bar-lines", "edition/bar-lines.msd", {}, 0},
+    {"edition/bar-lines.e", "edition/bar-lines.msd", {"e+"}, 0},
+    {"edition/dynamics", "edition/dynamics.msd", {}, 0},
+    {"edition/dynamics.e", "edition/dynamics.msd", {"e+"}, 0},
+    {"edition/words", "edition/words.msd", {}, 0},
+    {"edition/words.e", "edition/words.msd", {"e+"}, 0},
+    {"edition/ornaments", "edition/ornaments.msd", {}, 0},
+    {"edition/ornaments.e", "edition/ornaments.msd", {"e+"}, 0},
+    {"edition/figures", "edition/figures.msd", {}, 0},
+    {"edition/figures.e", "edition/figures.msd", {"e+"}, 0},
+    {"edition/chords", "edition/chords.msd", {}, 0},
+    {"edition/chords.e", "edition/chords.msd", {"e+"}, 0},
 };
+
+// The fixtures of the edition's marks: golden/edition/NAME.gmn without them, NAME.e.gmn with them.
+const char* const kEditionFixtures[] = {"bar-lines", "dynamics", "words", "ornaments", "figures", "chords"};
 
 void PrintTo(const GoldenCase& c, std::ostream* out) {
     *out << c.name;
@@ -85,8 +102,40 @@ TEST_P(GoldenTest, ConvertingTwiceGivesTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest, ::testing::ValuesIn(kGoldenCases),
                          [](const ::testing::TestParamInfo<GoldenCase>& param) {
-                             return replaceAll(param.param.name, "-", "_");
+                             return replaceAll(replaceAll(replaceAll(param.param.name, "-", "_"), "/", "_"),
+                                               ".", "_");
                          });
+
+TEST(EditionGoldenTest, TheMarksAddTagsAndLeaveTheNotesAsTheyAre) {
+    for (const char* name : kEditionFixtures) {
+        const std::string base = std::string(VOSTREL_TEST_GOLDEN_DIR) + "/edition/" + name;
+        const std::string plain = readFile(base + ".gmn");
+        const std::string marked = readFile(base + ".e.gmn");
+        EXPECT_NE(marked, plain) << name << " has marks to add";
+        EXPECT_EQ(editionFreeTokens(marked), editionFreeTokens(plain)) << name;
+    }
+}
+
+TEST(EditionFreeTokensTest, LeavesOutTheEditionsTagsAndKeepsEverythingElse) {
+    struct Case {
+        const char* gmn;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"[ \\staff<1> \\staff<1,dy=16hs> \\stacc( c1*1/4 ) ]", {"[", "\\staff<1>", "c1*1/4", "]"}},
+        {"\\text<\"7 6\",dy=-11hs>( \\text<\"#\",dy=-15hs>( \\dispDur<1,8,0>( c*2/24 ) ) )",
+         {"\\dispDur<1,8,0>(", "c*2/24", ")"}},
+        {"\\intens<\"p\",autopos=\"on\"> \\crescBegin \\grace( g ) c \\crescEnd \\breathMark",
+         {"\\grace(", "g", ")", "c"}},
+        {"d \\voltaEnd \\repeatEnd \\voltaBegin<\"2.\",format=\"|-\">\ne", {"d", "|", "e"}},
+        {"d \\repeatEnd \\repeatBegin e \\doubleBar f \\endBar", {"d", "|", "e", "|", "f", "|"}},
+        {"\\fermata( { \\tieBegin:3 g ,b } ) \\splitChord <\"label1\">( { c } )",
+         {"{", "\\tieBegin:3", "g", ",", "b", "}", "\\splitChord <\"label1\">(", "{", "c", "}", ")"}},
+        {"%% subtrack 1\n\\text<\"a (b)\">( c ) |", {"c", "|"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editionFreeTokens(c.gmn), c.tokens) << c.gmn;
+}
 
 } // namespace
 } // namespace vostrel::test

@@ -38,10 +38,12 @@ TEST_F(OptionsTest, OnlyAnInputPathKeepsTheDefaults) {
     EXPECT_TRUE(options.measureNewlines);
     EXPECT_FALSE(options.wFlag);
     EXPECT_TRUE(options.deferAttributes);
+    EXPECT_FALSE(options.editionMarks);
 }
 
 TEST_F(OptionsTest, EachOptionSetsItsMember) {
-    EXPECT_EQ(parse({"bm", "ox.gmn", "pt-", "pm-", "s-", "w+", "in.md"}), "");
+    EXPECT_EQ(parse({"bm", "ox.gmn", "pt-", "pm-", "s-", "w+", "e+", "in.md"}), "");
+    EXPECT_TRUE(options.editionMarks);
     EXPECT_EQ(options.beamMode, BeamMode::PerLevel);
     EXPECT_TRUE(options.hasOutputPath);
     EXPECT_EQ(options.outputPath, "x.gmn");
@@ -69,7 +71,8 @@ TEST_F(OptionsTest, BeamModesAndTrailingCharacters) {
 }
 
 TEST_F(OptionsTest, UnreadableOptionsArePrintedAndChangeNothing) {
-    const char* const unknown[] = {"-bm", "bx", "b", "s", "sx", "w", "wq", "pt", "ptx", "pm", "B", "x", ""};
+    const char* const unknown[] = {"-bm", "bx", "b", "s", "sx", "w", "wq", "pt",
+                                   "ptx", "pm", "B", "x", "",   "e", "ex", "E+"};
     for (const char* option : unknown) {
         options = Options{};
         EXPECT_EQ(parse({option, "in.md"}), std::string("Unknown option ") + option + "\n");
@@ -78,6 +81,7 @@ TEST_F(OptionsTest, UnreadableOptionsArePrintedAndChangeNothing) {
         EXPECT_TRUE(options.measureNewlines) << option;
         EXPECT_TRUE(options.deferAttributes) << option;
         EXPECT_FALSE(options.wFlag) << option;
+        EXPECT_FALSE(options.editionMarks) << option;
     }
 }
 
@@ -125,6 +129,15 @@ TEST_F(OptionsTest, ValuesPersistIntoLaterCallsAndTheOutputPathIsACopy) {
     EXPECT_EQ(options.beamMode, BeamMode::Off);
     EXPECT_FALSE(options.trackComments);
     EXPECT_FALSE(options.deferAttributes);
+}
+
+TEST_F(OptionsTest, TheEditionMarksStayUntilARunSwitchesThemOff) {
+    parse({"e+", "one.md"});
+    EXPECT_TRUE(options.editionMarks);
+    parse({"two.md"});
+    EXPECT_TRUE(options.editionMarks);
+    parse({"e-", "three.md"});
+    EXPECT_FALSE(options.editionMarks);
 }
 
 } // namespace

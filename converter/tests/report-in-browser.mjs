@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // Opens a batch report (FOLDER/index.html) in headless Chromium, driven through its DevTools
 // protocol on a pipe, and checks what a reader sees: the page loads with no console error and no
-// failed load; every row that was written shows its first page, loaded and with a size; and every
-// picture draws its notes with the music font Guido2 (loaded in the picture's own document).
+// failed load; the rows of files not written come first, then those not drawn, then the others;
+// every drawn row shows the thumbnail of its first page, loaded and with a size; and the full first
+// page it links to draws its notes with the music font Guido2 (loaded in the picture's own document).
 //
 //   node report-in-browser.mjs CHROMIUM FOLDER
 //
@@ -103,22 +104,39 @@ async function check() {
 
     const report = pathToFileURL(resolve(folder, "index.html")).href;
     await open(report);
-    const rows = await evaluate(`[...document.querySelectorAll("tbody tr")].map((row) => {
-        const img = row.querySelector("img");
-        const box = img ? img.getBoundingClientRect() : null;
-        return { source: row.cells[0].textContent, written: row.className === "ok",
-                 picture: img && { src: img.src, complete: img.complete, naturalWidth: img.naturalWidth,
-                                   width: box.width, height: box.height } };
-    })`);
+    // The thumbnails load lazily: every one is brought into view before it is looked at.
+    const rows = await evaluate(`(async () => {
+        const rows = [];
+        for (const row of document.querySelectorAll("tbody tr")) {
+            const img = row.querySelector("img");
+            if (img) {
+                img.scrollIntoView();
+                await new Promise((done) => img.complete ? done() : (img.onload = img.onerror = done));
+            }
+            const box = img ? img.getBoundingClientRect() : null;
+            rows.push({ source: row.cells[0].textContent, kind: row.className,
+                        page: row.querySelector("a[href$='-1.svg']")?.href,
+                        picture: img && { src: img.src, complete: img.complete, naturalWidth: img.naturalWidth,
+                                          width: box.width, height: box.height } });
+        }
+        return rows;
+    })()`);
     if (rows.length === 0) problems.push("the report has no rows");
+    const rank = { failed: 0, undrawn: 1, ok: 2 };
+    rows.forEach((row, i) => {
+        if (!(row.kind in rank)) problems.push(`${row.source}: a row of unknown kind "${row.kind}"`);
+        else if (i > 0 && rank[rows[i - 1].kind] > rank[row.kind])
+            problems.push(`${row.source}: a ${row.kind} row after a ${rows[i - 1].kind} one; failures come first`);
+    });
     const pictures = [];
     for (const row of rows) {
-        if (!row.written) continue;
+        if (row.kind !== "ok") continue;
         const p = row.picture;
         if (!p) problems.push(`${row.source}: no picture`);
         else if (!p.complete || p.naturalWidth === 0 || p.width === 0 || p.height === 0)
             problems.push(`${row.source}: the picture ${p.src} did not load or has no size`);
-        else pictures.push(p.src);
+        else if (!row.page) problems.push(`${row.source}: the picture links to no page`);
+        else pictures.push(row.page);
     }
     for (const src of pictures) {
         await open(src);

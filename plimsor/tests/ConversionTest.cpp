@@ -31,6 +31,7 @@ struct Golden {
     test::Bytes midi;
     const char* gmn;
     DrumPolicy drums = DrumPolicy::Omit;
+    bool graceNotes = true;
 };
 
 void PrintTo(const Golden& golden, std::ostream* out) {
@@ -42,6 +43,7 @@ class GoldenFiles : public testing::TestWithParam<Golden> {};
 TEST_P(GoldenFiles, ConvertToExactlyThisGuidoText) {
     Settings settings;
     settings.drums = GetParam().drums;
+    settings.graceNotes = GetParam().graceNotes;
     std::string error;
     std::vector<std::string> remarks;
     const auto text = convertMidi(GetParam().midi, settings, error, remarks);
@@ -239,6 +241,65 @@ INSTANTIATE_TEST_SUITE_P(
 ]
 }
 )"},
+        // A scale played 0.1 quarter note late throughout is moved back onto the beat.
+        Golden{"playedLate",
+               midiFile({commonTime, R"(30 90 3C 50 ; C4 0.1 quarter note late, and every note after it
+83 60 80 3C 40
+00 90 3E 50
+83 60 80 3E 40
+00 90 40 50
+83 60 80 40 40
+00 90 41 50
+83 60 80 41 40
+00 90 43 50
+83 60 80 43 40
+00 90 45 50
+83 60 80 45 40
+00 90 47 50
+83 60 80 47 40
+00 90 48 50
+83 60 80 48 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> c1/4 d1/4 e1/4 f1/4 |
+  g1/4 a1/4 b1/4 c2/4 |
+]
+}
+)"},
+        // A tempo event that repeats the tempo in effect writes no mark; the change after it does.
+        Golden{"repeatedTempo",
+               midiFile({R"(00 FF 58 04 04 02 18 08 ; 4/4
+00 FF 59 02 00 00 ; C major
+00 FF 51 03 07 A1 20 ; 120 quarter notes a minute
+87 40 FF 51 03 07 A1 20 ; at beat 3: 120 again
+87 40 FF 51 03 09 27 C0 ; at beat 5: 100
+00 FF 2F 00)",
+                         R"(00 90 3C 50 ; C4 for two measures
+9E 00 80 3C 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> \tie( c1/1 |
+  \tempo<"[1/4] = 100", "1/4=100"> c1/1 ) |
+]
+}
+)"},
+        // With grace notes switched off, the ornament is a note of its own.
+        Golden{"graceNoteOff", midiFile({commonTime, R"(00 90 3E 50 ; D4 for 32 ticks: an ornament
+20 80 3E 40
+00 90 3C 50 ; C4, delayed by the ornament, to the half note
+87 20 80 3C 40
+00 90 40 50 ; E4 half note
+87 40 80 40 40
+00 FF 2F 00)"}),
+               R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tempo<"[1/4] = 120", "1/4=120"> d1/48 \tie( c1/48 c1/24 c1/12 c1/6 c1/6 ) e1/2 |
+]
+}
+)",
+               DrumPolicy::Omit, false},
         Golden{"triplets", midiFile({commonTime, R"(00 90 3C 50 ; C4, D4, E4: eighth triplets (160 ticks)
 81 20 80 3C 40
 00 90 3E 50
@@ -574,7 +635,7 @@ std::vector<std::pair<int, int>> keysWritten(const std::string& gmn) {
 }
 
 // Without key events, a section that settles in a new key gets its signature at its first bar line, and
-// a passage in another key that returns does not.
+// a passage in another key that returns does not; the notes are spelled in the signatures written.
 TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
     const std::vector<int> inC = {60, 62, 64, 65, 67, 69, 71, 72}; // one measure of the C major scale
     const std::vector<int> inE = {64, 66, 68, 69, 71, 73, 75, 76}; // and of E major: four sharps
@@ -590,6 +651,7 @@ TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
         const char* what;
         std::vector<int> pitches;
         std::vector<std::pair<int, int>> keys;
+        const char* firstMeasure = "c1/8 d1/8 e1/8 f1/8 g1/8 a1/8 b1/8 c2/8 |";
     };
     for (const Case& c : std::vector<Case>{
              {"a section", measures({{&inC, 8}, {&inE, 16}}), {{0, 0}, {8, 4}}},
@@ -600,6 +662,29 @@ TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
         const auto text = convertMidi(midiFile({fourFour, eighths(c.pitches)}), Settings{}, error, remarks);
         ASSERT_TRUE(text.has_value()) << error;
         EXPECT_EQ(keysWritten(*text), c.keys) << c.what << "\n" << *text;
+        EXPECT_NE(text->find(c.firstMeasure), std::string::npos) << c.what << "\n" << *text;
+    }
+}
+
+// Without tempo events the music counts as 120 quarter notes a minute: a tune in measures of four
+// quarter notes is written 4/4, at 160 or more 2/2.
+TEST(Conversion, TakesTheTempoOfAFileWithoutTempoEventsAs120) {
+    std::string tune;
+    for (int measure = 0; measure < 12; ++measure)
+        tune += "00 90 48 50\n87 40 80 48 40\n00 90 47 50\n83 60 80 47 40\n00 90 45 50\n83 60 80 45 40\n";
+    tune += "00 FF 2F 00";
+    struct Case {
+        const char* conductor;
+        const char* meter;
+    };
+    for (const Case& c :
+         {Case{"00 FF 2F 00 ; no tempo", "\\meter<\"4/4\""},
+          Case{"00 FF 51 03 05 16 15 ; 180 quarter notes a minute\n00 FF 2F 00", "\\meter<\"2/2\""}}) {
+        std::string error;
+        std::vector<std::string> remarks;
+        const auto text = convertMidi(midiFile({c.conductor, tune}), Settings{}, error, remarks);
+        ASSERT_TRUE(text.has_value()) << error;
+        EXPECT_NE(text->find(c.meter), std::string::npos) << c.conductor << "\n" << *text;
     }
 }
 

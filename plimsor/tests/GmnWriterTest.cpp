@@ -53,6 +53,27 @@ TEST(GmnWriter, WritesTheScoreAndSaysSo) {
 )");
 }
 
+// The title, the instrument names and the tempo marks are each written only while their setting is on.
+TEST(GmnWriter, WritesTitleInstrumentAndTempoAsTheSettingsSay) {
+    Score score = twoHalfNotes();
+    score.title = "Sonata";
+    score.tempos = {TempoMark{0, 96}};
+    const std::string tags[] = {" \\title<\"Sonata\">", " \\instr<\"Flute\">",
+                                " \\tempo<\"[1/4] = 96\", \"1/4=96\">"};
+    for (int off = -1; off < 3; ++off) {
+        Settings settings;
+        settings.title = off != 0;
+        settings.instrumentNames = off != 1;
+        settings.tempo = off != 2;
+        std::ostringstream out;
+        ASSERT_TRUE(writeGmn(score, settings, out));
+        for (int tag = 0; tag < 3; ++tag)
+            EXPECT_EQ(out.str().find(tags[tag]) != std::string::npos, tag != off)
+                << tags[tag] << " with setting " << off << " off:\n"
+                << out.str();
+    }
+}
+
 // The text cut short anywhere, the first character and the last included, is a failure.
 TEST(GmnWriter, ReportsAStreamThatCannotTakeTheWholeText) {
     std::ostringstream whole;

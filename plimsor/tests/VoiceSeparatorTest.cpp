@@ -35,6 +35,21 @@ TEST(VoiceSeparator, MakesChordsOfNotesThatStartAndEndTogether) {
     EXPECT_EQ(part.voices[0].chords[0].notes.size(), 3u);
 }
 
+// A voice is free for the next chord while its last one, as played, overlaps it by at most a quarter
+// of its length and 0.07 quarter note: legato playing stays one line, a held note does not.
+TEST(VoiceSeparator, KeepsALegatoLineInOneVoice) {
+    struct Case {
+        double length; // of each of four notes a quarter note apart
+        std::size_t voices;
+    };
+    for (const Case& c : {Case{1.35, 1}, Case{1.45, 2}}) {
+        PartNotes part = played({{0, c.length}, {1, c.length}, {2, c.length}, {3, c.length}});
+        placeAsPlayed(part);
+        separateVoices(part, 4);
+        EXPECT_EQ(part.voices.size(), c.voices) << "notes of " << c.length << " quarter notes";
+    }
+}
+
 TEST(VoiceSeparator, NeverMakesMoreVoicesThanAllowed) {
     PartNotes part = played({{0, 4}, {0.5, 4}, {1, 4}, {1.5, 4}});
     placeAsPlayed(part);

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <numeric>
 
 namespace kelvane {
 
@@ -25,20 +26,42 @@ bool differByLessThanTwo(std::int64_t a, std::int64_t b) {
     return a - b < 2 && b - a < 2;
 }
 
-void formatDuration(std::int64_t notated, std::int64_t played, DurationSuffix& suffix) {
+// A duration as the fraction n/d of a whole note, unreduced as it is written.
+struct Length {
+    std::int64_t n = 0;
+    std::int64_t d = 1;
+};
+
+Length lengthOf(std::int64_t notated, std::int64_t played) {
     const std::int64_t w = powerOfTwoPart(notated);
-    std::int64_t n = notated / w;
-    std::int64_t d = whole / w;
+    Length length{notated / w, whole / w};
     if (played != notated) {
-        if (differByLessThanTwo(2 * notated / 3, played) && d % 2 == 0) {
-            d = 3 * d / 2;
-        } else if (differByLessThanTwo(4 * notated / 5, played) && d % 4 == 0) {
-            d = 5 * d / 4;
+        if (differByLessThanTwo(2 * notated / 3, played) && length.d % 2 == 0) {
+            length.d = 3 * length.d / 2;
+        } else if (differByLessThanTwo(4 * notated / 5, played) && length.d % 4 == 0) {
+            length.d = 5 * length.d / 4;
         } else {
-            n = played;
-            d = whole;
+            length = {played, whole};
         }
     }
+    return length;
+}
+
+// The length of a note of a tuplet: lengthOf's where that is exact, else the exact one in lowest terms.
+Length tupletLengthOf(std::int64_t notated, std::int64_t played, TupletRatio ratio) {
+    const Length written = lengthOf(notated, played);
+    const std::int64_t n = notated * ratio.normal;
+    const std::int64_t d = whole * ratio.actual;
+    if (written.n * d == n * written.d) {
+        return written;
+    }
+    const std::int64_t divisor = std::gcd(n, d);
+    return {n / divisor, d / divisor};
+}
+
+void formatLength(Length length, DurationSuffix& suffix) {
+    const std::int64_t n = length.n;
+    const std::int64_t d = length.d;
     if (d == 1) {
         std::snprintf(suffix, sizeof suffix, "*%" PRId64, n);
     } else if (n == 1) {
@@ -46,6 +69,10 @@ void formatDuration(std::int64_t notated, std::int64_t played, DurationSuffix& s
     } else {
         std::snprintf(suffix, sizeof suffix, "*%" PRId64 "/%" PRId64, n, d);
     }
+}
+
+void formatDuration(std::int64_t notated, std::int64_t played, DurationSuffix& suffix) {
+    formatLength(lengthOf(notated, played), suffix);
 }
 
 const char* fillerText(Filler filler) {
@@ -57,6 +84,12 @@ const char* fillerText(Filler filler) {
 void writeDuration(TextOutput& output, std::int64_t notated, std::int64_t played) {
     DurationSuffix suffix;
     formatDuration(notated, played, suffix);
+    output.write(suffix);
+}
+
+void writeTupletDuration(TextOutput& output, std::int64_t notated, std::int64_t played, TupletRatio ratio) {
+    DurationSuffix suffix;
+    formatLength(tupletLengthOf(notated, played, ratio), suffix);
     output.write(suffix);
 }
 
@@ -82,6 +115,13 @@ void addFraction(std::int64_t a, std::int64_t b, std::int64_t* p, std::int64_t* 
 void writeFiller(TextOutput& output, Filler filler, std::int64_t notated, std::int64_t played) {
     DurationSuffix suffix;
     formatDuration(notated, played, suffix);
+    output.writeFormatted("%s%s ", fillerText(filler), suffix);
+}
+
+void writeTupletFiller(TextOutput& output, Filler filler, std::int64_t notated, std::int64_t played,
+                       TupletRatio ratio) {
+    DurationSuffix suffix;
+    formatLength(tupletLengthOf(notated, played, ratio), suffix);
     output.writeFormatted("%s%s ", fillerText(filler), suffix);
 }
 

@@ -25,6 +25,10 @@ void EntryWriter::writeEntry(const unsigned char* entry) {
     if ((options_ & optDebugInfo) != 0) {
         writeDebugEntry(fields);
     }
+    const bool grace = fields.numNotes != 0 && isGrace(fields.dura, fields.actdur);
+    if (!grace && (fields.ef & FINALE_EF_TUPLET_START) != 0) {
+        startTuplet(fields.number);
+    }
     bool lyric = false;
     if (fields.numNotes != 0) {
         if (!isGrace(fields.dura, fields.actdur)) {
@@ -42,10 +46,37 @@ void EntryWriter::writeEntry(const unsigned char* entry) {
     } else {
         // An entry without notes stays outside the grace and beam bookkeeping.
         lyric = writeLyricOpening(fields);
-        writeFiller(output_, Filler::rest, fields.dura, fields.actdur);
+        if (tupletLeft_ > 0) {
+            writeTupletFiller(output_, Filler::rest, fields.dura, fields.actdur, tuplet_);
+        } else {
+            writeFiller(output_, Filler::rest, fields.dura, fields.actdur);
+        }
     }
     if (lyric) {
         output_.write(") ");
+    }
+    if (!grace && tupletLeft_ > 0) {
+        tupletLeft_ -= fields.dura;
+    }
+}
+
+void EntryWriter::startTuplet(std::int32_t entryNumber) {
+    TupletFields definition;
+    if (!loadTuplet(entryNumber, &definition) || definition.actual <= 0 || definition.normal <= 0 ||
+        definition.span <= 0) {
+        return;
+    }
+    tuplet_ = {definition.actual, definition.normal};
+    tupletLeft_ = definition.span;
+}
+
+void EntryWriter::writeEntryDuration(const EntryFields& entry) {
+    if (graceOpen_) {
+        writeDuration(output_, entry.dura, entry.dura);
+    } else if (tupletLeft_ > 0) {
+        writeTupletDuration(output_, entry.dura, entry.actdur, tuplet_);
+    } else {
+        writeDuration(output_, entry.dura, entry.actdur);
     }
 }
 
@@ -92,7 +123,7 @@ void EntryWriter::writeNote(const EntryFields& entry, const unsigned char* note,
         output_.writeFormatted("\\tieBegin:%i ", int{keyNumber});
     }
     writePitch(output_, fields.tcd, keyCode_, keyNumber, entry.ef);
-    writeDuration(output_, entry.dura, graceOpen_ ? entry.dura : entry.actdur);
+    writeEntryDuration(entry);
     if (!bothTieBits && (fields.flag & FINALE_NOTE_TIE_END) != 0) {
         output_.writeFormatted(" \\tieEnd:%i", int{keyNumber});
     }
@@ -179,6 +210,8 @@ void EntryWriter::writeBeamClosing(const char* closing) {
 void EntryWriter::startMeasure() {
     beamState_ = BeamState::none;
     subBeam_ = false;
+    // Tuplets never cross a bar line.
+    tupletLeft_ = 0;
 }
 
 void EntryWriter::endMeasure() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DurationText.h"
 #include "LyricText.h"
 #include "TextOutput.h"
 #include "kelvane/RecordFields.h"
@@ -13,7 +14,8 @@ constexpr std::int32_t beamHold = 1;
 
 // Writes the host's entries (notes, chords, rests) of one layer as GUIDO events, with ties, grace
 // groups, lyrics, debug comments and, with optBeaming, explicit beam groups held back through hold
-// 1 of the OutputBuffer until a second note shows that a group is real.
+// 1 of the OutputBuffer until a second note shows that a group is real. An entry that begins a
+// tuplet has the host's definition of it, which gives the exact lengths of the entries it covers.
 class EntryWriter {
 public:
     // Writes through output (not owned) with the option bits of optionWord, and lyrics with the
@@ -27,7 +29,7 @@ public:
     // Writes one Entry (146 host-owned bytes); may ask the host for pitches and lyrics.
     void writeEntry(const unsigned char* entry);
 
-    // A new measure begins: no beam group is under way.
+    // A new measure begins: no beam group and no tuplet is under way.
     void startMeasure();
 
     // Closes the beam groups still open at the end of a measure (called only with optBeaming).
@@ -42,6 +44,8 @@ private:
     enum class BeamPlace { atHold, here };
 
     void writeDebugEntry(const EntryFields& entry);
+    void startTuplet(std::int32_t entryNumber);
+    void writeEntryDuration(const EntryFields& entry);
     void writeNotes(const unsigned char* entry, const EntryFields& fields);
     void writeNote(const EntryFields& entry, const unsigned char* note, bool chord, bool last);
     bool writeLyricOpening(const EntryFields& entry);
@@ -58,6 +62,9 @@ private:
     BeamState beamState_ = BeamState::none;
     bool subBeam_ = false;
     int openBeams_ = 0; // beam openings in the output that are not closed yet
+    // The tuplet in force: its ratio and the notated host units of it not yet written.
+    TupletRatio tuplet_;
+    std::int64_t tupletLeft_ = 0;
 };
 
 } // namespace kelvane

@@ -130,6 +130,9 @@ void RegionWalk::exportMeasure(int staff, int layer, int measure) {
     for (int index = 0; index < count; ++index) {
         takeEntry(frame, staff, measure, index);
     }
+    // A grace group ends with its measure: the engine gives what stands inside it no time, so the
+    // filler and bar line behind it would shift every later event of the sequence.
+    writer_.closeGraceGroup();
     if ((options_ & optBeaming) != 0) {
         writer_.endMeasure();
     }
@@ -197,6 +200,8 @@ void RegionWalk::takeEntry(const void* frame, int staff, int measure, int index)
         return;
     }
     if (pass_.runningPosition < elldur) {
+        // Likewise a gap: it takes time.
+        writer_.closeGraceGroup();
         framing_.writeGap(elldur - pass_.runningPosition);
         pass_.runningPosition = elldur;
     }

@@ -57,6 +57,18 @@ void measureMeter(std::int16_t measure, std::int32_t* numerator, std::int32_t* d
     meterOfBeats(readMeasureSpec(measureSpec), numerator, denominator);
 }
 
+bool loadTuplet(std::int32_t entryNumber, TupletFields* tuplet) {
+    unsigned char key[FINALE_TUPLET_KEY_SIZE] = {};
+    writeTupletKey(key, entryNumber);
+    unsigned char record[FINALE_TUPLET_SIZE] = {};
+    std::int32_t size = FINALE_TUPLET_SIZE;
+    if (HostLoadRecord(FINALE_TAG_TUPLET, key, record, &size, FINALE_INTERFACE_VERSION) == 0) {
+        return false;
+    }
+    *tuplet = readTuplet(record);
+    return true;
+}
+
 Syllable loadSyllable(std::int32_t entryNumber) {
     unsigned char key[FINALE_LYRIC_KEY_SIZE] = {};
     writeLyricKey(key, entryNumber);

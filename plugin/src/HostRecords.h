@@ -32,6 +32,10 @@ std::int32_t notePitch(const unsigned char* note, std::int32_t keyCode);
 // the host has no MeasureSpec for the measure.
 void measureMeter(std::int16_t measure, std::int32_t* numerator, std::int32_t* denominator);
 
+// The tuplet that begins at entryNumber, from the host's TupletDefinition; false when the host has
+// none.
+bool loadTuplet(std::int32_t entryNumber, TupletFields* tuplet);
+
 // Looks the syllable of entryNumber up under the three lyric tags in turn.
 Syllable loadSyllable(std::int32_t entryNumber);
 

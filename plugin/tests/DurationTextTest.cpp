@@ -60,6 +60,35 @@ TEST(WriteDuration, PlainTripletQuintupletAndUnmatched) {
     }
 }
 
+TEST(WriteTupletDuration, ExactWhereThePlainRulesRound) {
+    const struct {
+        std::int64_t notated;
+        std::int64_t played;
+        TupletRatio ratio;
+        const char* expected;
+    } cases[] = {
+        {1024, 439, {7, 3}, "*3/28"},       // a quarter of a 7:3 tuplet, which the plain rules round
+        {256, 146, {7, 4}, "/28"},          // a septuplet sixteenth
+        {512, 341, {3, 2}, "/12"},          // a triplet as the plain rules write it
+        {3072, 2048, {3, 2}, "*3/6"},       // with their unreduced text
+        {512, 410, {5, 4}, "/10"},          // a quintuplet
+        {1024, 341, {6, 2}, "/12"},         // a quarter of a 6:2 tuplet
+        {256, 68, {15, 4}, "/60"},          // nested: 5:2 inside 3:2
+        {2048, 1024, {2, 1}, "*1024/4096"}, // exact in host units: the plain text
+        {1024, 1024, {1, 1}, "/4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(writtenText(
+                      [&](TextOutput& output) { writeTupletDuration(output, c.notated, c.played, c.ratio); }),
+                  c.expected)
+            << "(" << c.notated << ", " << c.played << ", " << c.ratio.actual << ":" << c.ratio.normal << ")";
+    }
+    EXPECT_EQ(writtenText([](TextOutput& output) {
+                  writeTupletFiller(output, Filler::empty, 1024, 439, {7, 3});
+              }),
+              "empty*3/28 ");
+}
+
 TEST(MeasureMeter, ReadsBeatsAndBeatLengthOfTheMeasureSpec) {
     const struct {
         int beats;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -289,6 +290,59 @@ INSTANTIATE_TEST_SUITE_P(
                    }()},
                   "{c1*1,d1*1,e1*1,f1*1,g1*1,a1*1,b1*1,c2*1,d2*1,e2*1,f2*1,g2*1} "}),
     CaseName());
+
+// Entries under a tuplet definition of the host: the exact lengths where the rounded host units
+// give no triplet or quintuplet, the lengths of the plain rules where they do.
+TEST(EntryWriterTuplets, DefinitionsGiveTheExactLengths) {
+    constexpr std::uint32_t tuplet = FINALE_EF_TUPLET_START;
+    struct Case {
+        const char* name;
+        std::vector<EntrySpec> entries;
+        std::vector<std::array<int, 4>> definitions; // entry number, actual, normal, span
+        const char* expected;
+    };
+    const auto played = [](EntrySpec entry, int actdur) {
+        entry.actdur = actdur;
+        return entry;
+    };
+    const Case cases[] = {
+        {"SeptupletOfQuartersInTheTimeOfThree",
+         {played(note(1, 0, quarter, pitch('c'), tuplet), 439),
+          played(note(2, 439, quarter, pitch('d')), 439), played(rest(3, 878, quarter), 438),
+          played(note(4, 1316, quarter, pitch('e')), 439)},
+         {{1, 7, 3, 7 * quarter}},
+         "c1*3/28 d1*3/28 _*3/28 e1*3/28 "},
+        {"TripletKeepsItsOwnText",
+         {played(note(1, 0, 1536, pitch('c'), tuplet), 1024), played(note(2, 1024, 1536, pitch('d')), 1024)},
+         {{1, 3, 2, 2 * 1536}},
+         "c1*3/12 d1*3/12 "},
+        {"DefinitionEndsWithItsSpan",
+         {played(note(1, 0, eighth, pitch('c'), tuplet), 219), played(note(2, 219, eighth, pitch('d')), 219),
+          played(note(3, 438, eighth, pitch('e')), 219)},
+         {{1, 7, 3, 2 * eighth}},
+         "c1*3/56 d1*3/56 e1*219/4096 "},
+        {"GraceNotesStayOutside",
+         {played(note(1, 0, quarter, pitch('c'), tuplet), 439), grace(2, 439, eighth, pitch('e'), tuplet),
+          played(note(3, 439, quarter, pitch('d')), 439)},
+         {{1, 7, 3, 2 * quarter}, {2, 5, 4, eighth}},
+         "c1*3/28 \\grace(e1/8 ) d1*3/28 "},
+        {"UnusableDefinitionIsIgnored",
+         {played(note(1, 0, quarter, pitch('c'), tuplet), 439)},
+         {{1, 0, 3, quarter}},
+         "c1*439/4096 "},
+    };
+    for (const Case& c : cases) {
+        HostDouble host;
+        for (const auto& [number, actual, normal, span] : c.definitions) {
+            host.setTuplet(number, actual, normal, span);
+        }
+        const std::string text = writeMeasure(host, EntryCase{c.name, withoutBeaming, c.entries, ""});
+        EXPECT_EQ(text, c.expected) << c.name;
+        EXPECT_TRUE(host.protocolErrors().empty()) << c.name;
+        std::ofstream(guidoOutputPath(std::string("entry-tuplet-") + c.name), std::ios::binary)
+            << "[ " << text << "]";
+    }
+}
 
 TEST(EntryWriterCalls, LyricIsLookedUpBeforeThePitches) {
     HostDouble host;

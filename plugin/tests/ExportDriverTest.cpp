@@ -505,13 +505,33 @@ TEST_F(ExportDriverTest, MeasureCommentsFollowEveryThirdHostMeasure) {
                exportRegion(region));
 }
 
-TEST_F(ExportDriverTest, GraceGroupStillOpenIsClosedWithTheSequence) {
+// Whatever stands inside a grace group takes no time in the GUIDO engine: the group closes before
+// a filler, a gap or a bar line, not only before the next note.
+TEST_F(ExportDriverTest, GraceGroupClosesBeforeFillersAndBarLines) {
     host.addFrame(1, 1, 0, {note(1, 0, 3072, pitch('c')), grace(2, 3072, eighth, pitch('d'))});
+    host.addFrame(1, 2, 0, {grace(3, 1024, eighth, pitch('e')), note(4, 1024, half, pitch('f'))});
+    host.addFrame(1, 3, 0, {grace(5, 0, eighth, pitch('g'))});
+    host.addFrame(1, 4, 0, {note(6, 0, 4096, pitch('a'))});
+    exportOptions.word = optAccepted | optStaffNumbersAndBars;
+    expectText("{[ \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*3/4 \\grace(d1/8 ) _/4 | "
+               "_/4 \\grace(e1/8 ) f1/2 _/4 | \\grace(g1/8 ) _*1 | a1*1 ]}",
+               exportRegion());
+}
+
+TEST_F(ExportDriverTest, TupletsEndWithTheirMeasure) {
+    EntrySpec first = note(1, 0, quarter, pitch('c'), FINALE_EF_TUPLET_START);
+    first.actdur = 439;
+    EntrySpec second = note(2, 0, quarter, pitch('d'));
+    second.actdur = 439;
+    host.setMeasureSpec(1, 439, 1);
+    host.setMeasureSpec(2, 439, 1);
+    host.addFrame(1, 1, 0, {first});
+    host.addFrame(1, 2, 0, {second});
+    host.setTuplet(1, 7, 3, 7 * quarter);
     RegionSpec region;
-    region.lastMeasure = 1;
-    expectText(header() +
-                   "{[ \\staff<1> \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> c1*3/4 \\grace(d1/8 _/4 ) ]}",
-               exportRegion(region));
+    region.lastMeasure = 2;
+    exportOptions.word = optAccepted;
+    expectText("{[ \\key<\"C\"> \\meter<\"439/4096\"> c1*3/28 d1*439/4096 ]}", exportRegion(region));
 }
 
 TEST_F(ExportDriverTest, LyricsWithTheTextsOfTheOptions) {

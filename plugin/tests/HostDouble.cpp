@@ -202,6 +202,13 @@ void HostDouble::addRawFrame(int staff, int measure, int layer, const std::vecto
     keepFrame(staff, measure, layer, frame);
 }
 
+void HostDouble::setTuplet(int entryNumber, int actual, int normal, int span) {
+    std::vector<unsigned char> definition(FINALE_TUPLET_SIZE, 0);
+    writeTuplet(definition.data(),
+                {static_cast<std::int16_t>(actual), static_cast<std::int16_t>(normal), span});
+    tuplets_[entryNumber] = definition;
+}
+
 void HostDouble::setLyric(std::uint32_t tag, int entryNumber, const std::string& syllable) {
     const int id = static_cast<int>(lyricTexts_.size()) + 1;
     lyricTextIds_[{tag, entryNumber}] = id;
@@ -324,6 +331,9 @@ std::int16_t HostDouble::loadRecord(std::uint32_t tag, const void* key, void* bu
     if (tag == FINALE_TAG_MEASURE_SPEC) {
         return loadMeasureSpec(key, buffer, size) ? 1 : 0;
     }
+    if (tag == FINALE_TAG_TUPLET) {
+        return loadTupletDefinition(key, buffer, size) ? 1 : 0;
+    }
     return loadLyricAssignment(tag, key, buffer, size) ? 1 : 0;
 }
 
@@ -339,6 +349,21 @@ bool HostDouble::loadMeasureSpec(const void* key, void* buffer, const std::int32
         return false;
     }
     std::memcpy(buffer, found->second.data(), FINALE_MEASURE_SPEC_SIZE);
+    return true;
+}
+
+bool HostDouble::loadTupletDefinition(const void* key, void* buffer, const std::int32_t* size) {
+    const std::int32_t entryNumber = readInt32(key, FINALE_TUPLET_KEY_ENTRY);
+    log(callText("HostLoadRecord", "edtp", entryNumber));
+    if (readInt16(key, FINALE_TUPLET_KEY_ZERO) != 0 || *size != FINALE_TUPLET_SIZE) {
+        protocolErrors_.push_back("HostLoadRecord: malformed TupletDefinition request");
+        return false;
+    }
+    const auto found = tuplets_.find(entryNumber);
+    if (found == tuplets_.end()) {
+        return false;
+    }
+    std::memcpy(buffer, found->second.data(), FINALE_TUPLET_SIZE);
     return true;
 }
 

@@ -92,6 +92,8 @@ public:
     void addRawFrame(int staff, int measure, int layer, const std::vector<unsigned char>& entries);
     // A lyric assignment under tag for an entry, and the syllable it points to.
     void setLyric(std::uint32_t tag, int entryNumber, const std::string& syllable);
+    // The TupletDefinition of the tuplet that begins at an entry.
+    void setTuplet(int entryNumber, int actual, int normal, int span);
     // Makes HostLoadText fill the whole buffer without a terminating NUL.
     void setUnterminatedTexts() { unterminatedTexts_ = true; }
 
@@ -164,6 +166,7 @@ private:
     unsigned char* mapFrame(std::size_t entryCount, unsigned char** entries);
     void keepFrame(int staff, int measure, int layer, unsigned char* frame);
     bool loadMeasureSpec(const void* key, void* buffer, const std::int32_t* size);
+    bool loadTupletDefinition(const void* key, void* buffer, const std::int32_t* size);
     bool loadLyricAssignment(std::uint32_t tag, const void* key, void* buffer, const std::int32_t* size);
     void log(const std::string& call) { calls_.push_back(call); }
 
@@ -175,6 +178,7 @@ private:
     std::map<const void*, NoteInfo> notes_;
     std::vector<std::pair<const unsigned char*, const unsigned char*>> rawEntries_;
     std::map<int, std::vector<unsigned char>> measureSpecs_;
+    std::map<int, std::vector<unsigned char>> tuplets_;
     std::map<std::pair<int, int>, std::int16_t> keys_;
     std::map<std::pair<std::uint32_t, int>, int> lyricTextIds_;
     std::map<int, std::string> lyricTexts_;

@@ -15,11 +15,12 @@ export class RendererPool {
         this.brokenEngine = null;
     }
 
-    // The result of drawText for the text, pages range.first..range.last (range null: all pages).
-    // Rejects only when the engine cannot be started at all.
-    draw(text, range) {
+    // The result of drawText for the text, pages range.first..range.last (range null: all pages),
+    // with a thumbnail of the first of them thumbnailWidth pixels wide when that is not 0. Rejects
+    // only when the engine cannot be started at all.
+    draw(text, range, thumbnailWidth) {
         return new Promise((resolve, reject) => {
-            this.queue.push({ text, range, resolve, reject });
+            this.queue.push({ text, range, thumbnailWidth, resolve, reject });
             this.dispatch();
         });
     }
@@ -46,7 +47,7 @@ export class RendererPool {
 
     give(entry, job) {
         entry.job = job;
-        entry.worker.postMessage({ text: job.text, range: job.range });
+        entry.worker.postMessage({ text: job.text, range: job.range, thumbnailWidth: job.thumbnailWidth });
     }
 
     start() {

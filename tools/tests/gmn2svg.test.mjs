@@ -5,6 +5,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, test } from "node:test";
+import { inflateSync } from "node:zlib";
 import { fileURLToPath } from "node:url";
 
 const renderer = fileURLToPath(new URL("../gmn2svg.mjs", import.meta.url));
@@ -81,10 +82,10 @@ test("a text the engine's layout fails on as written is drawn with a workaround,
     const file = fixture("tied.gmn", tiedChords);
     const out = join(work, "tied");
     const run = gmn2svg("-o", out, file);
-    assert.equal(run.status, 0, run.stderr);
-    assert.equal(run.stderr, "");
-    assert.equal(readFileSync(file, "utf8"), tiedChords);
     const note = "drawn with a workaround for the GUIDO engine: the tags of 1 chord moved to the chord's front";
+    assert.equal(run.status, 0, run.stderr);
+    assert.equal(run.stderr, `gmn2svg: ${file}: note: ${note}\n`);
+    assert.equal(readFileSync(file, "utf8"), tiedChords);
     const svg = readFileSync(join(out, "tied-1.svg"), "utf8");
     assert.ok(svg.includes(`<title>${note}</title>`), svg.slice(0, 300));
     assert.match(svg, new RegExp(`<text [^>]*>${note}</text>`));
@@ -243,4 +244,32 @@ test("--list names more files to draw, one a line, after those given", () => {
     const missing = gmn2svg("--list", join(work, "no.list"));
     assert.equal(missing.status, 2);
     assert.match(missing.stderr, /cannot read the list of GUIDO files .*no\.list: no such file or directory/);
+});
+
+test("--thumbnail writes a small PNG of the first page with its music drawn, without a browser", () => {
+    const file = fixture("thumb.gmn", longPart);
+    const out = join(work, "thumb");
+    const run = spawnSync(process.execPath, [renderer, "--thumbnail", "240", "-o", out, file],
+                          { encoding: "utf8", env: { ...process.env, PATH: pathWithoutBrowser() } });
+    assert.equal(run.status, 0, run.stderr);
+    assert.ok(run.stdout.trim().split("\n").includes(join(out, "thumb-thumbnail.png")), run.stdout);
+    const png = readFileSync(join(out, "thumb-thumbnail.png"));
+    assert.equal(png.subarray(0, 8).toString("hex"), "89504e470d0a1a0a");
+    assert.equal(png.readUInt32BE(16), 240);
+    const [, width, height] = /viewBox="0 0 (\d+) (\d+)"/.exec(readFileSync(join(out, "thumb-1.svg"), "utf8")).map(Number);
+    assert.equal(png.readUInt32BE(20), Math.round((240 * height) / width));
+    assert.ok(png.length > 1000 && png.length < 20000, `${png.length} bytes`);
+    // The greys of the pixels: white paper with ink on it (staff lines, notes).
+    const grey = inflateSync(png.subarray(png.indexOf("IDAT") + 4, png.indexOf("IEND") - 8));
+    const counts = new Map();
+    for (let i = 0; i < grey.length; i++) {
+        if (i % 121 === 0) continue; // each row's filter byte
+        for (const nibble of [grey[i] >> 4, grey[i] & 15]) counts.set(nibble, (counts.get(nibble) ?? 0) + 1);
+    }
+    const pixels = [...counts.values()].reduce((a, b) => a + b);
+    assert.ok(counts.get(15) > pixels * 0.7, "mostly white");
+    const dark = [...counts].filter(([grey]) => grey <= 7).reduce((sum, [, count]) => sum + count, 0);
+    assert.ok(dark > pixels * 0.01, `ink on ${dark} of ${pixels} pixels`);
+    for (const bad of ["0", "x", "10000"]) assert.equal(gmn2svg("--thumbnail", bad, file).status, 2, bad);
+    assert.equal(gmn2svg("--thumbnail", "100", "-o", "-", file).status, 2);
 });

@@ -4,7 +4,11 @@
 // native programs on the shared corpus.
 //
 //   node web_benchmark.mjs --chromium PATH --site DIR --shared DIR --vostrel PATH --tandrel PATH
-//                          --kelvane-host PATH [--rounds N]
+//                          --kelvane-host PATH [--rounds N] [--corpus-rounds N]
+//
+// --rounds: page loads for the time to the first drawn page (default 5); --corpus-rounds: runs of
+// every file set in the browser and natively, taking turns; each file counts with its fastest run
+// (default 3).
 //
 // Run it under `taskset -c 0,1` for the figures of a machine with two cores (the browser inherits the
 // cores). Every file set is also reported in two halves, split by a hash of the file's path (the
@@ -27,6 +31,7 @@ for (const key of ["chromium", "site", "shared", "vostrel", "tandrel", "kelvane-
     }
 }
 const rounds = Number(args.rounds || 5);
+const corpusRounds = Number(args["corpus-rounds"] || 3);
 const { chromium } = createRequire(import.meta.url)("playwright-core");
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const half = (path) => (createHash("sha1").update(path).digest()[0] % 2 === 0 ? "A" : "B");
@@ -102,6 +107,48 @@ async function browserTimes(browser, kind, files) {
     return times;
 }
 
+// The whole MuseData part corpus in one run of vostrel's batch mode, in the page's worker (the
+// module run directly there) and natively; wall time in ms, the fastest of the rounds.
+async function wholeCorpusBatch(browser, files) {
+    const page = await browser.newPage();
+    await page.goto(pathToFileURL(join(args.site, "index.html")).href);
+    const inputs = files.map((file) => ({ name: basename(file), bytes: [...readFileSync(file)] }));
+    const browserTimes = await page.evaluate(async ({ inputs, rounds }) => {
+        const batch = `onmessage = async (event) => {
+            const instance = await VostrelModule({ stdout: () => {}, stderr: () => {}, quit: (s, e) => { throw e; } });
+            instance.FS.mkdir("/files");
+            instance.FS.chdir("/files");
+            for (const input of event.data) instance.FS.writeFile(input.name, new Uint8Array(input.bytes));
+            const start = performance.now();
+            instance.callMain(["--batch", "out", ...event.data.map((input) => input.name)]);
+            postMessage(performance.now() - start);
+        };`;
+        const source = guidoconvWorkerSource + "\n;\n" + batch;
+        const times = [];
+        for (let round = 0; round < rounds; round++) {
+            const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+            times.push(await new Promise((resolve) => {
+                worker.onmessage = (event) => resolve(event.data);
+                worker.postMessage(inputs);
+            }));
+            worker.terminate();
+        }
+        return times;
+    }, { inputs, rounds: corpusRounds });
+    await page.close();
+    const work = mkdtempSync(join(tmpdir(), "web-benchmark-"));
+    for (const file of files) writeFileSync(join(work, basename(file)), readFileSync(file));
+    const nativeRuns = [];
+    for (let round = 0; round < corpusRounds; round++) {
+        rmSync(join(work, "out"), { recursive: true, force: true });
+        const start = process.hrtime.bigint();
+        spawnSync(args.vostrel, ["--batch", "out", ...files.map((file) => basename(file))], { cwd: work });
+        nativeRuns.push(Number(process.hrtime.bigint() - start) / 1e6);
+    }
+    rmSync(work, { recursive: true, force: true });
+    return { browser: Math.min(...browserTimes), native: Math.min(...nativeRuns) };
+}
+
 // The native program run once per file, as the page runs the module once per file; wall time in ms.
 function nativeTimes(commandOf, files) {
     const work = mkdtempSync(join(tmpdir(), "web-benchmark-"));
@@ -153,11 +200,24 @@ await withBrowser(async (browser) => {
     const firstPage = await timeToFirstPage(browser, part);
     console.log(`load to first drawn page, ${basename(part)}: median ${median(firstPage)} ms of ${rounds} ` +
                 `(${firstPage.join(", ")})`);
+    console.log(`conversion, each file's fastest of ${corpusRounds} runs:`);
     console.log("| files | half | count | browser ms | native ms | browser / native |");
     console.log("|---|---|---|---|---|---|");
+    // Browser and native runs take turns, and each file counts with its fastest run of each, so
+    // that the load of a shared machine weighs on both alike.
+    const fastest = (runs) => runs[0].map((_, i) => Math.min(...runs.map((run) => run[i])));
     for (const set of corpus()) {
-        const browserRun = await browserTimes(browser, set.kind, set.files);
-        const nativeRun = nativeTimes(set.native, set.files);
-        for (const row of summary(set.label, set.files, browserRun, nativeRun)) console.log(row);
+        const browserRuns = [];
+        const nativeRuns = [];
+        for (let round = 0; round < corpusRounds; round++) {
+            browserRuns.push(await browserTimes(browser, set.kind, set.files));
+            nativeRuns.push(nativeTimes(set.native, set.files));
+        }
+        for (const row of summary(set.label, set.files, fastest(browserRuns), fastest(nativeRuns))) console.log(row);
     }
+    const parts = corpus()[0].files;
+    const whole = await wholeCorpusBatch(browser, parts);
+    console.log(`the ${parts.length} MuseData parts in one batch run, fastest of ${corpusRounds}: browser ` +
+                `${whole.browser.toFixed(0)} ms, native ${whole.native.toFixed(0)} ms, ` +
+                `browser / native ${(whole.browser / whole.native).toFixed(2)}`);
 });

@@ -171,7 +171,7 @@
             : museDataMessages(mainLog, null);
         // The program's own lines: its verdict on each file, and what went wrong around the library.
         for (const line of (run.stdout + run.stderr).split("\n")) {
-            const failed = /^failed\s+\S+\s+(.*)$/.exec(line);
+            const failed = /^failed {2}.*?\.gmn {2}(.*)$/.exec(line);
             const problem = /^vostrel: (.*)$/.exec(line);
             if (failed || problem) {
                 const text = (failed || problem)[1];

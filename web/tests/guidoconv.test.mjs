@@ -73,6 +73,7 @@ describe("convertMuseData gives what vostrel --batch gives", () => {
         // not MuseData at all, and a name that is not .msd
         { name: "notes.txt", bytes: "just some text\n", options: {} },
         { name: "sonata.md", bytes: readFileSync(join(parts, "corelli-op1n03-01-p02.msd")), options: {} },
+        { name: "Übung two words.msd", bytes: readFileSync(join(parts, "corelli-op1n02-04-p01.msd")), options: {} },
     ];
     for (const { file, name = basename(file), bytes = readFileSync(file), options } of cases) {
         test(`${name} ${JSON.stringify(options)}`, async () => {
@@ -234,7 +235,7 @@ describe("convertMusicXml gives what kelvane-host gives", () => {
     }
 
     test("a MusicXML fault names its line", async () => {
-        const result = await guidoconv.convertMusicXml(readFileSync(join(hostExamples, "bad/zero-duration.musicxml")),
+        const result = await guidoconv.convertMusicXml(readFileSync(join(hostExamples, "bad/short-note.musicxml")),
                                                        { name: "z.musicxml" });
         assert.equal(result.ok, false);
         assert.equal(result.gmn, null);

@@ -4,8 +4,8 @@
 // once. For each file it checks the GUIDO text shown and downloaded against the native program's
 // output for the same file and options, and the number of pages drawn against gmn2svg's (also for a
 // part that gmn2svg draws with its workaround for the engine); for a broken file the converter's
-// message, for a file the engine cannot draw the text and the reason; the zip of several files; and
-// that the page logged no error. Prints how long the page took from
+// message, for a file the engine cannot draw the text and the reason; the zip of several files; the
+// worker's drawing after the engine's instance ended on a text; and that the page logged no error. Prints how long the page took from
 // loading to its first drawn page.
 //
 //   node page-in-browser.mjs CHROMIUM SITE_DIR
@@ -214,6 +214,23 @@ async function main() {
         check(cards[0].svgs === 0 &&
               cards[0].problems.some((p) => /^No picture: the GUIDO engine rejects the file: line \d+, column \d+: syntax error/.test(p)),
               `the file that cannot be drawn does not say why: ${cards[0].problems}`);
+
+        // The worker on a text whose layout ends the engine's instance (no converter writes one): the
+        // reason, and the next text drawn by a new instance.
+        const drawings = await page.evaluate(async () => {
+            const worker = new Worker(URL.createObjectURL(new Blob([guidoconvWorkerSource], { type: "text/javascript" })));
+            const draw = (id, gmn) => new Promise((resolve) => {
+                worker.onmessage = (event) => resolve(event.data);
+                worker.postMessage({ id, task: "draw", gmn });
+            });
+            const failed = await draw(1, '{ [ \\meter<"3/4"> ] , [ c c { c } c ] }');
+            const next = await draw(2, "[ c d e f ]");
+            worker.terminate();
+            return { failed: failed.problem, next: next.pages.length };
+        });
+        check(/^the GUIDO engine failed while laying out the music \(Assertion failed/.test(drawings.failed),
+              `the engine's failure is not told: ${drawings.failed}`);
+        check(drawings.next === 1, `after the engine's failure the next text gives ${drawings.next} pages`);
 
         check(errors.length === 0, `the page logged errors: ${errors.join(" | ")}`);
     } finally {

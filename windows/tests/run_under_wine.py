@@ -6,6 +6,8 @@ when the shared test data is missing.
   run_under_wine.py --wine WINE --work DIR vostrel --linux PROGRAM --windows PROGRAM.exe --data SHARED
   run_under_wine.py --wine WINE --work DIR tandrel --linux PROGRAM --windows PROGRAM.exe --data SHARED
   run_under_wine.py --wine WINE --work DIR kelvane --linux HOST --windows Finale.exe --examples DIR
+  run_under_wine.py --wine WINE --work DIR vostrel-report --linux PROGRAM --windows PROGRAM.exe
+                    --stand-in RENDERER.exe --data SHARED
 
 vostrel writes its GUIDO files and logs in text mode, so on Windows every line ends in CR LF where
 the Linux file has LF; its reports and logs name files with the Windows folder separator. Both are
@@ -13,6 +15,7 @@ the only differences allowed. tandrel and the plug-in write binary files: those 
 for byte.
 """
 import argparse
+import os
 import re
 import shutil
 import subprocess
@@ -41,11 +44,12 @@ class Comparison:
         return 1 if self.differences or self.compared == 0 else 0
 
 
-def run(command, cwd, what):
+def run(command, cwd, what, environment=None):
     """Runs a command; its exit status and its standard output and error as bytes. The output goes
     through files, not pipes: a wine service that the program starts may keep a pipe open."""
     with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
-        status = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr).returncode
+        status = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
+                                env=environment).returncode
         stdout.seek(0)
         stderr.seek(0)
         print(f"{what}: exit status {status}")
@@ -141,6 +145,61 @@ def compare_vostrel(args, work):
     return comparison.finish()
 
 
+def windows_path(path):
+    """The name wine gives a Linux path (its drive Z: is the Linux root)."""
+    return "Z:" + str(path.resolve()).replace("/", "\\")
+
+
+def compare_vostrel_report(args, work):
+    """The batch report of the Windows program into a folder with a blank and a letter outside ASCII
+    in its name, the renderer started through CreateProcessW. No Windows node runs under wine, so a
+    stand-in for node.exe "draws" by copying the pictures that the Linux renderer drew in the Linux
+    program's run of the same batch; the pages must be equal, and every picture present."""
+    corpus = shared_data(args.data, "corpus", "musedata", "parts")
+    inputs = fresh(work / "inputs")
+    shutil.copy(corpus / sorted(p.name for p in corpus.glob("*.msd"))[0], inputs / f"{AWKWARD_NAMES[0]} {AWKWARD_NAMES[1]}.msd")
+    shutil.copy(corpus / "op018n1-01-p3-viola.msd", inputs / "viola.msd")
+    report = f"{AWKWARD_NAMES[1]} {AWKWARD_NAMES[0]}"
+    comparison = Comparison()
+    linux = fresh(work / "linux")
+    linux_status, linux_stdout, _ = run([str(args.linux), "--batch", report, "--report", str(inputs)], linux,
+                                        "linux vostrel --batch --report")
+    programs = fresh(work / f"bin {AWKWARD_NAMES[0]}")
+    for name in ("vostrel.exe", "vostrel.dll"):
+        shutil.copy(args.windows.parent / name, programs / name)
+    (programs / "gmn2svg.mjs").write_text("// the stand-in renderer reads no script\n")
+    node = fresh(work / "node")
+    shutil.copy(args.stand_in, node / "node.exe")
+    environment = dict(os.environ, WINEPATH=windows_path(node),
+                       RENDERER_STAND_IN_PICTURES=windows_path(linux / report))
+    windows = fresh(work / "windows")
+    windows_status, windows_stdout, windows_stderr = run(
+        [args.wine, str(programs / "vostrel.exe"), "--batch", report, "--report", str(inputs)], windows,
+        "windows vostrel --batch --report", environment)
+    comparison.expect_equal("exit status", linux_status, windows_status)
+    comparison.expect_equal("standard output", without_timing(linux_stdout),
+                            without_timing(windows_names(windows_stdout)))
+    comparison.expect_equal("standard error", b"", windows_stderr)
+    call = (windows / "renderer-call.txt").read_text(encoding="utf-8").splitlines()
+    script = os.path.relpath(programs / "gmn2svg.mjs", windows / report)
+    comparison.expect_equal("the renderer's command line", call[0] if call else None,
+                            f'{windows_path(node / "node.exe")} "{script}" --thumbnail 240 '
+                            f"--list {call[0].split()[-1] if call else ''}")
+    comparison.expect_equal("the renderer's folder", call[1] if len(call) > 1 else None,
+                            windows_path(windows / report))
+    linux_out, windows_out = linux / report, windows / report
+    for page in ("index.html", "gmn2svg.log"):
+        comparison.expect_equal(page, (linux_out / page).read_bytes(), windows_names((windows_out / page).read_bytes()))
+    pictures = sorted(p.name for p in linux_out.iterdir() if p.suffix in (".svg", ".png"))
+    comparison.expect_equal("pictures drawn", len(pictures) > 2 and any(p.endswith("-thumbnail.png") for p in pictures),
+                            True)
+    for name in pictures:
+        windows_file = windows_out / name
+        comparison.expect_equal(name, (linux_out / name).read_bytes(),
+                                windows_file.read_bytes() if windows_file.exists() else None)
+    return comparison.finish()
+
+
 def compare_help(comparison, runs, work, name):
     """On Windows "/?" asks for the help that --help gives on Linux."""
     _, linux_help, _ = run(runs["linux"] + ["--help"], work, f"linux {name} --help")
@@ -200,13 +259,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--wine", required=True)
     parser.add_argument("--work", required=True, type=Path)
-    parser.add_argument("program", choices=["vostrel", "tandrel", "kelvane"])
+    parser.add_argument("program", choices=["vostrel", "vostrel-report", "tandrel", "kelvane"])
     parser.add_argument("--linux", required=True, type=Path)
     parser.add_argument("--windows", required=True, type=Path)
     parser.add_argument("--data")
     parser.add_argument("--examples")
+    parser.add_argument("--stand-in", type=Path)
     args = parser.parse_args()
-    compare = {"vostrel": compare_vostrel, "tandrel": compare_tandrel, "kelvane": compare_kelvane}
+    compare = {"vostrel": compare_vostrel, "vostrel-report": compare_vostrel_report, "tandrel": compare_tandrel,
+               "kelvane": compare_kelvane}
     return compare[args.program](args, args.work / args.program)
 
 

@@ -20,14 +20,6 @@ int usageError(const Console& console, const std::string& problem) {
     return kUsageError;
 }
 
-// The renderer gmn2svg: beside the program (where the build and the installation put it), else on the
-// PATH.
-std::string renderer(const char* program) {
-    const std::filesystem::path beside = pathFromText(program).parent_path() / "gmn2svg";
-    std::error_code ignored;
-    return std::filesystem::exists(beside, ignored) ? pathText(beside) : "gmn2svg";
-}
-
 } // namespace
 
 int convertBatch(const CliArguments& arguments, const char* program, const Console& console) {
@@ -46,13 +38,16 @@ int convertBatch(const CliArguments& arguments, const char* program, const Conso
     const int status = batch.run(findMuseDataFiles(arguments.inputs));
     if (!arguments.report)
         return status;
-    const Status written = page.write(renderer(program));
-    if (!written.ok()) {
-        console.error("the report is not written: " + written.problem().text());
+    const BatchReport::Outcome written =
+        page.write(findRenderer(program, outputDirectory), stdout, console.verbosity() == Verbosity::quiet);
+    if (!written.pictures.ok())
+        console.error(written.pictures.problem().text());
+    if (!written.page.ok()) {
+        console.error("the report is not written: " + written.page.problem().text());
         return kFailed;
     }
     std::printf("report: %s\n", printableText(pathText(outputDirectory / "index.html")).c_str());
-    return status;
+    return written.pictures.ok() ? status : kFailed;
 }
 
 } // namespace vostrel::cli

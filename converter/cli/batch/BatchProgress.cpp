@@ -47,10 +47,24 @@ BatchProgress::BatchProgress(std::FILE* stream, bool quiet)
 
 void BatchProgress::startFile(int number, int fileCount, const std::string& name) {
     fileCount_ = fileCount;
+    showProgress("[" + std::to_string(number) + "/" + std::to_string(fileCount_) + "] " +
+                 printableText(name));
+}
+
+void BatchProgress::startDrawing(int number, int fileCount, const std::string& name) {
+    showProgress("[" + std::to_string(number) + "/" + std::to_string(fileCount) + "] drawing " +
+                 printableText(name));
+}
+
+void BatchProgress::finishDrawing(int drawn, int notDrawn) {
+    clearProgress();
+    std::fprintf(stream_, "pictures: %d drawn, %d not drawn\n", drawn, notDrawn);
+    std::fflush(stream_);
+}
+
+void BatchProgress::showProgress(std::string line) {
     if (!terminal_)
         return;
-    std::string line =
-        "[" + std::to_string(number) + "/" + std::to_string(fileCount_) + "] " + printableText(name);
     if (static_cast<int>(line.size()) >= width_)
         line = line.substr(0, static_cast<std::size_t>(std::max(width_ - 4, 0))) + "...";
     // Back to the start of the line and the rest of it cleared.

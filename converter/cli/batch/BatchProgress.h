@@ -25,6 +25,11 @@ public:
     void startFile(int number, int fileCount, const std::string& name);
     // The outcome of one GUIDO file.
     void add(const BatchRow& row);
+    // The picture of the file counted from 1 of fileCount is being drawn: a progress line on a
+    // terminal ("[12/40] drawing sub/name.gmn"), nothing elsewhere.
+    void startDrawing(int number, int fileCount, const std::string& name);
+    // Ends the drawing's progress line and counts the pictures.
+    void finishDrawing(int drawn, int notDrawn);
     // Prints the summary.
     void finish(double seconds);
 
@@ -32,6 +37,7 @@ public:
 
 private:
     void countWarnings(const std::vector<std::string>& warnings);
+    void showProgress(std::string line);
     void clearProgress();
     void printSummary(double seconds);
 

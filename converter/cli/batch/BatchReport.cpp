@@ -1,12 +1,17 @@
 #include "BatchReport.h"
 
+#include "BatchProgress.h"
 #include "files/FileReplacement.h"
 #include "files/PathText.h"
+#include "files/TemporaryFile.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <map>
-#include <sstream>
+#include <regex>
 #include <utility>
 
 namespace vostrel::cli {
@@ -55,21 +60,39 @@ std::string relativeUrl(const fs::path& path, const fs::path& base) {
     return url;
 }
 
-// A command-line argument for the system's shell.
-std::string shellQuoted(const std::string& text) {
-#ifdef _WIN32
-    return "\"" + text + "\"";
-#else
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-#endif
+// The width of the thumbnails, in pixels: small enough that the page of a corpus stays small.
+constexpr int kThumbnailWidth = 240;
+
+// A path below the page's folder as the renderer is given it, relative to that folder (where the
+// renderer runs) and with "/" between folders, which the renderer reads on every system.
+std::string relativeText(const fs::path& path, const fs::path& base) {
+    return path.lexically_relative(base).lexically_normal().generic_u8string();
 }
 
-// The first page's picture that the renderer writes for a GUIDO file.
-fs::path pictureOf(const fs::path& gmn) {
-    return gmn.parent_path() / pathFromText(pathText(gmn.stem()) + "-1.svg");
+// A path the renderer printed (relative to the page's folder), in the form relativeText gives.
+std::string printedText(const fs::path& path) {
+    return path.lexically_normal().generic_u8string();
+}
+
+fs::path thumbnailOf(const fs::path& gmn) {
+    return gmn.parent_path() / pathFromText(pathText(gmn.stem()) + "-thumbnail.png");
+}
+
+fs::path pageOf(const fs::path& gmn, int page) {
+    return gmn.parent_path() / pathFromText(pathText(gmn.stem()) + "-" + std::to_string(page) + ".svg");
+}
+
+// The width and height of a PNG image from its header, or 0 0 when it cannot be read.
+std::pair<unsigned, unsigned> pngSize(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header))
+        return {0, 0};
+    const auto word = [&](int at) {
+        return (unsigned{header[at]} << 24) | (unsigned{header[at + 1]} << 16) |
+               (unsigned{header[at + 2]} << 8) | unsigned{header[at + 3]};
+    };
+    return {word(16), word(20)};
 }
 
 // The warnings counted by their text (the place left out).
@@ -88,27 +111,132 @@ void BatchReport::add(BatchRow row) {
     rows_.push_back(std::move(row));
 }
 
-void BatchReport::drawPictures(const std::string& renderer) {
-    std::string command = shellQuoted(renderer);
-    bool any = false;
-    for (const BatchRow& row : rows_) {
+Status BatchReport::drawPictures(const RendererCommand& renderer, std::FILE* stream, bool quiet) {
+    drawings_.assign(rows_.size(), Drawing{});
+    // The rows to draw, in order, and each one's place among them by its GUIDO file.
+    std::vector<std::size_t> drawn;
+    std::map<std::string, std::size_t> byFile;
+    std::string list;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
         std::error_code ignored;
-        // A picture of an earlier run must not stand for this run's file.
-        fs::remove(pictureOf(row.gmn), ignored);
-        if (row.ok) {
-            command += " " + shellQuoted(pathText(row.gmn));
-            any = true;
-        }
+        // Pictures of an earlier run must not stand for this run's file.
+        fs::remove(pageOf(rows_[i].gmn, 1), ignored);
+        fs::remove(thumbnailOf(rows_[i].gmn), ignored);
+        if (!rows_[i].ok)
+            continue;
+        const std::string name = relativeText(rows_[i].gmn, outputDirectory_);
+        byFile[name] = drawn.size();
+        drawn.push_back(i);
+        list += name + "\n";
     }
-    if (!any)
-        return;
-    command += " >" + shellQuoted(pathText(outputDirectory_ / kRendererLog)) + " 2>&1";
-    // The renderer's status says only whether every file was drawn; each row looks for its picture.
-    [[maybe_unused]] const int status = std::system(command.c_str());
+    if (drawn.empty())
+        return {};
+    if (!renderer.problem.empty())
+        return Status::failure("the pictures are not drawn: " + renderer.problem);
+    TemporaryFile listFile(TemporaryFile::Kind::beside, pathText(outputDirectory_ / "gmn2svg.list"));
+    if (!listFile.isOpen() || !listFile.write(list))
+        return Status::failure("the pictures are not drawn: cannot write the list of files to draw in " +
+                               pathText(outputDirectory_) + ": " +
+                               (listFile.isOpen() ? std::strerror(errno) : listFile.problem()));
+    RendererProcess process(renderer,
+                            {"--thumbnail", std::to_string(kThumbnailWidth), "--list",
+                             pathText(pathFromText(listFile.path()).filename())},
+                            outputDirectory_, outputDirectory_ / kRendererLog);
+    if (!process.started())
+        return Status::failure("the pictures are not drawn: cannot start the renderer " + renderer.program +
+                               ": " + process.problem());
+    BatchProgress progress(stream, quiet);
+    progress.startDrawing(1, static_cast<int>(drawn.size()), pathText(rows_[drawn.front()].gmn));
+    static const std::regex kPicture(R"((.*)-(thumbnail\.png|(\d+)\.svg))");
+    for (std::string line; process.readLine(line);) {
+        const fs::path picture = pathFromText(line);
+        std::smatch parts;
+        const std::string name = pathText(picture.filename());
+        if (!std::regex_match(name, parts, kPicture))
+            continue;
+        const auto found =
+            byFile.find(printedText(picture.parent_path() / pathFromText(parts[1].str() + ".gmn")));
+        if (found == byFile.end())
+            continue;
+        Drawing& drawing = drawings_[drawn[found->second]];
+        if (parts[3].matched) {
+            drawing.pageCount = std::max(drawing.pageCount, std::stoi(parts[3].str()));
+            continue;
+        }
+        drawing.thumbnail = true;
+        // The renderer names the pictures in the order of the files: this file is done.
+        if (found->second + 1 < drawn.size())
+            progress.startDrawing(static_cast<int>(found->second + 2), static_cast<int>(drawn.size()),
+                                  pathText(rows_[drawn[found->second + 1]].gmn));
+    }
+    const int status = process.wait();
+    readRendererLog();
+    int pictures = 0;
+    for (const std::size_t i : drawn)
+        pictures += drawings_[i].pageCount > 0 ? 1 : 0;
+    progress.finishDrawing(pictures, static_cast<int>(drawn.size()) - pictures);
+    // 0: every file drawn; 1: some not, each named in the log. Where the system cannot tell how it
+    // ended, the rows say what was drawn.
+    if (status != 0 && status != 1 && status != RendererProcess::kUnknownEnd)
+        return Status::failure(
+            "the renderer " + renderer.program + " ended abnormally (" +
+            (status < 0 ? std::string("killed by a signal") : "exit status " + std::to_string(status)) +
+            "); see " + pathText(outputDirectory_ / kRendererLog));
+    return {};
 }
 
-std::string BatchReport::rowHtml(const BatchRow& row) const {
-    std::string html = std::string("<tr class=\"") + (row.ok ? "ok" : "failed") + "\">\n<td>" +
+void BatchReport::readRendererLog() {
+    std::ifstream log(outputDirectory_ / kRendererLog);
+    std::map<std::string, std::size_t> byPrefix;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].ok)
+            byPrefix["gmn2svg: " + relativeText(rows_[i].gmn, outputDirectory_) + ":"] = i;
+    for (std::string line; std::getline(log, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t end = line.find(".gmn:");
+        if (end == std::string::npos)
+            continue;
+        const auto found = byPrefix.find(line.substr(0, end + 5));
+        if (found == byPrefix.end())
+            continue;
+        std::string& message = drawings_[found->second].message;
+        std::string text = line.substr(end + 5);
+        text.erase(0, text.find_first_not_of(' '));
+        message += (message.empty() ? "" : "; ") + text;
+    }
+}
+
+std::string BatchReport::pictureHtml(const BatchRow& row, const Drawing& drawing) const {
+    const std::string name = htmlText(pathText(row.gmn.filename()));
+    if (drawing.pageCount == 0)
+        return "no picture" + (drawing.message.empty() ? std::string() : ": " + htmlText(drawing.message)) +
+               " (see <a href=\"" + std::string(kRendererLog) + "\">" + kRendererLog + "</a>)";
+    std::string html;
+    const std::string first = relativeUrl(pageOf(row.gmn, 1), outputDirectory_);
+    if (drawing.thumbnail) {
+        const auto [width, height] = pngSize(thumbnailOf(row.gmn));
+        html += "<a href=\"" + first + "\"><img src=\"" +
+                relativeUrl(thumbnailOf(row.gmn), outputDirectory_) + "\" width=\"" + std::to_string(width) +
+                "\" height=\"" + std::to_string(height) + "\" loading=\"lazy\" alt=\"first page of " + name +
+                "\"></a>";
+    }
+    html += "<div>" + std::to_string(drawing.pageCount) + (drawing.pageCount == 1 ? " page:" : " pages:");
+    for (int page = 1; page <= drawing.pageCount; ++page)
+        html += " <a href=\"" + relativeUrl(pageOf(row.gmn, page), outputDirectory_) + "\">" +
+                std::to_string(page) + "</a>";
+    html += "</div>";
+    if (!drawing.message.empty())
+        html += "<div class=\"note\">" + htmlText(drawing.message) + "</div>";
+    return html;
+}
+
+const char* BatchReport::rowKind(const BatchRow& row, const Drawing& drawing) {
+    return !row.ok ? "failed" : drawing.pageCount == 0 ? "undrawn" : "ok";
+}
+
+std::string BatchReport::rowHtml(const BatchRow& row, const Drawing& drawing) const {
+    std::string html = std::string("<tr class=\"") + rowKind(row, drawing) + "\">\n<td>" +
                        htmlText(row.source) + "</td>\n<td>";
     std::error_code ignored;
     if (fs::is_regular_file(row.gmn, ignored))
@@ -125,38 +253,43 @@ std::string BatchReport::rowHtml(const BatchRow& row) const {
         html += "</ul>";
     }
     html += "</td>\n<td>";
-    if (fs::is_regular_file(pictureOf(row.gmn), ignored))
-        html += "<a href=\"" + relativeUrl(pictureOf(row.gmn), outputDirectory_) + "\"><img src=\"" +
-                relativeUrl(pictureOf(row.gmn), outputDirectory_) + "\" alt=\"first page of " +
-                htmlText(pathText(row.gmn.filename())) + "\"></a>";
-    else if (row.ok)
-        html += "no picture (see <a href=\"" + std::string(kRendererLog) + "\">" + kRendererLog + "</a>)";
+    if (row.ok)
+        html += pictureHtml(row, drawing);
     return html + "</td>\n</tr>\n";
 }
 
-Status BatchReport::write(const std::string& renderer) {
-    drawPictures(renderer);
+BatchReport::Outcome BatchReport::write(const RendererCommand& renderer, std::FILE* stream, bool quiet) {
+    const Status pictures = drawPictures(renderer, stream, quiet);
     int failed = 0;
-    for (const BatchRow& row : rows_)
-        failed += row.ok ? 0 : 1;
+    int undrawn = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        failed += rows_[i].ok ? 0 : 1;
+        undrawn += rows_[i].ok && drawings_[i].pageCount == 0 ? 1 : 0;
+    }
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>vostrel batch report</title>\n<style>\n"
         "body { font-family: sans-serif; margin: 1em; }\n"
         "table { border-collapse: collapse; }\n"
         "td, th { border: 1px solid #ccc; padding: 0.3em; vertical-align: top; text-align: left; }\n"
-        "tr.failed td:nth-child(3) { color: #b00; }\n"
-        "img { width: 24em; background: white; }\n"
+        "td { max-width: 22em; overflow-wrap: anywhere; }\n"
+        "tr.failed td:nth-child(3), tr.undrawn td:nth-child(5) { color: #b00; }\n"
+        "img { display: block; background: white; border: 1px solid #eee; }\n"
+        ".note { color: #666; font-size: smaller; max-width: 240px; }\n"
         "ul { margin: 0; padding-left: 1.2em; }\n"
         "</style>\n</head>\n<body>\n<h1>vostrel batch report</h1>\n<p>" +
         std::to_string(rows_.size()) + " GUIDO files, " + std::to_string(rows_.size() - failed) +
-        " written, " + std::to_string(failed) +
-        " failed.</p>\n<table>\n<thead><tr><th>input</th><th>GUIDO file and log</th><th>status</th>"
-        "<th>warnings</th><th>first page</th></tr></thead>\n<tbody>\n";
-    for (const BatchRow& row : rows_)
-        html += rowHtml(row);
+        " written, " + std::to_string(failed) + " failed; pictures of " +
+        std::to_string(rows_.size() - failed - undrawn) + ", " + std::to_string(undrawn) +
+        " not drawn. Failures first.</p>\n<table>\n<thead><tr><th>input</th><th>GUIDO file and log</th>"
+        "<th>status</th><th>warnings</th><th>first page</th></tr></thead>\n<tbody>\n";
+    // Failed conversions first, then the files that could not be drawn, then the others.
+    for (const std::string kind : {"failed", "undrawn", "ok"})
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rowKind(rows_[i], drawings_[i]) == kind)
+                html += rowHtml(rows_[i], drawings_[i]);
     html += "</tbody>\n</table>\n</body>\n</html>\n";
-    return replaceFile(outputDirectory_ / "index.html", html);
+    return {pictures, replaceFile(outputDirectory_ / "index.html", html)};
 }
 
 } // namespace vostrel::cli

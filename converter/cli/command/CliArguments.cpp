@@ -335,10 +335,12 @@ Batch mode: vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
   INPUT, an INPUT that does not exist, OUTDIR cannot be created).
   With --report, the run also writes the page OUTDIR/index.html, which opens in a browser from the
   file system: a row per GUIDO file (single files, parts and scores) with its status, its warnings
-  counted by message, links to the GUIDO file and its log, and a picture of its first page. The
-  pictures (NAME-1.svg beside NAME.gmn) are drawn by gmn2svg, taken from the program's own folder
-  or else from the PATH; its complaints go to OUTDIR/gmn2svg.log. A report that cannot be written
-  makes the exit status 1.
+  counted by message, links to the GUIDO file and its log, and a thumbnail of its first page that
+  links to its pages; failures first, with their reasons. The pictures (NAME-1.svg, ... and
+  NAME-thumbnail.png beside NAME.gmn) are drawn by gmn2svg, taken from the program's own folder
+  or else from the PATH (on Windows gmn2svg.mjs beside the program, run by node.exe); a line on a
+  terminal counts the files drawn, and its messages go to OUTDIR/gmn2svg.log. A report that cannot
+  be written, or a renderer that cannot be started or ends abnormally, makes the exit status 1.
 
 Score examples:
   vostrel --score sonata.gmn corelli-op1n01-01.msd

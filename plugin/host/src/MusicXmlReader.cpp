@@ -1,6 +1,8 @@
 #include "MusicXmlReader.h"
 
 #include "HostPitch.h"
+#include "MeasureFit.h"
+#include "VoiceLayers.h"
 
 #include <pugixml.hpp>
 
@@ -10,8 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
+#include <numeric>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace kelvane::host {
@@ -25,6 +28,13 @@ constexpr int mostKeyAccidentals = 12;
 constexpr int mostAlteration = 9;
 constexpr std::int64_t mostTransposition = 100;
 constexpr std::int64_t graceUnits = 512; // a grace note without a type is an eighth
+constexpr int firstNamedVoice = mostVoiceNumber + 1;
+// Positions are fractions of a whole note with a denominator of at most 2^26 (what the finest
+// divisions give): any two of them, and a position and a meter, add and compare without overflow.
+constexpr std::int64_t finestPosition = std::int64_t{1} << 26;
+// A measure gets a meter of its real length only in units of a 64th (or of its meter's beat): a
+// length of finer grain comes from rounded durations, and a meter of 1537/4096 helps no reader.
+constexpr std::int64_t mostRealMeterUnit = 64;
 constexpr std::int16_t minorKey = 0x100;
 
 // A fault in the document, with the element at fault.
@@ -140,19 +150,28 @@ using VoiceKey = std::pair<int, int>; // staff within the part, voice number
 struct EntryPlace {
     VoiceKey voice;
     std::size_t measure = 0;
+    std::size_t pieces = 1; // a note longer than the host holds is two tied entries
 };
 
 // What one part's reading keeps from measure to measure.
 struct PartReading {
+    pugi::xml_node node;
     std::string id;
-    std::int64_t divisions = 0;
+    std::int64_t divisions = 1; // MusicXML's default, for files that give none before a duration
     Transposition transposition;
     int staffCount = 1;
-    std::set<int> droppedStaves;
+    std::map<std::string, int> voiceNames; // voices not numbered 1 to 100, in the order they came
     std::map<VoiceKey, Layer> voices;
     std::map<VoiceKey, std::string> secondaryBeam; // the second beam level of the voice's last note
     std::optional<EntryPlace> last;
     Fraction lastStart;
+    // What follows a backup past the start of the measure, until the next backup: the entries'
+    // places (voice, index in the voice's measure) and how far before the start it begins.
+    struct EarlyStretch {
+        Fraction before;
+        std::vector<std::pair<VoiceKey, std::size_t>> entries;
+    };
+    std::optional<EarlyStretch> early;
 };
 
 // Meter and key that the parts give for one measure, and how far its content reaches.
@@ -160,52 +179,85 @@ struct MeasureFacts {
     std::optional<std::pair<int, int>> meter;
     std::optional<std::int16_t> keyCode;
     Fraction reach;
+    bool content = false; // a note, rest, forward or backup in some part
 };
 
 class MusicXmlReader {
 public:
     Score read(pugi::xml_node root) {
-        std::size_t partCount = 0;
         for (pugi::xml_node part : root.children("part")) {
-            if (++partCount > mostStaves) {
+            if (parts_.size() == mostStaves) {
                 refuse(part, "more than " + std::to_string(mostStaves) + " parts");
             }
             readPart(part);
         }
-        if (partCount == 0) {
+        if (parts_.empty()) {
             refuse(root, "the score has no <part>");
         }
-        if (staves_.size() * measures_.size() > mostStaffMeasures) {
-            refuse(root, std::to_string(staves_.size()) + " staves of " + std::to_string(measures_.size()) +
+        Score score = measuresOf();
+        std::size_t staffCount = 0;
+        for (const PartReading& part : parts_) {
+            staffCount += static_cast<std::size_t>(part.staffCount);
+        }
+        if (staffCount * score.measures.size() > mostStaffMeasures) {
+            refuse(root, std::to_string(staffCount) + " staves of " + std::to_string(score.measures.size()) +
                              " measures are more than the " + std::to_string(mostStaffMeasures) +
                              " staff measures a score may have");
         }
-        return scoreOf();
+        for (PartReading& part : parts_) {
+            addStaves(part, score);
+        }
+        if (firstSoundingNote_ && !holdsANote(score)) {
+            refuse(firstSoundingNote_, "none of the score's notes is one the host can hold (" +
+                                           leftOutSummary() + "); nothing to export");
+        }
+        return score;
     }
 
-    // The lines to show about what was left out.
+    // The lines to show about what was left out or changed.
     std::vector<std::string> warnings(const std::string& name) const {
         std::vector<std::string> lines;
-        for (const std::string& line : voiceWarnings_) {
-            lines.push_back(name + ": " + line);
-        }
         if (!dropped_.empty()) {
-            std::string line = name + ": left out what the plug-in cannot write (how many):";
-            const char* separator = " ";
-            for (const auto& [what, count] : dropped_) {
-                line += separator + what + " " + std::to_string(count);
-                separator = ", ";
-            }
-            lines.push_back(line);
+            lines.push_back(name +
+                            ": left out what the plug-in cannot write (how many): " + leftOutSummary());
+        }
+        if (!changed_.empty()) {
+            lines.push_back(
+                name + ": changed what the host cannot hold as written (how many): " + summary(changed_));
         }
         return lines;
     }
 
 private:
-    void drop(const std::string& what) { ++dropped_[what]; }
+    void drop(const std::string& what, long count = 1) { dropped_[what] += count; }
+    void change(const std::string& what, long count = 1) { changed_[what] += count; }
+
+    static std::string summary(const std::map<std::string, long>& counts) {
+        std::string line;
+        for (const auto& [what, count] : counts) {
+            line += (line.empty() ? "" : ", ") + what + " " + std::to_string(count);
+        }
+        return line;
+    }
+    std::string leftOutSummary() const { return summary(dropped_); }
+
+    static bool holdsANote(const Score& score) {
+        for (const Staff& staff : score.staves) {
+            for (const Layer& layer : staff.layers) {
+                for (const std::vector<Entry>& entries : layer) {
+                    if (std::any_of(entries.begin(), entries.end(),
+                                    [](const Entry& entry) { return !entry.notes.empty(); })) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
 
     void readPart(pugi::xml_node partNode) {
-        PartReading part;
+        PartReading& part = parts_.emplace_back();
+        part.node = partNode;
         part.id = partNode.attribute("id").value();
         std::size_t index = 0;
         for (pugi::xml_node measure : partNode.children("measure")) {
@@ -217,27 +269,32 @@ private:
             }
             readMeasure(measure, index++, part);
         }
-        addStaves(part, partNode);
     }
 
     void readMeasure(pugi::xml_node measure, std::size_t index, PartReading& part) {
         Fraction cursor;
         Fraction reach;
+        MeasureFacts& facts = measures_[index];
         part.last.reset(); // a chord does not reach back into the measure before
         for (pugi::xml_node child : measure.children()) {
             const std::string_view name = child.name();
             if (name == "attributes") {
-                readAttributes(child, measures_[index], part);
+                readAttributes(child, facts, part);
             } else if (name == "note") {
                 readNote(child, index, part, cursor);
+                facts.content = true;
             } else if (name == "backup") {
-                const Fraction back = lengthOf(child, part);
-                cursor = moved(cursor, Fraction{-back.numerator, back.denominator}, child);
-                if (cursor.numerator < 0) {
-                    refuse(child, "<backup> goes back past the start of the measure");
+                const Fraction back = lengthOf(child, part, "backups");
+                placeEarlyStretch(part, index, reach);
+                if (isBefore(cursor, back)) {
+                    part.early = PartReading::EarlyStretch{
+                        *sum(back, Fraction{-cursor.numerator, cursor.denominator}), {}};
                 }
+                cursor = moved(cursor, Fraction{-back.numerator, back.denominator}, child);
+                facts.content = true;
             } else if (name == "forward") {
-                cursor = moved(cursor, lengthOf(child, part), child);
+                cursor = moved(cursor, lengthOf(child, part, "forwards"), child);
+                facts.content = true;
             } else if (name == "direction") {
                 countDirection(child);
             } else if (name == "barline") {
@@ -249,32 +306,92 @@ private:
             }
             reach = isBefore(reach, cursor) ? cursor : reach;
         }
-        if (isBefore(measures_[index].reach, reach)) {
-            measures_[index].reach = reach;
+        placeEarlyStretch(part, index, reach);
+        if (isBefore(facts.reach, reach)) {
+            facts.reach = reach;
+        }
+    }
+
+    // A backup past the start of the measure comes from a damaged file. Where the notes that follow
+    // it all reach into the measure, they keep their places counted from there (so that they end
+    // with the measure as its writer meant) and what lies before the start is cut off; where notes
+    // would be lost, the stretch begins at the start of the measure instead.
+    void placeEarlyStretch(PartReading& part, std::size_t measure, Fraction& reach) {
+        if (!part.early) {
+            return;
+        }
+        const PartReading::EarlyStretch early = std::move(*part.early);
+        part.early.reset();
+        const auto entryAt = [&](const std::pair<VoiceKey, std::size_t>& place) -> Entry& {
+            return part.voices[place.first][measure][place.second];
+        };
+        const bool losesNotes =
+            std::any_of(early.entries.begin(), early.entries.end(), [&](const auto& place) {
+                const Entry& entry = entryAt(place);
+                return !entry.notes.empty() && !entry.grace &&
+                       !isBefore(Fraction{}, *sum(entry.start, entry.played));
+            });
+        if (losesNotes) {
+            change("backups past the start of their measure (stopped there)");
+            for (const auto& place : early.entries) {
+                Entry& entry = entryAt(place);
+                entry.start = *sum(entry.start, early.before);
+                const Fraction end = *sum(entry.start, entry.played);
+                reach = isBefore(reach, end) ? end : reach;
+            }
+            return;
+        }
+        change("backups past the start of their measure (what they reach before it cut off)");
+        // Entries are taken out from the last, so that the places of the others stay right.
+        for (auto place = early.entries.rbegin(); place != early.entries.rend(); ++place) {
+            Entry& entry = entryAt(*place);
+            if (!isBefore(entry.start, Fraction{})) {
+                continue;
+            }
+            const Fraction end = *sum(entry.start, entry.played);
+            if (isBefore(Fraction{}, end)) {
+                entry.played = end;
+                entry.start = Fraction{};
+                continue;
+            }
+            std::vector<Entry>& entries = part.voices[place->first][measure];
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(place->second));
+            part.last.reset();
         }
     }
 
     // cursor moved by length; it stays within the measure lengths the host holds.
     static Fraction moved(Fraction cursor, Fraction length, pugi::xml_node node) {
         const std::optional<Fraction> to = sum(cursor, length);
-        if (!to) {
-            refuse(node, "the lengths of this measure cannot be added exactly");
+        if (!to || to->denominator > finestPosition) {
+            refuse(node,
+                   "the lengths of this measure cannot be added exactly (their divisions are too fine)");
         }
-        if (to->numerator > longestMeasureWholes * to->denominator) {
+        if (isBefore(Fraction{longestMeasureWholes, 1}, *to) ||
+            isBefore(*to, Fraction{-longestMeasureWholes, 1})) {
             refuse(node, "reaches more than " + std::to_string(longestMeasureWholes) +
-                             " whole notes into the measure");
+                             " whole notes from the start of the measure");
         }
         return *to;
     }
 
-    // The <duration> of a note, backup or forward in whole notes.
-    static Fraction lengthOf(pugi::xml_node node, const PartReading& part) {
+    // The <duration> of a note, backup or forward in whole notes; one of 0 or less (which a damaged
+    // file can hold) is 0, counted under what.
+    Fraction lengthOf(pugi::xml_node node, const PartReading& part, const char* what) {
         const pugi::xml_node duration = requiredChild(node, "duration");
-        if (part.divisions == 0) {
-            refuse(duration, "a duration before any <divisions>");
-        }
         const std::int64_t most = longestMeasureWholes * 4 * part.divisions;
-        return reduced(numberIn(duration, 1, most, "duration"), 4 * part.divisions);
+        const std::int64_t value = numberIn(duration, -most, most, "duration");
+        if (value <= 0) {
+            change(std::string(what) + " of no length or less (taken as none)");
+            return Fraction{};
+        }
+        const Fraction length = reduced(value, 4 * part.divisions);
+        if (isBefore(length, Fraction{1, unitsPerWhole}) && std::string_view(node.name()) == "note") {
+            refuse(duration, "duration " + std::to_string(value) + " at " + std::to_string(part.divisions) +
+                                 " divisions to a quarter is shorter than 1/4096 of a whole note, "
+                                 "the shortest length the host holds");
+        }
+        return length;
     }
 
     void readAttributes(pugi::xml_node attributes, MeasureFacts& facts, PartReading& part) {
@@ -284,12 +401,6 @@ private:
         if (const pugi::xml_node staves = attributes.child("staves")) {
             part.staffCount =
                 std::max(part.staffCount, static_cast<int>(numberIn(staves, 1, mostStaves, "staves")));
-        }
-        for (pugi::xml_node clef : attributes.children("clef")) {
-            const std::string sign = trimmed(clef.child_value("sign"));
-            if (sign == "percussion" || sign == "TAB") {
-                part.droppedStaves.insert(clef.attribute("number").as_int(1));
-            }
         }
         if (const pugi::xml_node transpose = attributes.child("transpose")) {
             const auto shift = [&](const char* name) {
@@ -321,10 +432,11 @@ private:
             return;
         }
         const std::int64_t written = numberIn(fifthsNode, -mostKeyAccidentals, mostKeyAccidentals, "fifths");
-        const int fifths = static_cast<int>(written) + fifthsShift(part.transposition);
+        int fifths = static_cast<int>(written) + fifthsShift(part.transposition);
         if (std::abs(fifths) > mostKeyAccidentals) {
-            refuse(fifthsNode, "the transposed key has " + std::to_string(std::abs(fifths)) +
-                                   " accidentals, more than the host's 12");
+            // Twelve fifths make a diminished second: the key of 13 sharps sounds as the key of one.
+            fifths -= fifths > 0 ? 12 : -12;
+            change("keys of more than 12 accidentals (as the key they sound as)");
         }
         const bool minor = trimmed(key.child_value("mode")) == "minor";
         const auto code = static_cast<std::int16_t>((fifths & 0xFF) | (minor ? minorKey : 0));
@@ -384,9 +496,13 @@ private:
     }
 
     void readNote(pugi::xml_node note, std::size_t measure, PartReading& part, Fraction& cursor) {
-        const bool grace = note.child("grace");
         const bool chord = note.child("chord") && part.last;
-        const Fraction played = grace ? Fraction{0, 1} : lengthOf(note, part);
+        bool grace = note.child("grace");
+        const Fraction played = grace ? Fraction{0, 1} : lengthOf(note, part, "notes");
+        if (!grace && played.numerator == 0) {
+            // A note of no length takes no time, as a grace note does.
+            grace = true;
+        }
         const Fraction start = chord ? part.lastStart : cursor;
         if (!note.child("chord")) {
             part.lastStart = cursor;
@@ -394,16 +510,17 @@ private:
         }
         countNotations(note);
         const int staff = staffOf(note, part);
-        const VoiceKey voice(staff, voiceOf(note));
-        const bool unpitched = note.child("unpitched");
-        if (note.child("cue") || unpitched || part.droppedStaves.count(staff) != 0) {
-            drop(note.child("cue") ? "cue notes"
-                 : unpitched       ? "unpitched notes"
-                                   : "notes on percussion or tab staves");
+        const VoiceKey voice(staff, voiceOf(note, part));
+        const pugi::xml_node pitch = note.child("pitch");
+        const bool cue = note.child("cue");
+        if (!firstSoundingNote_ && !cue && (pitch || note.child("unpitched"))) {
+            firstSoundingNote_ = note;
+        }
+        if (cue || note.child("unpitched")) {
+            drop(cue ? "cue notes" : "unpitched notes");
             part.last.reset();
             return;
         }
-        const pugi::xml_node pitch = note.child("pitch");
         if (!pitch && !note.child("rest")) {
             refuse(note, "a note without <pitch>, <unpitched> or <rest>");
         }
@@ -425,12 +542,51 @@ private:
         if (layer.size() <= measure) {
             layer.resize(measure + 1);
         }
-        layer[measure].push_back(std::move(entry));
-        part.last = EntryPlace{voice, measure};
+        std::vector<Entry>& entries = layer[measure];
+        const std::size_t pieces = addEntry(std::move(entry), entries);
+        part.last = EntryPlace{voice, measure, pieces};
+        if (part.early) {
+            for (std::size_t piece = entries.size() - pieces; piece < entries.size(); ++piece) {
+                part.early->entries.emplace_back(voice, piece);
+            }
+        }
+    }
+
+    // Adds entry to entries; a note longer than the host's notated durations (a maxima) becomes two
+    // tied halves. Returns how many entries it became.
+    std::size_t addEntry(Entry entry, std::vector<Entry>& entries) {
+        if (entry.duration.numerator * (unitsPerWhole / entry.duration.denominator) <= longestNotatedUnits) {
+            entries.push_back(std::move(entry));
+            return 1;
+        }
+        change("notes longer than the host holds (as two tied halves)");
+        entry.duration = reduced(entry.duration.numerator, 2 * entry.duration.denominator);
+        entry.played = reduced(entry.played.numerator, 2 * entry.played.denominator);
+        Entry second = entry;
+        second.start = *sum(entry.start, entry.played);
+        second.lyric.reset();
+        second.beamStart = false;
+        second.beamBreak = false;
+        for (std::size_t index = 0; index < entry.notes.size(); ++index) {
+            std::tie(entry.notes[index], second.notes[index]) = tiedHalves(entry.notes[index]);
+        }
+        entries.push_back(std::move(entry));
+        entries.push_back(std::move(second));
+        return 2;
+    }
+
+    // The two halves of a note split in two: the first ties into the second, which keeps the
+    // note's own tie onwards.
+    static std::pair<Note, Note> tiedHalves(Note note) {
+        Note second = note;
+        second.tieEnd = true;
+        note.tieStart = true;
+        return {note, second};
     }
 
     void joinChord(pugi::xml_node note, pugi::xml_node pitch, PartReading& part) {
-        Entry& entry = part.voices[part.last->voice][part.last->measure].back();
+        std::vector<Entry>& entries = part.voices[part.last->voice][part.last->measure];
+        Entry& entry = entries[entries.size() - part.last->pieces];
         if (!pitch || entry.notes.empty()) {
             return;
         }
@@ -438,7 +594,14 @@ private:
             drop("chord notes beyond the twelfth");
             return;
         }
-        entry.notes.push_back(noteOf(note, pitch, part));
+        const Note added = noteOf(note, pitch, part);
+        if (part.last->pieces == 2) {
+            const auto [first, second] = tiedHalves(added);
+            entry.notes.push_back(first);
+            entries.back().notes.push_back(second);
+        } else {
+            entry.notes.push_back(added);
+        }
         if (!entry.lyric) {
             entry.lyric = lyricOf(note);
         }
@@ -449,9 +612,23 @@ private:
         return staff ? static_cast<int>(numberIn(staff, 1, part.staffCount, "staff")) : 1;
     }
 
-    static int voiceOf(pugi::xml_node note) {
+    // The voice's order number: its number when it is one from 1 to 100, else (a voice named "X",
+    // say) a number above those, in the order the names first came.
+    static int voiceOf(pugi::xml_node note, PartReading& part) {
         const pugi::xml_node voice = note.child("voice");
-        return voice ? static_cast<int>(numberIn(voice, 1, mostVoiceNumber, "voice")) : 1;
+        if (!voice) {
+            return 1;
+        }
+        const std::string name = trimmed(voice.child_value());
+        int number = 0;
+        const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+        if (error == std::errc() && stop == name.data() + name.size() && number >= 1 &&
+            number <= mostVoiceNumber) {
+            return number;
+        }
+        const auto named =
+            part.voiceNames.emplace(name, firstNamedVoice + static_cast<int>(part.voiceNames.size()));
+        return named.first->second;
     }
 
     Note noteOf(pugi::xml_node note, pugi::xml_node pitch, const PartReading& part) {
@@ -470,7 +647,8 @@ private:
             if (text.empty() || *end != '\0' || !(std::abs(value) <= mostAlteration)) {
                 refuse(alter, "alter " + inQuotes(text) + " is not a number of semitones from -9 to 9");
             }
-            alteration = static_cast<int>(std::lround(value));
+            // A quarter tone goes to the even neighbour (half a sharp is natural, one and a half two).
+            alteration = static_cast<int>(std::nearbyint(value));
             if (value != alteration) {
                 drop("microtonal alterations");
             }
@@ -535,9 +713,9 @@ private:
                                  (static_cast<double>(played.denominator) * normal);
             units = std::max<std::int64_t>(1, std::llround(exact));
         }
-        if (units > longestNotatedUnits) {
+        if (units > 2 * longestNotatedUnits) {
             refuse(type ? type : note,
-                   "the notated duration is 8 whole notes or longer, more than the host holds");
+                   "the notated duration is 16 whole notes or longer, more than the host holds");
         }
         return reduced(units, unitsPerWhole);
     }
@@ -646,36 +824,191 @@ private:
         }
     }
 
-    // The part's staves, each with its voices in the order of their numbers as layers 0 to 3.
-    void addStaves(PartReading& part, pugi::xml_node partNode) {
+    // The part's staves, each with its voices in the host's four layers, fitted measure by measure
+    // into the measures' lengths.
+    void addStaves(PartReading& part, Score& score) {
         for (int staffNumber = 1; staffNumber <= part.staffCount; ++staffNumber) {
-            if (part.droppedStaves.count(staffNumber) != 0) {
-                drop("percussion or tab staves");
-                continue;
+            if (score.staves.size() == mostStaves) {
+                refuse(part.node, "more than " + std::to_string(mostStaves) + " staves");
             }
-            if (staves_.size() == mostStaves) {
-                refuse(partNode, "more than " + std::to_string(mostStaves) + " staves");
-            }
-            Staff& staff = staves_.emplace_back();
-            std::size_t layer = 0;
-            std::string extra;
-            for (auto& [key, entries] : part.voices) {
-                if (key.first != staffNumber) {
-                    continue;
+            std::map<int, Layer> voices;
+            for (auto& [key, layer] : part.voices) {
+                if (key.first == staffNumber) {
+                    voices[key.second] = keptMeasures(std::move(layer));
+                    endBeforeTheNext(voices[key.second]);
                 }
-                if (layer == staff.layers.size()) {
-                    extra += (extra.empty() ? "" : ", ") + std::to_string(key.second);
-                    continue;
-                }
-                orderLayer(entries, partNode);
-                staff.layers[layer++] = std::move(entries);
             }
-            if (!extra.empty()) {
-                voiceWarnings_.push_back(
-                    "warning: part " + inQuotes(part.id) + ", staff " + std::to_string(staffNumber) +
-                    " has more than four voices; the host keeps four, voices " + extra + " are left out");
+            long leftOutNotes = 0;
+            Staff& staff = score.staves.emplace_back();
+            staff.layers = assignLayers(voices, score.measures.size(), leftOutNotes);
+            if (leftOutNotes > 0) {
+                drop("notes of a fifth voice sounding with four others", leftOutNotes);
+            }
+            for (Layer& layer : staff.layers) {
+                orderLayer(layer, part.node);
+                fitLayer(layer);
+                keepJoinedTies(layer);
+                defineTuplets(layer);
             }
         }
+        part.voices.clear();
+        countFit();
+    }
+
+    // A voice's measures as the host keeps them: only the measures that hold anything.
+    Layer keptMeasures(Layer layer) const {
+        Layer kept(lengths_.size());
+        for (std::size_t measure = 0; measure < layer.size(); ++measure) {
+            if (const std::optional<std::size_t> index = measureIndex_[measure]) {
+                kept[*index] = std::move(layer[measure]);
+            }
+        }
+        return kept;
+    }
+
+    // A voice is one line of notes: a note that a later one of the voice begins under (an exporter
+    // puts the next note back a little to make up for lengths it rounded) ends where that one
+    // begins, so that the plug-in writes the voice in one sequence.
+    void endBeforeTheNext(Layer& voice) {
+        for (std::vector<Entry>& entries : voice) {
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const Entry& a, const Entry& b) { return isBefore(a.start, b.start); });
+            Entry* previous = nullptr;
+            for (Entry& entry : entries) {
+                if (entry.grace) {
+                    continue;
+                }
+                if (previous != nullptr && isBefore(previous->start, entry.start) &&
+                    isBefore(entry.start, *sum(previous->start, previous->played))) {
+                    previous->played =
+                        *sum(entry.start, Fraction{-previous->start.numerator, previous->start.denominator});
+                    change("notes that the next note of their voice begins under (ended there)");
+                }
+                previous = &entry;
+            }
+        }
+    }
+
+    // Every measure of a layer that holds anything fitted into its measure's length, an overfull
+    // measure filled up to where its content reaches.
+    void fitLayer(Layer& layer) {
+        const bool sounds = std::any_of(layer.begin(), layer.end(),
+                                        [](const std::vector<Entry>& entries) { return !entries.empty(); });
+        if (!sounds) {
+            return;
+        }
+        layer.resize(lengths_.size());
+        for (std::size_t measure = 0; measure < layer.size(); ++measure) {
+            fitMeasure(layer[measure], lengths_[measure], ends_[measure], fitCounts_);
+        }
+    }
+
+    void countFit() {
+        const std::pair<const char*, long*> leftOut = {"notes and rests beyond the end of their measure",
+                                                       &fitCounts_.leftOut};
+        const std::pair<const char*, long*> changed[] = {
+            {"notes cut at the end of their measure", &fitCounts_.cut},
+            {"rests in gaps that host units hold only rounded", &fitCounts_.restsAdded},
+            {"gaps that host units hold only rounded", &fitCounts_.gapsRounded}};
+        if (*leftOut.second > 0) {
+            drop(leftOut.first, *leftOut.second);
+        }
+        for (const auto& [what, count] : changed) {
+            if (*count > 0) {
+                change(what, *count);
+            }
+        }
+        fitCounts_ = MeasureFitCounts();
+    }
+
+    // The tuplets of a layer as the host keeps them: each run of entries of one measure that follow
+    // one another and are played at one ratio to their notated lengths (2/3 in a triplet) is a
+    // tuplet, defined at its first entry. The ratio comes from the lengths the file gives, which
+    // place the notes, not from its tuplet marks, which some files get wrong.
+    void defineTuplets(Layer& layer) {
+        for (std::vector<Entry>& entries : layer) {
+            Entry* first = nullptr;
+            Fraction firstRatio;
+            Fraction end;
+            for (Entry& entry : entries) {
+                if (entry.grace) {
+                    continue;
+                }
+                const Fraction ratio = reduced(entry.played.numerator * entry.duration.denominator,
+                                               entry.played.denominator * entry.duration.numerator);
+                const bool joins = first != nullptr && ratio.numerator == firstRatio.numerator &&
+                                   ratio.denominator == firstRatio.denominator &&
+                                   !isBefore(entry.start, end) && !isBefore(end, entry.start);
+                if (joins) {
+                    first->tuplet->span = *sum(first->tuplet->span, entry.duration);
+                } else if (ratio.numerator == ratio.denominator) {
+                    first = nullptr;
+                } else if (ratio.numerator > mostTupletNotes || ratio.denominator > mostTupletNotes) {
+                    first = nullptr;
+                    change("tuplet lengths the host holds only rounded");
+                } else {
+                    first = &entry;
+                    firstRatio = ratio;
+                    entry.tuplet = Tuplet{static_cast<int>(ratio.denominator),
+                                          static_cast<int>(ratio.numerator), entry.duration};
+                }
+                end = *sum(entry.start, entry.played);
+            }
+        }
+    }
+
+    // A tie joins a note to the same pitch in the entry that follows it in its layer, where the
+    // plug-in writes both in one sequence; a tie that reaches no such note (never ended in the file,
+    // or tied into another voice) is not written, since the GUIDO engine would tie the note to a
+    // later one of that pitch.
+    void keepJoinedTies(Layer& layer) {
+        Entry* previous = nullptr;
+        Fraction previousEnd;
+        for (std::size_t measure = 0; measure < layer.size(); ++measure) {
+            for (Entry& entry : layer[measure]) {
+                if (entry.grace) {
+                    continue;
+                }
+                const bool follows = previous != nullptr && !isBefore(previousEnd, entry.start) &&
+                                     !isBefore(entry.start, previousEnd);
+                for (Note& note : entry.notes) {
+                    if (note.tieEnd && !(follows && tiesInto(*previous, note, &Note::tieStart))) {
+                        note.tieEnd = false;
+                        change("ties that join no note of their voice (not written)");
+                    }
+                }
+                if (previous != nullptr) {
+                    for (Note& note : previous->notes) {
+                        if (note.tieStart && !(follows && tiesInto(entry, note, &Note::tieEnd))) {
+                            note.tieStart = false;
+                            change("ties that join no note of their voice (not written)");
+                        }
+                    }
+                }
+                previous = &entry;
+                previousEnd = *sum(entry.start, entry.played);
+            }
+            // The next measure's first entry follows the last one of this measure only where that
+            // one reaches the bar line.
+            const bool reachesBar = previous != nullptr && !isBefore(previousEnd, ends_[measure]);
+            previousEnd = reachesBar ? Fraction{} : Fraction{-1, 1};
+        }
+        if (previous != nullptr) {
+            for (Note& note : previous->notes) {
+                if (note.tieStart) {
+                    note.tieStart = false;
+                    change("ties that join no note of their voice (not written)");
+                }
+            }
+        }
+    }
+
+    // Whether entry has a note of note's sounding pitch whose tie flag (tieStart or tieEnd) is set.
+    static bool tiesInto(const Entry& entry, const Note& note, bool Note::*flag) {
+        const int pitch = keyNumber(note.pitch.diatonic, note.pitch.alteration);
+        return std::any_of(entry.notes.begin(), entry.notes.end(), [&](const Note& other) {
+            return other.*flag && keyNumber(other.pitch.diatonic, other.pitch.alteration) == pitch;
+        });
     }
 
     // Entries of a layer's measure in time order, grace notes before the note they lead to.
@@ -690,38 +1023,68 @@ private:
         }
     }
 
-    // The measures with meter and key; a measure whose content is shorter than its meter (an upbeat)
-    // gets a meter of its real length.
-    Score scoreOf() {
+    // The measures with meter and key; a measure that holds nothing in any part (written by some
+    // programs only to show a meter) is left out, its meter and key go on to the next. A measure
+    // whose content is shorter than its meter (an upbeat, a split bar) gets a meter of its real length
+    // where host units can give it; one whose content is longer keeps its meter, and all its layers go
+    // on to where the content reaches where the plug-in can write that rest exactly (the content is
+    // cut at the meter's end elsewhere).
+    Score measuresOf() {
         Score score;
         std::optional<std::pair<int, int>> meter;
         std::int16_t keyCode = 0;
         for (const MeasureFacts& facts : measures_) {
             meter = facts.meter ? facts.meter : meter;
             keyCode = facts.keyCode.value_or(keyCode);
+            if (!facts.content) {
+                measureIndex_.emplace_back();
+                continue;
+            }
             const std::pair<int, int> written = meter.value_or(std::pair<int, int>(4, 4));
-            const std::pair<int, int> real = realMeter(facts.reach, written, !meter);
+            const Fraction writtenLength = reduced(written.first, written.second);
+            const std::pair<int, int> real =
+                isBefore(writtenLength, facts.reach) && meter ? written : realMeter(facts.reach, written);
+            const Fraction length = reduced(real.first, real.second);
+            const bool overfull =
+                isBefore(length, facts.reach) &&
+                exactRest(length, *sum(facts.reach, Fraction{-length.numerator, length.denominator}));
+            measureIndex_.push_back(score.measures.size());
             score.measures.push_back(Measure{real.first, real.second, keyCode});
+            lengths_.push_back(length);
+            ends_.push_back(overfull ? facts.reach : length);
         }
-        score.staves = std::move(staves_);
+        if (score.measures.size() < measures_.size()) {
+            change("measures without content (left out)",
+                   static_cast<long>(measures_.size() - score.measures.size()));
+        }
         return score;
     }
 
-    static std::pair<int, int> realMeter(Fraction reach, std::pair<int, int> written, bool unwritten) {
-        const Fraction length{written.first, written.second};
-        const bool shorter = reach.numerator > 0 && isBefore(reach, length);
+    static std::pair<int, int> realMeter(Fraction reach, std::pair<int, int> written) {
         const std::int64_t unit = std::max<std::int64_t>(reach.denominator, written.second);
-        if (!(shorter || (unwritten && reach.numerator > 0)) || !isPowerOfTwo(reach.denominator) ||
-            unit > unitsPerWhole || reach.numerator * (unit / reach.denominator) > mostBeats) {
+        if (reach.numerator <= 0 || !isPowerOfTwo(reach.denominator) ||
+            unit > std::max<std::int64_t>(written.second, mostRealMeterUnit) ||
+            reach.numerator * (unit / reach.denominator) > mostBeats) {
             return written;
         }
-        return {static_cast<int>(reach.numerator * (unit / reach.denominator)), static_cast<int>(unit)};
+        const auto beats = static_cast<int>(reach.numerator * (unit / reach.denominator));
+        // The written meter where it is the real length, as 2/2 and not 4/4.
+        if (beats * written.second == written.first * unit) {
+            return written;
+        }
+        return {beats, static_cast<int>(unit)};
     }
 
     std::vector<MeasureFacts> measures_;
-    std::vector<Staff> staves_;
+    std::vector<std::optional<std::size_t>>
+        measureIndex_;              // each measure's place in the host, none when left out
+    std::vector<Fraction> lengths_; // the length of each measure the host keeps, as its meter gives it
+    std::vector<Fraction> ends_;    // where its layers end: the meter's end, or beyond for an overfull one
+    std::vector<PartReading> parts_;
+    MeasureFitCounts fitCounts_;
+    pugi::xml_node firstSoundingNote_;
     std::map<std::string, long> dropped_;
-    std::vector<std::string> voiceWarnings_;
+    std::map<std::string, long> changed_;
 };
 
 } // namespace

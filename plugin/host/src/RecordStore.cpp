@@ -25,6 +25,8 @@ std::size_t keySize(std::uint32_t tag) {
     case FINALE_TAG_LYRIC_SECOND:
     case FINALE_TAG_LYRIC_THIRD:
         return FINALE_LYRIC_KEY_SIZE;
+    case FINALE_TAG_TUPLET:
+        return FINALE_TUPLET_KEY_SIZE;
     default:
         return 0;
     }

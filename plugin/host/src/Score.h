@@ -37,6 +37,7 @@ constexpr std::int64_t unitsPerWhole = 4096;
 constexpr std::int64_t longestNotatedUnits = 0x7FFF;
 constexpr std::int64_t longestMeasureWholes = 1024;
 constexpr int highestKeyNumber = 127;
+constexpr std::int64_t mostTupletNotes = 0x7FFF;
 
 // A sounding pitch: diatonic step counted from c1 (0 = c1, 7 = c2, -1 = b0) and its accidentals in
 // semitones (sharps positive).
@@ -59,6 +60,14 @@ struct Lyric {
     LyricKind kind = LyricKind::verse;
 };
 
+// A tuplet as the host keeps it at the entry where it begins: the entries from there whose notated
+// durations add up to span (whole notes) sound actual notes in the time of normal ones.
+struct Tuplet {
+    int actual = 1;
+    int normal = 1;
+    Fraction span;
+};
+
 // One note, chord or rest of a layer in one measure, in musical terms.
 struct Entry {
     std::vector<Note> notes; // empty for a rest
@@ -69,6 +78,7 @@ struct Entry {
     bool beamStart = false;
     bool beamBreak = false; // a secondary beam break: a sub-group of the beam group begins here
     std::optional<Lyric> lyric;
+    std::optional<Tuplet> tuplet; // the tuplet that begins at this entry
 };
 
 // Meter and key of one measure, for every staff.

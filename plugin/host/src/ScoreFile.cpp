@@ -239,6 +239,10 @@ Entry entryAt(const Json& value, const Pointer& place, Fraction& cursor) {
                    : value.contains("played")
                        ? positiveFractionAt(value["played"], place / "played", "played duration")
                        : entry.duration;
+    if (!entry.grace && isBefore(entry.played, Fraction{1, unitsPerWhole})) {
+        // Host units would round it to nothing, which makes it a grace note.
+        fail(place / "played", "a played duration must be at least 1/4096 of a whole note");
+    }
     entry.start =
         value.contains("position") ? fractionAt(value["position"], place / "position", "position") : cursor;
     const Fraction end = add(entry.start, entry.played, place);

@@ -10,10 +10,31 @@ namespace {
 
 constexpr std::int32_t syllablesPerBlock = 0x7FFF;
 
-// Whole notes in host units, rounded to the nearest unit (tuplets do not divide evenly).
+// Whole notes in host units, rounded to the nearest unit, half a unit up (tuplets do not divide
+// evenly). Computed by long division, so that no product of a file's numbers can overflow; the
+// readers keep lengths and positions within 1024 whole notes.
 std::int32_t units(const Fraction& length) {
-    const std::int64_t twice = 2 * FINALE_UNITS_PER_WHOLE * length.numerator;
-    return static_cast<std::int32_t>((twice + length.denominator) / (2 * length.denominator));
+    std::int64_t whole = length.numerator / length.denominator;
+    std::int64_t rest = length.numerator % length.denominator;
+    if (rest < 0) {
+        rest += length.denominator;
+        --whole;
+    }
+    // halves = floor(rest / denominator * 2 * 4096), one bit at a time: rest < denominator < 2^63,
+    // so twice the remainder fits into 64 unsigned bits.
+    const auto denominator = static_cast<std::uint64_t>(length.denominator);
+    auto remainder = static_cast<std::uint64_t>(rest);
+    std::uint64_t halves = 0;
+    for (std::int64_t bit = 1; bit < 2 * FINALE_UNITS_PER_WHOLE; bit *= 2) {
+        remainder *= 2;
+        halves *= 2;
+        if (remainder >= denominator) {
+            remainder -= denominator;
+            ++halves;
+        }
+    }
+    return static_cast<std::int32_t>(whole * FINALE_UNITS_PER_WHOLE +
+                                     static_cast<std::int64_t>((halves + 1) / 2));
 }
 
 std::uint32_t lyricTag(LyricKind kind) {
@@ -33,6 +54,7 @@ std::uint32_t entryFlags(const Entry& entry) {
     flags |= entry.beamStart ? FINALE_EF_BEAM_START : 0;
     flags |= entry.beamBreak ? FINALE_EF_SECONDARY_BREAK : 0;
     flags |= entry.lyric ? FINALE_EF_LYRIC : 0;
+    flags |= entry.tuplet ? FINALE_EF_TUPLET_START : 0;
     return flags;
 }
 
@@ -98,10 +120,9 @@ private:
     void putEntry(unsigned char* record, const Entry& entry, std::int16_t keyCode) {
         const std::int32_t number = ++lastEntryNumber_;
         const std::int32_t start = units(entry.start);
-        // Rounding both ends keeps tuplets adding up to the exact length of their group.
-        const std::int32_t end = units(Fraction{entry.start.numerator * entry.played.denominator +
-                                                    entry.played.numerator * entry.start.denominator,
-                                                entry.start.denominator * entry.played.denominator});
+        // Rounding both ends keeps tuplets adding up to the exact length of their group; the
+        // readers let through only entries whose end can be added exactly.
+        const std::int32_t end = units(sum(entry.start, entry.played).value());
         EntryFields fields;
         fields.number = number;
         fields.dura = static_cast<std::int16_t>(units(entry.duration));
@@ -123,6 +144,18 @@ private:
         if (entry.lyric) {
             addLyric(number, *entry.lyric);
         }
+        if (entry.tuplet) {
+            addTuplet(number, *entry.tuplet);
+        }
+    }
+
+    void addTuplet(std::int32_t entryNumber, const Tuplet& tuplet) {
+        std::vector<unsigned char> key(FINALE_TUPLET_KEY_SIZE, 0);
+        writeTupletKey(key.data(), entryNumber);
+        std::vector<unsigned char> definition(FINALE_TUPLET_SIZE, 0);
+        writeTuplet(definition.data(), {static_cast<std::int16_t>(tuplet.actual),
+                                        static_cast<std::int16_t>(tuplet.normal), units(tuplet.span)});
+        laidOut_.records[RecordKey{FINALE_TAG_TUPLET, key}] = definition;
     }
 
     void addLyric(std::int32_t entryNumber, const Lyric& lyric) {

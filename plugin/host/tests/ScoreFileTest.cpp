@@ -181,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
             "NotatedTooLong", withEntries(noteEntry(R"("duration": "8")")),
             "t.json: at /staves/0/layers/0/0/0/duration: a notated duration must be shorter than 8 whole "
             "notes"},
+        MalformedCase{
+            "PlayedShorterThanAUnit", withEntries(noteEntry(R"("duration": "1/4096", "played": "1/8192")")),
+            "t.json: at /staves/0/layers/0/0/0/played: a played duration must be at least 1/4096 of a "
+            "whole note"},
         MalformedCase{"NegativePlayed", withEntries(noteEntry(R"("duration": "1/4", "played": "-1/6")")),
                       "t.json: at /staves/0/layers/0/0/0/played: negative played duration \"-1/6\""},
         MalformedCase{"NegativePosition", withEntries(noteEntry(R"("duration": "1/4", "position": "-1/4")")),

@@ -205,5 +205,56 @@ TEST(ScoreLayout, TupletsAreRoundedAtBothEndsSoTheGroupKeepsItsLength) {
     }
 }
 
+TEST(ScoreLayout, ATupletIsKeptAtTheEntryWhereItBegins) {
+    Score score;
+    score.measures.push_back(Measure{3, 4, 0});
+    Staff& staff = score.staves.emplace_back();
+    staff.layers[0].resize(1);
+    for (int index = 0; index < 2; ++index) {
+        Entry entry;
+        entry.notes.push_back(Note{});
+        entry.duration = Fraction{1, 4};
+        entry.played = Fraction{3, 28};
+        entry.start = Fraction{3 * index, 28};
+        staff.layers[0][0].push_back(entry);
+    }
+    staff.layers[0][0][0].tuplet = Tuplet{7, 3, Fraction{7, 4}};
+    const LaidOutScore laidOut = layOutScore(score);
+    const std::vector<unsigned char> first = entryAt(laidOut.frames[0], 0);
+    const std::vector<unsigned char> second = entryAt(laidOut.frames[0], 1);
+    EXPECT_EQ(first[10], 0x08) << "ef has the tuplet bit 0x00080000";
+    EXPECT_EQ(second[10], 0x00);
+    const auto definition = laidOut.records.find(RecordKey{FINALE_TAG_TUPLET, {1, 0, 0, 0, 0, 0}});
+    ASSERT_NE(definition, laidOut.records.end());
+    EXPECT_EQ(dump(definition->second), dump(recordOf(FINALE_TUPLET_SIZE, {{0, "07 00 03 00 00 1c 00 00"}})))
+        << "7 in the time of 3 over 7 quarters (7168 units)";
+}
+
+// Positions and lengths are rounded by long division: a denominator near 2^62 gives the right
+// units, where the product with 2 x 4096 would overflow.
+TEST(ScoreLayout, PositionsOfHugeDenominatorsAreRoundedExactly) {
+    Score score;
+    score.measures.push_back(Measure{4, 4, 0});
+    Staff& staff = score.staves.emplace_back();
+    staff.layers[0].resize(1);
+    const std::int64_t huge = (std::int64_t{1} << 62) + 1;
+    Entry note;
+    note.notes.push_back(Note{});
+    note.duration = Fraction{1, 2};
+    note.played = Fraction{huge / 2 + 1, huge}; // just over a half
+    Entry grace = note;
+    grace.grace = true;
+    grace.duration = Fraction{1, 8};
+    grace.played = Fraction{};
+    grace.start = Fraction{huge / 4, huge}; // just under a quarter
+    staff.layers[0][0] = {note, grace};
+    const LaidOutScore laidOut = layOutScore(score);
+    const FrameEntries& frame = laidOut.frames[0];
+    const std::vector<unsigned char> laidNote = entryAt(frame, 0);
+    const std::vector<unsigned char> laidGrace = entryAt(frame, 1);
+    EXPECT_EQ(laidNote[140] | laidNote[141] << 8, 2048) << "actdur";
+    EXPECT_EQ(laidGrace[136] | laidGrace[137] << 8, 1024) << "elldur";
+}
+
 } // namespace
 } // namespace kelvane::host

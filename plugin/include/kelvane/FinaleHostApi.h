@@ -142,6 +142,7 @@ FINALE_SYMBOL BOOL FINALE_CALL GetSaveFileNameA(LPOPENFILENAMEA parameters);
 #define FINALE_TAG_LYRIC_FIRST 0x65647665u  /* e,d,v,e: tried first */
 #define FINALE_TAG_LYRIC_SECOND 0x65646368u /* e,d,c,h: tried second */
 #define FINALE_TAG_LYRIC_THIRD 0x65647365u  /* e,d,s,e: tried third */
+#define FINALE_TAG_TUPLET 0x65647470u       /* e,d,t,p: the tuplet that begins at an entry */
 
 /* Host time units. */
 #define FINALE_UNITS_PER_QUARTER 1024
@@ -182,6 +183,7 @@ FINALE_SYMBOL BOOL FINALE_CALL GetSaveFileNameA(LPOPENFILENAMEA parameters);
 #define FINALE_EF_BEAM_START 0x00000800u      /* a beam group begins here */
 #define FINALE_EF_SECONDARY_BREAK 0x00000400u /* a sub-group of the beam group begins here */
 #define FINALE_EF_LYRIC 0x00100000u           /* a lyric is attached */
+#define FINALE_EF_TUPLET_START 0x00080000u    /* a tuplet begins here (its definition: tag e,d,t,p) */
 
 /* EntryNote: one note of an entry. */
 #define FINALE_NOTE_TCD 0        /* int16, diatonic step from the key's tonic; 0 = tonic at middle C */
@@ -210,6 +212,16 @@ FINALE_SYMBOL BOOL FINALE_CALL GetSaveFileNameA(LPOPENFILENAMEA parameters);
 #define FINALE_LYRIC_KEY_ENTRY 0 /* int32 entry number */
 #define FINALE_LYRIC_KEY_ZERO 4  /* int16, always 0 */
 #define FINALE_LYRIC_TEXT_CAPACITY 256
+
+/* TupletDefinition (tag e,d,t,p); key: int32 entry number, int16 0. The entries from this one on,
+ * as far as their notated durations add up to the span, sound actual notes in the time of normal. */
+#define FINALE_TUPLET_ACTUAL 0 /* int16 */
+#define FINALE_TUPLET_NORMAL 2 /* int16 */
+#define FINALE_TUPLET_SPAN 4   /* int32, host units of notated duration */
+#define FINALE_TUPLET_SIZE 8
+#define FINALE_TUPLET_KEY_SIZE 6
+#define FINALE_TUPLET_KEY_ENTRY 0 /* int32 entry number */
+#define FINALE_TUPLET_KEY_ZERO 4  /* int16, always 0 */
 
 /* Command description record filled by FinaleExtensionEnumerate. */
 #define FINALE_COMMAND_MENU_TEXT 0 /* 64-byte text: the menu entry */

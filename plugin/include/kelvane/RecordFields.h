@@ -207,4 +207,28 @@ inline std::int32_t readLyricKey(const void* key) {
     return readInt32(key, FINALE_LYRIC_KEY_ENTRY);
 }
 
+// TupletDefinition: the tuplet that begins at an entry, found under the entry's number.
+struct TupletFields {
+    std::int16_t actual = 0; // notes played ...
+    std::int16_t normal = 0; // ... in the time of this many
+    std::int32_t span = 0;   // notated host units of the entries it covers
+};
+
+inline TupletFields readTuplet(const void* record) {
+    return {readInt16(record, FINALE_TUPLET_ACTUAL), readInt16(record, FINALE_TUPLET_NORMAL),
+            readInt32(record, FINALE_TUPLET_SPAN)};
+}
+
+inline void writeTuplet(void* record, const TupletFields& tuplet) {
+    writeInt16(record, FINALE_TUPLET_ACTUAL, tuplet.actual);
+    writeInt16(record, FINALE_TUPLET_NORMAL, tuplet.normal);
+    writeInt32(record, FINALE_TUPLET_SPAN, tuplet.span);
+}
+
+// The key (FINALE_TUPLET_KEY_SIZE bytes) under which the tuplet beginning at an entry is found.
+inline void writeTupletKey(void* key, std::int32_t entryNumber) {
+    writeInt32(key, FINALE_TUPLET_KEY_ENTRY, entryNumber);
+    writeInt16(key, FINALE_TUPLET_KEY_ZERO, 0);
+}
+
 } // namespace kelvane

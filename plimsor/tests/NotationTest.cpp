@@ -1,0 +1,125 @@
+#include "Notation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace plim {
+namespace {
+
+// Grid units to a quarter note; a 4/4 measure is 96.
+constexpr Units notationGrid = 24;
+
+struct Sounding {
+    Units on;
+    Units end;
+    int pitch = 60;
+    bool grace = false; // leads into the next note of the list
+};
+
+// A part of one voice of single notes, spelled at middle C's letter; a grace note leads into the
+// note after it.
+PartNotes voiceOf(const std::vector<Sounding>& notes, bool drums = false) {
+    PartNotes part;
+    part.info.drums = drums;
+    Voice voice;
+    std::vector<std::size_t> graces;
+    for (const Sounding& s : notes) {
+        Note note;
+        note.pitch = s.pitch;
+        note.grace = s.grace;
+        note.spelling = {0, 0, 1};
+        const std::size_t index = part.notes.size();
+        part.notes.push_back(note);
+        if (s.grace) {
+            graces.push_back(index);
+            continue;
+        }
+        Chord chord;
+        chord.on = s.on;
+        chord.end = s.end;
+        chord.notes = {index};
+        chord.graces = graces;
+        graces.clear();
+        voice.chords.push_back(chord);
+    }
+    part.voices.push_back(voice);
+    return part;
+}
+
+// The first voice as "c24~ _6 |": notes by letter, rests as "_", lengths in grid units, "~" for a
+// piece tied to the next, "(g)" before an event for each grace note; the clef first.
+std::string notated(const Score& score) {
+    static const char* const clefs[] = {"treble", "bass", "percussion"};
+    std::string text = clefs[static_cast<int>(score.staves.at(0).clef)];
+    for (const std::vector<NotationEvent>& measure : score.voices.at(0).measures) {
+        for (const NotationEvent& event : measure) {
+            text += " ";
+            for (std::size_t g = 0; g < event.graces.size(); ++g)
+                text += "(g)";
+            text += (event.isRest() ? "_" : "c") + std::to_string(event.duration);
+            if (event.tiedToNext)
+                text += "~";
+        }
+        text += " |";
+    }
+    return text;
+}
+
+struct NotationCase {
+    const char* rule;
+    PartNotes part;
+    const char* expected;
+};
+
+// Measures from the meter map, rests in the silences, notes cut at bar lines and into symbols, the
+// pieces of a note tied (never those of a rest), grace notes before the first piece only, a clef for
+// the staff's range (bass when its middle note lies below B-flat 3; percussion for drums).
+TEST(Notation, FollowsTheRulesOfMeasuresAndSymbols) {
+    const NotationCase cases[] = {
+        {"rests fill the silences and the last measure", voiceOf({{24, 48}}), "treble _24 c24 _48 |"},
+        {"a note across a bar line is cut, the pieces tied", voiceOf({{72, 120}}),
+         "treble _72 c24~ | c24 _72 |"},
+        {"a length no symbol shows is cut into tied ones", voiceOf({{0, 30}}), "treble c24~ c6 _18 _48 |"},
+        {"the pieces of a rest are not tied", voiceOf({{0, 24}, {54, 96}}), "treble c24 _24 _6 c18~ c24 |"},
+        {"grace notes go before the first piece only", voiceOf({{0, 0, 62, true}, {72, 120}}),
+         "treble _72 (g)c24~ | c24 _72 |"},
+        {"a staff whose middle note is B-flat 3 is in the treble clef",
+         voiceOf({{0, 24, 57}, {24, 48, 58}, {48, 96, 70}}), "treble c24 c24 c48 |"},
+        {"one whose middle note lies below it is in the bass clef",
+         voiceOf({{0, 24, 57}, {24, 48, 57}, {48, 96, 70}}), "bass c24 c24 c48 |"},
+        {"drums are on a percussion staff", voiceOf({{0, 96, 36}}, true), "percussion c96 |"},
+    };
+    for (const NotationCase& c : cases) {
+        const Score score =
+            buildScore({c.part}, MeterMap(notationGrid, {}, 0), {KeyChange{}}, {}, notationGrid);
+        EXPECT_EQ(notated(score), c.expected) << c.rule;
+    }
+}
+
+// A key change moves to the bar line nearest to it; the measures from there on have its key.
+TEST(Notation, WritesAKeyChangeAtTheNearestBarLine) {
+    const PartNotes part = voiceOf({{0, 96 * 4}});
+    struct Case {
+        Units change;
+        std::vector<int> fifths;
+    };
+    for (const Case& c : {Case{100, {0, 2, 2, 2}}, Case{150, {0, 0, 2, 2}}, Case{20, {2, 2, 2, 2}}}) {
+        const Score score = buildScore({part}, MeterMap(notationGrid, {}, 0),
+                                       {KeyChange{0, 0}, {c.change, 2}}, {}, notationGrid);
+        std::vector<int> fifths;
+        std::vector<bool> changes;
+        for (const ScoreMeasure& measure : score.measures) {
+            fifths.push_back(measure.fifths);
+            changes.push_back(measure.keyChanges);
+        }
+        EXPECT_EQ(fifths, c.fifths) << "change at " << c.change;
+        for (std::size_t m = 0; m < changes.size(); ++m)
+            EXPECT_EQ(changes[m], m == 0 || fifths[m] != fifths[m - 1])
+                << "measure " << m << ", change at " << c.change;
+    }
+}
+
+} // namespace
+} // namespace plim
