@@ -316,6 +316,7 @@ TEST_F(CliTest, RunningOutOfMemoryIsAFailureWithItsReason) {
     for (const int kibibytes : {8000, 12000, 16000, 20000, 24000}) {
         for (const std::string command :
              {"$V -q -o old.gmn huge.md", "$V --batch out -q huge.md", "$V --score old.gmn huge.md"}) {
+            writeFile(dir_.file("old.gmn"), "old\n");
             const std::string limited = "ulimit -v " + std::to_string(kibibytes) + "; " + command;
             const int status = run(limited);
             ASSERT_TRUE(status == 0 || status == 1) << limited << ": " << status << "\n"

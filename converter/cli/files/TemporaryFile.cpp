@@ -99,7 +99,7 @@ void removeFile(const char* path) {
 } // namespace
 
 TemporaryFile::TemporaryFile(Kind kind, const std::string& prefix) : prefix_(prefix) {
-    if (!openUnnamed(kind))
+    if (kind == Kind::named || !openUnnamed(kind))
         openNamed(kind);
 }
 

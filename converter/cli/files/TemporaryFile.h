@@ -25,6 +25,9 @@ public:
         // Only for this process, readable by the user alone; a name it gets is removed at once where
         // the library can still open the file through its descriptor.
         anonymous,
+        // Named PREFIX.XXXXXX always, for another process that opens it by its name; it gets the
+        // permissions the user's umask gives a new file.
+        named,
     };
 
     TemporaryFile(Kind kind, const std::string& prefix);
