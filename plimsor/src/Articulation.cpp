@@ -21,6 +21,9 @@ constexpr std::size_t enoughNotes = 8;
 // and at least this much.
 constexpr double widthPerDeviation = 2.0;
 constexpr double minHalfWidth = 0.01;
+// However widely the ratios spread, a note is not taken to sound less than this share of its written
+// length (real files measure 0.49 at the least; a range reaching zero would allow any written length).
+constexpr double lowestLow = 0.25;
 
 } // namespace
 
@@ -52,7 +55,7 @@ Articulation measureArticulation(const std::vector<PartNotes>& parts, Units unit
     for (double r : ratios)
         deviations.push_back(std::fabs(r - middle));
     const double halfWidth = std::max(minHalfWidth, widthPerDeviation * quantile(deviations, 0.5));
-    result.low = middle - halfWidth;
+    result.low = std::max(lowestLow, middle - halfWidth);
     result.high = std::min(1.0, middle + halfWidth);
     return result;
 }

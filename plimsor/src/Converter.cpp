@@ -27,6 +27,10 @@ namespace {
 
 // Longer music than this (in quarter notes, some days of it) is refused rather than written out.
 constexpr std::int64_t maxQuarters = 200000;
+// And so is music of more measures than this (as many as 200000 quarter notes make in 4/4): a meter of
+// very short measures would otherwise make millions of them, and the key signatures are chosen measure
+// by measure.
+constexpr std::size_t maxMeasures = 50000;
 
 std::vector<TempoMark> tempoMarks(const Performance& performance, Units unitsPerQuarter) {
     std::vector<TempoMark> marks;
@@ -102,6 +106,11 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     for (PartNotes& part : parts)
         separateVoices(part, settings.maxVoices);
     chooseDurations(parts, grid, articulation);
+    if (meter.countMeasuresUntil(scoreEnd(parts), maxMeasures) > maxMeasures) {
+        error = "the music lasts more than the " + std::to_string(maxMeasures) +
+                " measures this converter writes out";
+        return std::nullopt;
+    }
     // After this, every note is spelled.
     spellPitches(parts, keys, perQuarter);
     // Without key events, the signatures a copyist would write for these notes; the notes are spelled
@@ -113,10 +122,13 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
             spellPitches(parts, keys, perQuarter);
         }
     }
-    Score score = buildScore(parts, meter, keys, tempoMarks(performance, perQuarter), perQuarter);
-    score.title = performance.title;
+    std::optional<Score> score =
+        buildScore(parts, meter, keys, tempoMarks(performance, perQuarter), perQuarter, error);
+    if (!score)
+        return std::nullopt;
+    score->title = performance.title;
     std::ostringstream text;
-    if (!writeGmn(score, settings, text)) {
+    if (!writeGmn(*score, settings, text)) {
         error = "out of memory while writing the GUIDO text";
         return std::nullopt;
     }

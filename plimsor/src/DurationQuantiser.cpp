@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace plim {
 
@@ -59,28 +61,58 @@ public:
             for (const Note& note : part.notes)
                 if (!note.grace)
                     hasTriplets_[note.on / perQuarter_] |= !isPlain(note.on);
+        for (const auto& [beat, triplets] : hasTriplets_) {
+            if (triplets)
+                continue;
+            if (!plainRuns_.empty() && std::prev(plainRuns_.end())->second == beat)
+                std::prev(plainRuns_.end())->second = beat + 1;
+            else
+                plainRuns_.emplace(beat, beat + 1);
+        }
     }
 
-    // False for a triplet point inside a beat whose onsets are all plain (or on the beat).
-    bool fits(Units position) const {
-        const auto beat = hasTriplets_.find(position / perQuarter_);
-        return isPlain(position) || beat == hasTriplets_.end() || beat->second;
+    bool isPlain(Units position) const { return position % plainStep_ == 0; }
+
+    // Whether the beat's triplet points do not fit: it holds onsets, all plain.
+    bool plainOnly(Units beat) const { return plainRun(beat).first != plainRun(beat).second; }
+
+    // The beats of plain onsets only that `beat` lies among, as [first, end); empty if it is not one.
+    std::pair<Units, Units> plainRun(Units beat) const {
+        auto run = plainRuns_.upper_bound(beat);
+        if (run == plainRuns_.begin() || std::prev(run)->second <= beat)
+            return {beat, beat};
+        return *std::prev(run);
     }
 
 private:
-    bool isPlain(Units position) const { return position % plainStep_ == 0; }
-
     Units perQuarter_;
     Units plainStep_;
     std::map<Units, bool> hasTriplets_;
+    std::map<Units, Units> plainRuns_; // first beat -> one past the last, of consecutive plain-only beats
 };
 
+// Ends are searched beat by beat. The price of a place in the beat repeats from beat to beat, and so
+// does the price of a triplet point for beats of the same kind (plain onsets only, or not); the price of
+// the length falls until the estimated written length and rises after it. So after the estimate an end
+// costs at least as much as the same point of an earlier beat of its kind, and once such a beat has been
+// searched the later ones of its kind are passed over, as is every later beat once one beat without
+// plain-only onsets has been (only the next onset, with its bonus, is still tried); before the estimate
+// the search goes back from it and stops at the first beat whose cheapest conceivable end costs more
+// than the best end found. The end chosen is the one a search through every point would choose.
 class EndChooser {
 public:
     EndChooser(const TimeGrid& grid, const Articulation& articulation, const PositionPrior& prior,
                const BeatRhythms& rhythms)
-        : perQuarter_(static_cast<double>(grid.unitsPerQuarter())), articulation_(articulation),
-          prior_(prior), rhythms_(rhythms) {}
+        : perQuarter_(static_cast<double>(grid.unitsPerQuarter())), unitsPerBeat_(grid.unitsPerQuarter()),
+          articulation_(articulation), prior_(prior), rhythms_(rhythms) {
+        for (Units slot = 0; slot < unitsPerBeat_; ++slot) {
+            double cost = 0;
+            if (!prior_.cost(slot, cost))
+                continue;
+            double& cheapest = rhythms_.isPlain(slot) ? cheapestPlain_ : cheapestTriplet_;
+            cheapest = std::min(cheapest, cost);
+        }
+    }
 
     Units choose(Units on, double playedLength, const Units* next) const {
         // Ends far beyond the longest plausible length cannot win; the next onset bounds the search too.
@@ -88,26 +120,105 @@ public:
             on + static_cast<Units>(std::ceil((2 * playedLength / articulation_.low + 1) * perQuarter_));
         if (next != nullptr && *next < limit)
             limit = *next;
-        Units best = limit;
-        double bestCost = std::numeric_limits<double>::infinity();
-        for (Units end = on + 1; end <= limit; ++end) {
-            double cost = 0;
-            if (!prior_.cost(end, cost))
-                continue;
-            cost += lengthCost(playedLength * perQuarter_ / static_cast<double>(end - on));
-            if (!rhythms_.fits(end))
-                cost += offRhythmCost;
-            if (next != nullptr && end == *next)
-                cost -= legatoBonus;
-            if (cost < bestCost) {
-                best = end;
-                bestCost = cost;
-            }
-        }
-        return best;
+        Search search{on, limit, next, playedLength * perQuarter_, limit};
+        const Units estimate = firstEndNotTooShort(search);
+        searchOnwards(search, estimate);
+        searchBack(search, estimate / unitsPerBeat_ - 1);
+        return search.best;
     }
 
 private:
+    struct Search {
+        Units on;
+        Units limit;
+        const Units* next;
+        double sounding; // the played length in grid units
+        Units best;
+        double bestCost = std::numeric_limits<double>::infinity();
+    };
+
+    double ratioAt(const Search& search, Units end) const {
+        return search.sounding / static_cast<double>(end - search.on);
+    }
+
+    // The first end (or the limit) whose length is not shorter than the longest the articulation
+    // allows: where the price of the length stops falling.
+    Units firstEndNotTooShort(const Search& search) const {
+        const double estimate = std::ceil(search.sounding / articulation_.high);
+        Units end = estimate < static_cast<double>(search.limit - search.on)
+                        ? search.on + std::max<Units>(1, static_cast<Units>(estimate))
+                        : search.limit;
+        while (end > search.on + 1 && ratioAt(search, end - 1) <= articulation_.high)
+            --end;
+        while (end < search.limit && ratioAt(search, end) > articulation_.high)
+            ++end;
+        return end;
+    }
+
+    Units firstOf(const Search& search, Units beat) const {
+        return std::max(search.on + 1, beat * unitsPerBeat_);
+    }
+    Units lastOf(const Search& search, Units beat) const {
+        return std::min(search.limit, beat * unitsPerBeat_ + unitsPerBeat_ - 1);
+    }
+
+    // From the beat of the estimate on; a beat counts as searched for its kind when all its points lie
+    // from the estimate on.
+    void searchOnwards(Search& search, Units estimate) const {
+        bool plainOnlySearched = false;
+        for (Units beat = estimate / unitsPerBeat_, last = search.limit / unitsPerBeat_; beat <= last;) {
+            const bool plainOnly = rhythms_.plainOnly(beat);
+            if (plainOnly && plainOnlySearched) {
+                beat = rhythms_.plainRun(beat).second;
+                continue;
+            }
+            tryEnds(search, firstOf(search, beat), lastOf(search, beat), plainOnly);
+            const bool whole = firstOf(search, beat) == beat * unitsPerBeat_ &&
+                               lastOf(search, beat) == beat * unitsPerBeat_ + unitsPerBeat_ - 1 &&
+                               beat * unitsPerBeat_ >= estimate;
+            if (whole && !plainOnly)
+                break;
+            plainOnlySearched = plainOnlySearched || whole;
+            ++beat;
+        }
+        if (search.next != nullptr && *search.next > search.on && *search.next <= search.limit)
+            tryEnds(search, *search.next, *search.next, rhythms_.plainOnly(*search.next / unitsPerBeat_));
+    }
+
+    // Back from the beat before the estimate, where the price of the length rises from beat to beat.
+    void searchBack(Search& search, Units beat) const {
+        for (const Units first = (search.on + 1) / unitsPerBeat_; beat >= first;) {
+            const double length = lengthCost(ratioAt(search, lastOf(search, beat)));
+            if (cheapestPlain_ + length > search.bestCost && cheapestTriplet_ + length > search.bestCost)
+                return;
+            const bool plainOnly = rhythms_.plainOnly(beat);
+            if (plainOnly && cheapestPlain_ + length > search.bestCost &&
+                cheapestTriplet_ + length + offRhythmCost > search.bestCost) {
+                beat = rhythms_.plainRun(beat).first - 1;
+                continue;
+            }
+            tryEnds(search, firstOf(search, beat), lastOf(search, beat), plainOnly);
+            --beat;
+        }
+    }
+
+    void tryEnds(Search& search, Units from, Units to, bool plainOnly) const {
+        for (Units end = from; end <= to; ++end) {
+            double cost = 0;
+            if (!prior_.cost(end, cost))
+                continue;
+            cost += lengthCost(ratioAt(search, end));
+            if (plainOnly && !rhythms_.isPlain(end))
+                cost += offRhythmCost;
+            if (search.next != nullptr && end == *search.next)
+                cost -= legatoBonus;
+            if (cost < search.bestCost || (cost == search.bestCost && end < search.best)) {
+                search.best = end;
+                search.bestCost = cost;
+            }
+        }
+    }
+
     // How unlikely a note is to sound `ratio` of its written length: nothing inside the file's range, more
     // and more outside it, up to the cost of a detached note when it sounds shorter.
     double lengthCost(double ratio) const {
@@ -118,9 +229,12 @@ private:
     }
 
     double perQuarter_;
+    Units unitsPerBeat_;
     const Articulation& articulation_;
     const PositionPrior& prior_;
     const BeatRhythms& rhythms_;
+    double cheapestPlain_ = std::numeric_limits<double>::infinity();
+    double cheapestTriplet_ = std::numeric_limits<double>::infinity();
 };
 
 // Drum hits have no length worth writing: each lasts until the next hit, a quarter note at most.

@@ -1,6 +1,7 @@
 #include "GmnWriter.h"
 
 #include <numeric>
+#include <optional>
 
 namespace plim {
 
@@ -36,21 +37,37 @@ private:
             writeStems(voice.indexInStaff == 0);
         nextTempo_ = first && settings_.tempo ? 0 : score_.tempos.size();
         inTie_ = false;
-        for (std::size_t m = 0; m < score_.measures.size(); ++m) {
-            out_ << "\n ";
-            writeMeasureTags(score_.measures[m], staff.clef);
-            for (const NotationEvent& event : voice.measures[m])
-                writeEvent(event);
-            writeBar();
+        shownKey_.reset();
+        shownMeter_.reset();
+        // One line per measure; a long value through several measures shares the line of the first.
+        const std::size_t none = score_.measures.size();
+        std::size_t open = none;
+        for (const NotationEvent& event : voice.events) {
+            if (event.measure != open) {
+                if (open != none)
+                    writeBar();
+                out_ << "\n ";
+                writeMeasureTags(score_.measures[event.measure], staff.clef);
+                open = event.measure;
+            }
+            writeEvent(event);
         }
+        if (open != none)
+            writeBar();
         out_ << "\n]";
     }
 
+    // The key and meter where they differ from those the sequence shows (a long value may have passed
+    // over the measure where they changed).
     void writeMeasureTags(const ScoreMeasure& measure, Clef clef) {
-        if (measure.keyChanges && clef != Clef::Percussion)
+        if (clef != Clef::Percussion && shownKey_ != measure.fifths) {
             writeKey(measure.fifths);
-        if (measure.measure.meterChanges)
+            shownKey_ = measure.fifths;
+        }
+        if (shownMeter_ != measure.measure.meter) {
             writeMeter(measure.measure.meter);
+            shownMeter_ = measure.measure.meter;
+        }
     }
 
     void writeEvent(const NotationEvent& event) {
@@ -161,6 +178,8 @@ private:
     std::ostream& out_;
     std::size_t nextTempo_ = 0;
     bool inTie_ = false;
+    std::optional<int> shownKey_;
+    std::optional<Meter> shownMeter_;
 };
 
 } // namespace

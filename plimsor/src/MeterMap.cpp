@@ -14,8 +14,7 @@ Units MeterMap::measureLength(const Meter& meter) const {
     return meter.numerator * 4 * unitsPerQuarter_ / meter.denominator;
 }
 
-std::vector<Measure> MeterMap::measuresUntil(Units end) const {
-    std::vector<Measure> measures;
+template <typename Visit> void MeterMap::forEachMeasureUntil(Units end, Visit visit) const {
     std::size_t change = 0;
     Units start = 0;
     Meter shown{0, 0};
@@ -30,10 +29,25 @@ std::vector<Measure> MeterMap::measuresUntil(Units end) const {
             m.length = std::min(m.length, changes_[change + 1].position - start);
         m.meterChanges = m.meter != shown;
         shown = m.meter;
-        measures.push_back(m);
+        if (!visit(m))
+            return;
         start += m.length;
     } while (start < end);
+}
+
+std::vector<Measure> MeterMap::measuresUntil(Units end) const {
+    std::vector<Measure> measures;
+    forEachMeasureUntil(end, [&](const Measure& m) {
+        measures.push_back(m);
+        return true;
+    });
     return measures;
+}
+
+std::size_t MeterMap::countMeasuresUntil(Units end, std::size_t most) const {
+    std::size_t count = 0;
+    forEachMeasureUntil(end, [&](const Measure&) { return ++count <= most; });
+    return count;
 }
 
 } // namespace plim

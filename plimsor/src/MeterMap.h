@@ -3,6 +3,7 @@
 
 #include "TimeGrid.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace plim {
@@ -38,11 +39,16 @@ public:
 
     // The measures that cover [0, end), at least one.
     std::vector<Measure> measuresUntil(Units end) const;
+    // How many measures cover [0, end), counted no further than `most` + 1.
+    std::size_t countMeasuresUntil(Units end, std::size_t most) const;
 
     Units measureLength(const Meter& meter) const;
     const std::vector<Change>& changes() const { return changes_; }
 
 private:
+    // Calls `visit(measure)` for each measure that covers [0, end) in order, while it returns true.
+    template <typename Visit> void forEachMeasureUntil(Units end, Visit visit) const;
+
     Units unitsPerQuarter_;
     std::vector<Change> changes_;
     Units upbeat_;

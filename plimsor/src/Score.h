@@ -4,6 +4,7 @@
 #include "MeterMap.h"
 #include "PartNotes.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,13 @@ namespace plim {
 
 enum class Clef { Treble, Bass, Percussion };
 
-// A note, chord or rest as written: one symbol, maybe tied to the next one of its voice.
+// A note, chord or rest as written: one symbol, maybe tied to the next one of its voice; or, for a note
+// held or a rest kept through more whole measures than a score can write one by one, the long value
+// of all of them.
 struct NotationEvent {
     Units position = 0;
     Units duration = 0;
+    std::size_t measure = 0;      // index into Score::measures of the measure it starts in
     std::vector<Spelling> notes;  // low to high; empty for a rest
     std::vector<Spelling> graces; // written before it
     bool tiedToNext = false;
@@ -25,14 +29,13 @@ struct NotationEvent {
 struct ScoreMeasure {
     Measure measure;
     int fifths = 0;
-    bool keyChanges = false; // the key is written at its start (first measure, or a new key)
 };
 
-// One GUIDO sequence: the events of one voice, measure by measure.
+// One GUIDO sequence: the events of one voice in time order, filling every measure.
 struct ScoreVoice {
-    int staff = 1;                                    // counted from 1
-    int indexInStaff = 0;                             // 0 for the staff's first (highest) voice
-    std::vector<std::vector<NotationEvent>> measures; // parallel to Score::measures
+    int staff = 1;        // counted from 1
+    int indexInStaff = 0; // 0 for the staff's first (highest) voice
+    std::vector<NotationEvent> events;
 };
 
 struct ScoreStaff {

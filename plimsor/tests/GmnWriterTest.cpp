@@ -39,7 +39,9 @@ Score twoHalfNotes() {
     part.notes[0].spelling = {0, 0, 1};
     part.notes[1].spelling = {1, 0, 1};
     part.voices.push_back(Voice{{Chord{0, 8, {0}, {}}, Chord{8, 16, {1}, {}}}});
-    return buildScore({part}, MeterMap(perQuarter, {}, 0), KeyMap{KeyChange{0, 0}}, {}, perQuarter);
+    std::string error;
+    return buildScore({part}, MeterMap(perQuarter, {}, 0), KeyMap{KeyChange{0, 0}}, {}, perQuarter, error)
+        .value();
 }
 
 TEST(GmnWriter, WritesTheScoreAndSaysSo) {
@@ -72,6 +74,27 @@ TEST(GmnWriter, WritesTitleInstrumentAndTempoAsTheSettingsSay) {
                 << tags[tag] << " with setting " << off << " off:\n"
                 << out.str();
     }
+}
+
+// The key at the start and again at each bar line where it changes, and nowhere else.
+TEST(GmnWriter, WritesTheKeyWhereItChanges) {
+    PartNotes part;
+    part.notes.resize(1);
+    part.voices.push_back(Voice{{Chord{0, 64, {0}, {}}}});
+    std::string error;
+    const Score score =
+        buildScore({part}, MeterMap(4, {}, 0), KeyMap{{0, 0}, {16, 2}, {48, -1}}, {}, 4, error).value();
+    std::ostringstream out;
+    ASSERT_TRUE(writeGmn(score, Settings(), out));
+    EXPECT_EQ(out.str(), R"({
+[ \staff<1> \clef<"g2">
+  \key<0> \meter<"4/4", autoBarlines="off"> \tie( c1/1 |
+  \key<2> c1/1 |
+  c1/1 |
+  \key<-1> c1/1 ) |
+]
+}
+)");
 }
 
 // The text cut short anywhere, the first character and the last included, is a failure.

@@ -53,18 +53,18 @@ PartNotes voiceOf(const std::vector<Sounding>& notes, bool drums = false) {
 std::string notated(const Score& score) {
     static const char* const clefs[] = {"treble", "bass", "percussion"};
     std::string text = clefs[static_cast<int>(score.staves.at(0).clef)];
-    for (const std::vector<NotationEvent>& measure : score.voices.at(0).measures) {
-        for (const NotationEvent& event : measure) {
-            text += " ";
-            for (std::size_t g = 0; g < event.graces.size(); ++g)
-                text += "(g)";
-            text += (event.isRest() ? "_" : "c") + std::to_string(event.duration);
-            if (event.tiedToNext)
-                text += "~";
-        }
-        text += " |";
+    const std::vector<NotationEvent>& events = score.voices.at(0).events;
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        if (e > 0 && events[e].measure != events[e - 1].measure)
+            text += " |";
+        text += " ";
+        for (std::size_t g = 0; g < events[e].graces.size(); ++g)
+            text += "(g)";
+        text += (events[e].isRest() ? "_" : "c") + std::to_string(events[e].duration);
+        if (events[e].tiedToNext)
+            text += "~";
     }
-    return text;
+    return text + " |";
 }
 
 struct NotationCase {
@@ -92,8 +92,10 @@ TEST(Notation, FollowsTheRulesOfMeasuresAndSymbols) {
         {"drums are on a percussion staff", voiceOf({{0, 96, 36}}, true), "percussion c96 |"},
     };
     for (const NotationCase& c : cases) {
+        std::string error;
         const Score score =
-            buildScore({c.part}, MeterMap(notationGrid, {}, 0), {KeyChange{}}, {}, notationGrid);
+            buildScore({c.part}, MeterMap(notationGrid, {}, 0), {KeyChange{}}, {}, notationGrid, error)
+                .value();
         EXPECT_EQ(notated(score), c.expected) << c.rule;
     }
 }
@@ -106,18 +108,14 @@ TEST(Notation, WritesAKeyChangeAtTheNearestBarLine) {
         std::vector<int> fifths;
     };
     for (const Case& c : {Case{100, {0, 2, 2, 2}}, Case{150, {0, 0, 2, 2}}, Case{20, {2, 2, 2, 2}}}) {
+        std::string error;
         const Score score = buildScore({part}, MeterMap(notationGrid, {}, 0),
-                                       {KeyChange{0, 0}, {c.change, 2}}, {}, notationGrid);
+                                       {KeyChange{0, 0}, {c.change, 2}}, {}, notationGrid, error)
+                                .value();
         std::vector<int> fifths;
-        std::vector<bool> changes;
-        for (const ScoreMeasure& measure : score.measures) {
+        for (const ScoreMeasure& measure : score.measures)
             fifths.push_back(measure.fifths);
-            changes.push_back(measure.keyChanges);
-        }
         EXPECT_EQ(fifths, c.fifths) << "change at " << c.change;
-        for (std::size_t m = 0; m < changes.size(); ++m)
-            EXPECT_EQ(changes[m], m == 0 || fifths[m] != fifths[m - 1])
-                << "measure " << m << ", change at " << c.change;
     }
 }
 

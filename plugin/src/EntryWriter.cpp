@@ -224,6 +224,12 @@ void EntryWriter::endMeasure() {
     output_.releaseHold(beamHold);
 }
 
+void EntryWriter::endBeamGroup() {
+    endMeasure();
+    beamState_ = BeamState::none;
+    subBeam_ = false;
+}
+
 void EntryWriter::closeGraceGroup() {
     if (graceOpen_) {
         output_.write(") ");

@@ -35,6 +35,11 @@ public:
     // Closes the beam groups still open at the end of a measure (called only with optBeaming).
     void endMeasure();
 
+    // Closes the beam group still open in front of a gap (called only with optBeaming): the GUIDO
+    // engine draws a beam over a filler to where the filler stands, far from the notes. The entries
+    // after the gap begin no group of their own unless they say so.
+    void endBeamGroup();
+
     // Closes the grace group still open when the sequence ends.
     void closeGraceGroup();
 

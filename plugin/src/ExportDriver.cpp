@@ -40,7 +40,7 @@ private:
     void openSequence(std::int32_t keyCode);
     void writeSkippedMeasures(int measure);
     void closeSequence();
-    void fillMeasure();
+    void fillMeasure(int staff, int measure);
 
     TextOutput output_;
     FramingWriter framing_;
@@ -136,7 +136,7 @@ void RegionWalk::exportMeasure(int staff, int layer, int measure) {
     if ((options_ & optBeaming) != 0) {
         writer_.endMeasure();
     }
-    fillMeasure();
+    fillMeasure(staff, measure);
     releaseFrame(frame);
     if (measure != region_.lastMeasure && pass_.sequenceOpen) {
         framing_.writeBarLine(measure);
@@ -200,8 +200,11 @@ void RegionWalk::takeEntry(const void* frame, int staff, int measure, int index)
         return;
     }
     if (pass_.runningPosition < elldur) {
-        // Likewise a gap: it takes time.
+        // Likewise a gap: it takes time; and a beam drawn over it would reach to where it stands.
         writer_.closeGraceGroup();
+        if ((options_ & optBeaming) != 0) {
+            writer_.endBeamGroup();
+        }
         framing_.writeGap(elldur - pass_.runningPosition);
         pass_.runningPosition = elldur;
     }
@@ -251,7 +254,7 @@ void RegionWalk::closeSequence() {
     pass_.sequenceOpen = false;
 }
 
-void RegionWalk::fillMeasure() {
+void RegionWalk::fillMeasure(int staff, int measure) {
     if (!pass_.sequenceOpen) {
         return;
     }
@@ -259,7 +262,15 @@ void RegionWalk::fillMeasure() {
         framing_.completeMeasure(pass_.runningPosition, measure_.meter);
         return;
     }
-    // No entry of the pass in this measure: a rest or empty event as long as the measure.
+    // No entry of the pass in this measure: a rest or empty event as long as the measure, under the
+    // measure's key. Written only with the next entry, a key change would be drawn again measures
+    // after the other voices of the staff changed key, its naturals and all.
+    const std::int32_t keyCode = keyOfMeasure(staff, measure);
+    if (keyCode != previousKeyCode_) {
+        framing_.writeKey(keyCode);
+        writer_.setKeyCode(keyCode);
+        previousKeyCode_ = keyCode;
+    }
     if (measure_.meterChanged) {
         framing_.writeMeter(measure_.meter);
     }

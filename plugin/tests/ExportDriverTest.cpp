@@ -187,7 +187,8 @@ TEST_F(ExportDriverTest, HostCallsFollowTheWalk) {
         }
     }
     EXPECT_EQ(skeleton, expectedSkeleton);
-    EXPECT_EQ(host.callsOf("HostKeyOfMeasure").size(), 8u) << "one key lookup per entry taken";
+    EXPECT_EQ(host.callsOf("HostKeyOfMeasure").size(), 8u + 1u)
+        << "one key lookup per entry taken, and one for measure 3, where the open sequence has none";
 }
 
 TEST_F(ExportDriverTest, DefaultOptionsWithTwoStaves) {
@@ -516,6 +517,38 @@ TEST_F(ExportDriverTest, GraceGroupClosesBeforeFillersAndBarLines) {
     expectText("{[ \\staff<1> \\key<\"C\"> \\meter<\"4/4\"> c1*3/4 \\grace(d1/8 ) _/4 | "
                "_/4 \\grace(e1/8 ) f1/2 _/4 | \\grace(g1/8 ) _*1 | a1*1 ]}",
                exportRegion());
+}
+
+// The GUIDO engine draws a beam over a filler to where the filler stands: a gap ends the group.
+TEST_F(ExportDriverTest, GapEndsABeamGroup) {
+    host.addFrame(1, 1, 0,
+                  {note(1, 0, eighth, pitch('c'), beamStart), note(2, 512, eighth, pitch('d')),
+                   note(3, 1536, eighth, pitch('e')), note(4, 2048, eighth, pitch('f'), beamStart),
+                   note(5, 2560, eighth, pitch('g'))});
+    RegionSpec region;
+    region.lastMeasure = 1;
+    exportOptions.word = optAccepted | optBeaming;
+    expectText("{[ \\beamsOff \\key<\"C\"> \\meter<\"4/4\"> \\beam(c1/8 d1/8 ) _/8 e1/8 \\beam(f1/8 g1/8 ) "
+               "_/4 ]}",
+               exportRegion(region));
+}
+
+// A sequence whose voice rests while the key changes takes the key with the measure, not only with
+// its next entry: drawn later, the engine would show the change once more, with naturals.
+TEST_F(ExportDriverTest, KeyChangesInMeasuresWithoutEntries) {
+    host.setKey(1, 2, 2);
+    host.setKey(1, 3, 2);
+    host.addFrame(1, 1, 0, {rest(1, 0, 4096)});
+    host.addFrame(1, 2, 0, {rest(2, 0, 4096)});
+    host.addFrame(1, 3, 0, {rest(3, 0, 4096)});
+    host.addFrame(1, 1, 1, {rest(4, 0, 4096)});
+    host.addFrame(1, 3, 1, {rest(5, 0, 4096)});
+    RegionSpec region;
+    region.lastMeasure = 3;
+    exportOptions.word = optAccepted | optStaffNumbersAndBars;
+    expectText("{[ \\staff<1> \\stemsUp \\key<\"C\"> \\meter<\"4/4\"> _*1 | \\key<\"D\"> _*1 | _*1 ],\r\n"
+               "[ \\staff<1> \\stemsDown \\key<\"C\"> \\meter<\"4/4\"> _*1 | \\key<\"D\"> empty*4/4 | _*1 ]}",
+               exportRegion(region));
 }
 
 TEST_F(ExportDriverTest, TupletsEndWithTheirMeasure) {

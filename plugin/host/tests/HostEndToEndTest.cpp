@@ -64,19 +64,16 @@ std::string songOutput(bool comments, const std::string& dy = "", const std::str
            measure4 + lyric("end") + "{e&1/2,g1/2,b&1/2} " + close +
            "],\r\n\r\n"
            "[ \\staff<1> \\beamsOff \\stemsDown \\key<\"G\"> \\meter<\"6/8\"> d1*3/4 | empty*6/8 | "
-           "\\meter<\"2/4\"> "
-           "empty*2/4 "
-           "| \r\n" +
+           "\\key<\"E&\"> \\meter<\"2/4\"> empty*2/4 | \r\n" +
            measure4 +
-           "\\key<\"E&\"> b&0/4 c1/4 ],\r\n\r\n"
+           "b&0/4 c1/4 ],\r\n\r\n"
            "[ \\staff<2> \\beamsOff \\stemsUp \\key<\"G\"> \\meter<\"6/8\"> b0*3/8 g0*3/8 | _*3/4 | "
            "\\key<\"E&\"> "
            "\\meter<\"2/4\"> c0/4 d0/4 | \r\n" +
            measure4 +
            "e&0/2 ],\r\n\r\n"
            "[ \\staff<2> \\beamsOff \\stemsDown \\key<\"G\"> \\meter<\"6/8\"> d0*3/8 empty*3/8 | empty*6/8 | "
-           "\\meter<\"2/4\"> "
-           "empty*2/4 | \r\n" +
+           "\\key<\"E&\"> \\meter<\"2/4\"> empty*2/4 | \r\n" +
            measure4 + "empty*2/4 ]}";
 }
 
