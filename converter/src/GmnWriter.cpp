@@ -26,9 +26,9 @@ const char* const kOrnamentTags[kNoteOrnaments] = {
 
 // Figures stand on fixed lines below the staff, low enough to clear notes on two ledger lines, one
 // line of figures under the other (the engine's texts below a staff start 3 half spaces below it).
-constexpr int kFigureTopDy = -8;
+constexpr int kFigureTopDy = -6;
 // The room that every system leaves above its staff for the figures of the system above.
-constexpr int kFigureRoomDy = 16;
+constexpr int kFigureRoomDy = 12;
 constexpr int kFigureLineStep = 4;
 // Words above the staff stand clear of its top line.
 constexpr int kWordsAboveDy = 12;

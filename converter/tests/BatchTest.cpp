@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 
 const fs::path kOutput = VOSTREL_TEST_BATCH_OUTPUT_DIR;
 const std::string kOk = "ok      ";
+const std::string kNoMusic = "no music  ";
 
 // The runs of this program work under kOutput, which starts empty; converted.list names every GUIDO
 // file that a run reported as written, for the GUIDO engine's check that follows this program.
@@ -339,6 +340,41 @@ TEST_F(BatchTest, AnOutputIsWrittenOnceAndNeverOverAnInput) {
         (std::vector<std::string>{
             "failed  in/x.gmn  in/x.gmn: the output file in/x.gmn is the input file; nothing was written"}));
     EXPECT_EQ(file("in/x.gmn"), kSingle);
+}
+
+// A part's eleven header lines with its work title, movement title and name on lines 7 to 9.
+std::string publishedHeader(const std::string& work, const std::string& movement, const std::string& name) {
+    return crlf("(C) 1993 CCARH\nID: x\nTIMESTAMP: x\n08/16/93 S. R.\nWK#:1 MV#:1\nAugener\n" + work + "\n" +
+                movement + "\n" + name + "\n\nGroup memberships: score\n");
+}
+
+// Published as CCARH publishes a work's movement: its parts, a part that only assigns MIDI channels,
+// "//", and after it the work's reference records, which the header's title refers to.
+TEST_F(BatchTest, APublishedWorkWithATrailerAndAPartWithoutMusic) {
+    const std::string work = "Sonata in G major, op. @{OPS}, no. @{ONM}";
+    write("pub.msd", publishedHeader(work, "[Movement 1]", "Violino 1") +
+                         crlf("$  K:1   Q:4\nG4     4        q     u\n/END\n/eof\n") +
+                         publishedHeader(work, "[Movement 1]", "Midi assignment") +
+                         crlf("part  1 = channel  1     Violino 1\n/END\n/eof\n//\n") +
+                         crlf("@@@OPS: 1\n@@@ONM: 9\n@@@COM: Corelli, Arcangelo\n"));
+    const Run result = run({"--batch", "out", "pub.msd"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    const Report report = reportOf(result.out);
+    EXPECT_EQ(report.lines, (std::vector<std::string>{kOk + "out/pub-p01.gmn", kNoMusic + "out/pub-p02.gmn",
+                                                      kOk + "out/pub.gmn"}));
+    EXPECT_EQ(report.summary, "files: 1, conversions: 3, converted: 2, no music: 1, failed: 0");
+    EXPECT_FALSE(fs::exists(path("out/pub-p02.gmn")));
+    EXPECT_TRUE(fs::exists(path("out/pub-p02.log")));
+    EXPECT_FALSE(fs::exists(path("out/pub-p03.log")));
+    const std::string score = file("out/pub.gmn");
+    EXPECT_NE(score.find("\\title<\"Sonata in G major, op. 1, no. 9, [Movement 1]\",fsize=19pt> "
+                         "\\composer<\"Corelli, Arcangelo\"> \\instr<\"Violino 1\">"),
+              std::string::npos)
+        << score;
+    EXPECT_EQ(score.find("Midi"), std::string::npos) << score;
+    EXPECT_EQ(file("out/pub.log"),
+              "score of pub.msd\npart 1 (Violino 1): pub-p01.gmn\npart 2 (Midi assignment): no music\n"
+              "score written: pub.gmn\n");
 }
 
 // Earlier versions held the parts of a score in OUTDIR/NAME-pNN.msd.tmp; such a file, left by a
@@ -904,8 +940,8 @@ TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
     }
 }
 
-// The fifth part of each Corelli score only assigns MIDI channels: it holds no note. As a file of its
-// own it is no music; as a part of its score it is converted like the others.
+// The fifth part of each Corelli score only assigns MIDI channels: it holds no note. As a part of its
+// score and as a file of its own it is reported as without music, and no GUIDO file is written for it.
 const std::set<std::string> kPartsWithoutMusic = {"corelli-op1n01-01-p05", "corelli-op2n09-01-p05"};
 
 TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
@@ -918,19 +954,17 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
     std::vector<std::string> partsRun{"--batch", "parts"};
     for (const auto& [score, parts] : kPublishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            expected.push_back(kOk + "scores/" + score + "-p0" + std::to_string(i + 1) + ".gmn");
-            const std::string part = (kParts / (parts[i] + ".msd")).string();
-            partsRun.push_back(part);
-            expectedForParts.push_back(kPartsWithoutMusic.count(parts[i]) == 0
-                                           ? kOk + "parts/" + parts[i] + ".gmn"
-                                           : "failed  parts/" + parts[i] + ".gmn  " + part +
-                                                 ": no MuseData music found");
+            const bool music = kPartsWithoutMusic.count(parts[i]) == 0;
+            expected.push_back((music ? kOk : kNoMusic) + "scores/" + score + "-p0" + std::to_string(i + 1) +
+                               ".gmn");
+            partsRun.push_back((kParts / (parts[i] + ".msd")).string());
+            expectedForParts.push_back((music ? kOk : kNoMusic) + "parts/" + parts[i] + ".gmn");
         }
         expected.push_back(kOk + "scores/" + score + ".gmn");
     }
     Report report = reportOf(result.out);
     EXPECT_EQ(report.lines, expected);
-    EXPECT_EQ(report.summary, "files: 3, conversions: 19, converted: 19, failed: 0");
+    EXPECT_EQ(report.summary, "files: 3, conversions: 19, converted: 17, no music: 2, failed: 0");
 
     // The score of the published part files given together is the score of the multi-part file.
     for (const auto& [score, parts] : kPublishedParts) {
@@ -945,20 +979,22 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
     }
 
     result = run(partsRun);
-    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
     report = reportOf(result.out);
     EXPECT_EQ(report.lines, expectedForParts);
-    EXPECT_EQ(report.summary, "files: 16, conversions: 16, converted: 14, failed: 2");
+    EXPECT_EQ(report.summary, "files: 16, conversions: 16, converted: 14, no music: 2, failed: 0");
     for (const auto& [score, parts] : kPublishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::string ours = "scores/" + score + "-p0" + std::to_string(i + 1);
             const std::string theirs = "parts/" + parts[i];
-            if (kPartsWithoutMusic.count(parts[i]) == 0)
+            if (kPartsWithoutMusic.count(parts[i]) == 0) {
                 EXPECT_TRUE(file(ours + ".gmn") == file(theirs + ".gmn"))
                     << ours << "\n"
                     << lineDiff(file(theirs + ".gmn"), file(ours + ".gmn"));
-            else
+            } else {
+                EXPECT_FALSE(fs::exists(path(ours + ".gmn"))) << ours;
                 EXPECT_FALSE(fs::exists(path(theirs + ".gmn"))) << theirs;
+            }
             // The logs agree apart from the file names; the published Beethoven parts add a warning
             // for each of their own "/eof" and "//" lines.
             std::vector<std::string> expectedLog = splitLines(file(ours + ".log"));

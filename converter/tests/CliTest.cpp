@@ -116,6 +116,39 @@ TEST_F(CliTest, TheOutputOptionsAndStandardOutput) {
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+// The program writes the edition's marks (library option e+) unless --plain or e- says otherwise;
+// an e+ or e- of the command line has the last word.
+TEST_F(CliTest, TheEditionsMarksAreWrittenUnlessPlain) {
+    writeFile(dir_.file("marked.md"),
+              museFile({"$  K:0   Q:4  D:Largo", "C4     4        q     u        p", "mheavy2"}));
+    const std::string plain = convertedAlone("marked.md");
+    ASSERT_EQ(plain.find("\\intens"), std::string::npos);
+    struct Case {
+        std::string command;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"$V -o out.gmn marked.md", true},      {"$V --plain -o out.gmn marked.md", false},
+        {"$V e- -o out.gmn marked.md", false},  {"$V --plain e+ -o out.gmn marked.md", true},
+        {"$V --score out.gmn marked.md", true}, {"$V --plain --score out.gmn marked.md", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir_.file("out.gmn"));
+        EXPECT_EQ(run(c.command), 0) << c.command << file("stderr.txt");
+        const std::string written = file("out.gmn");
+        EXPECT_EQ(written.find("\\intens<\"p\",autopos=\"on\">") != std::string::npos, c.marked) << c.command;
+        EXPECT_EQ(written.find("\\tempo<\"Largo\">") != std::string::npos, c.marked) << c.command;
+        EXPECT_EQ(written.find("\\endBar") != std::string::npos, c.marked) << c.command;
+        if (c.command.find("--score") == std::string::npos && !c.marked) {
+            EXPECT_EQ(written, plain) << c.command;
+        }
+    }
+    EXPECT_EQ(run("$V --batch out --plain marked.md"), 0);
+    EXPECT_EQ(file("out/marked.gmn"), plain);
+    EXPECT_EQ(run("$V --batch out2 marked.md"), 0);
+    EXPECT_NE(file("out2/marked.gmn").find("\\intens"), std::string::npos);
+}
+
 // A run that succeeds says nothing but its warnings; --quiet leaves those out too, --verbose shows
 // the whole log where it has no file of its own. Standard input is read for "-".
 TEST_F(CliTest, WhatARunSaysOnStandardError) {
@@ -375,7 +408,7 @@ const std::string kSeveralInputs =
     "several input files given; for one GUIDO file each: vostrel --batch OUTDIR INPUT...; for one score of "
     "their parts: vostrel --score OUT.gmn INPUT...";
 const std::string kOptions =
-    "the conversion options are bs, bm, ba, bn, pt+, pt-, pm+, pm-, s+, s-, w+, w- and oFILE";
+    "the conversion options are bs, bm, ba, bn, pt+, pt-, pm+, pm-, s+, s-, w+, w-, e+, e- and oFILE";
 
 TEST_F(CliTest, BadUsageExitsWithTwo) {
     const std::pair<std::string, std::string> cases[] = {

@@ -39,6 +39,10 @@ const SplitCase kSplitCases[] = {
     {"CR line ends (classic Mac OS)", "a\r/END\r/eof\rb\r/eof\r//\r", {"a\r/END\r", "b\r"}},
     {"an empty text has no parts", "", {}},
     {"a text of // lines has no parts", "//\r\n//\r\n", {}},
+    {"what follows the final // line is the trailer, no part",
+     "a\r\n/END\r\n/eof\r\nb\r\n/END\r\n/eof\r\n//\r\n@@@OPS: 1\r\n@@@ONM: 2\r\n",
+     {"a\r\n/END\r\n", "b\r\n/END\r\n"}},
+    {"a trailer after two // lines", "a\n/eof\nb\n//\n//\n@@@COM: x", {"a\n", "b\n"}},
 };
 
 TEST(MultiPartFileTest, SplitsAtEofLinesByteForByte) {
@@ -46,6 +50,24 @@ TEST(MultiPartFileTest, SplitsAtEofLinesByteForByte) {
         const std::vector<std::string_view> parts = splitMultiPartFile(test.text);
         EXPECT_EQ(std::vector<std::string>(parts.begin(), parts.end()), test.parts) << test.what;
     }
+}
+
+TEST(MultiPartFileTest, TheTrailerFollowsTheFinalDoubleSlashLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string trailer;
+    };
+    const Case cases[] = {
+        {"reference records after //", "a\r\n/eof\r\n//\r\n@@@OPS: 1\r\n@@@ONM: 2\r\n",
+         "@@@OPS: 1\r\n@@@ONM: 2\r\n"},
+        {"the last of several // lines", "a\n/eof\n//\nx\n//\ny", "y"},
+        {"nothing after //", "a\n/eof\n//\n", ""},
+        {"no // at all", "a\n/eof\nb\n", ""},
+        {"a // line followed by a further part is no end", "a\n//\nb\n/eof\nc\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(multiPartTrailer(c.text)), c.trailer) << c.what;
 }
 
 TEST(MultiPartFileTest, FirstLineOfAPart) {

@@ -48,6 +48,28 @@ TEST(MuseDataHeaderTest, TitleComposerAndPartName) {
     }
 }
 
+TEST(MuseDataHeaderTest, TheTrailersReferencesFillTheTitle) {
+    const std::string text =
+        part("@@@ONM: 9\r\n", "Sonata in G major, op. @{OPS}, no. @{ONM}", "Allegro", "Violone");
+    const std::string trailer = "@@@OPS: 1\r\n@@@ONM: 2\r\n@@@COM: Corelli, Arcangelo\r\n";
+    const MuseDataHeader header = readMuseDataHeader(text, trailer);
+    // The part's own record of a key comes before the trailer's.
+    EXPECT_EQ(header.title(), "Sonata in G major, op. 1, no. 9, Allegro");
+    EXPECT_EQ(header.composer(), "Corelli, Arcangelo");
+    EXPECT_EQ(readMuseDataHeader(text).title(), "Sonata in G major, op. , no. 9, Allegro");
+}
+
+TEST(MuseDataHeaderTest, APartEndsLikeMuseData) {
+    EXPECT_TRUE(endsLikeMuseData("a\r\n/END\r\n"));
+    EXPECT_TRUE(endsLikeMuseData("a\n/FINE"));
+    EXPECT_TRUE(endsLikeMuseData("&\n/END\n&\n/END  \n"));
+    EXPECT_FALSE(endsLikeMuseData(""));
+    EXPECT_FALSE(endsLikeMuseData("\x7f"
+                                  "ELF\n"));
+    EXPECT_FALSE(endsLikeMuseData("a\n&\n/END\n"));
+    EXPECT_FALSE(endsLikeMuseData("a\n /END\n"));
+}
+
 TEST(MuseDataHeaderTest, OnlyTheFirstRecordOfAKeyCounts) {
     EXPECT_EQ(readMuseDataHeader("@@@COM: A\n@@@COM: B\n").composer(), "A");
 }

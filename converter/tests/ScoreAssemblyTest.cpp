@@ -64,5 +64,36 @@ TEST(ScoreAssemblyTest, CommentsAndTextsAreNotRead) {
               "[ \\instr<\"B\"> (* ] \\staff<2> *) \\staff<2> \\text<\"] \\staff<3> }\"> c1*1/4 ]\n}\n");
 }
 
+TEST(ScoreAssemblyTest, TempoWordsStayInTheFirstPartAndTheRoomForFiguresGoesAboveTheFirstStaff) {
+    const std::string violin = "{\n[ \\staff<1> \\beamsOff \\tempo<\"Grave\"> c2*1/4 ]\n}\n";
+    const std::string bass = "{\n[ \\staff<1> \\beamsOff \\staff<1,dy=16hs> \\tempo<\"Gr>ave\"> "
+                             "\\text<\"6\",dy=-8hs>( c0*1/4 ) ]\n}\n";
+    EXPECT_EQ(
+        assembleScore({{violin, "Violino"}, {bass, "Organo"}}, "", ""),
+        "{\n[ \\staff<1> \\staff<1,dy=16hs> \\instr<\"Violino\"> \\beamsOff \\tempo<\"Grave\"> c2*1/4 ],\n"
+        "[ \\staff<2> \\instr<\"Organo\"> \\beamsOff \\text<\"6\",dy=-8hs>( c0*1/4 ) ]\n}\n");
+}
+
+TEST(ScoreAssemblyTest, ATitleTooWideForThePageIsDrawnSmallerOrShortened) {
+    struct Case {
+        std::string title;
+        std::string tag;
+    };
+    const std::string fits = "Church Sonatas, Op. 1: Sonata I";                        // 31 characters
+    const std::string wide = "Sonata in G major, op. 1, no. 9, Allegro ma non troppo"; // 54
+    const std::string tooWide = "Sonata in G major, op. 1, no. 9: Allegro ma non troppo e sempre piano, "
+                                "Violino primo e secondo"; // 94
+    const Case cases[] = {
+        {"", ""},
+        {fits, " \\title<\"" + fits + "\">"},
+        {wide, " \\title<\"" + wide + "\",fsize=16pt>"},
+        {tooWide, " \\title<\"Sonata in G major, op. 1, no. 9: Allegro ma non troppo e...\",fsize=14pt>"},
+        {std::string(80, 'x'), " \\title<\"" + std::string(59, 'x') + "...\",fsize=14pt>"},
+        {"a \"quoted\" title", " \\title<\"a 'quoted' title\">"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(titleTag(c.title), c.tag) << c.title;
+}
+
 } // namespace
 } // namespace vostrel::test

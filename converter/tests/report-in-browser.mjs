@@ -122,7 +122,7 @@ async function check() {
         return rows;
     })()`);
     if (rows.length === 0) problems.push("the report has no rows");
-    const rank = { failed: 0, undrawn: 1, ok: 2 };
+    const rank = { failed: 0, undrawn: 1, ok: 2, nomusic: 3 };
     rows.forEach((row, i) => {
         if (!(row.kind in rank)) problems.push(`${row.source}: a row of unknown kind "${row.kind}"`);
         else if (i > 0 && rank[rows[i - 1].kind] > rank[row.kind])

@@ -1,6 +1,9 @@
 #include "Converter.h"
 
 #include "Articulation.h"
+#include "BeatTime.h"
+#include "ClockFit.h"
+#include "DownbeatTracker.h"
 #include "DurationQuantiser.h"
 #include "GmnWriter.h"
 #include "GraceNotes.h"
@@ -73,16 +76,26 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     const TimeGrid grid(settings);
     const Units perQuarter = grid.unitsPerQuarter();
     std::vector<PartNotes> parts = makePartNotes(performance);
+    // A performance recorded without a click keeps to no clock of the file's, and its tempo, time and key
+    // signatures are the recording program's defaults. After this, its notes are timed in the beats the
+    // notes themselves give, and those events are gone.
+    const std::optional<BeatTimeline> beats =
+        followsFileClock(parts) ? std::nullopt : timeByBeats(parts, performance);
+    if (beats) {
+        performance.timeSignatures.clear();
+        performance.keySignatures.clear();
+    }
     // After this, the notes of a rolled chord start together.
     for (PartNotes& part : parts)
         alignRolledChords(part);
     // After this, ornaments played as very short notes are grace notes of the note they lead into.
     if (settings.graceNotes)
         for (PartNotes& part : parts)
-            markGraceNotes(part, grid);
+            markGraceNotes(part, grid, beats.has_value());
     // After this, music played late or early throughout is back on the beat, and every note that is not
     // a grace note has its onset on the grid.
-    Quantiser::shift(parts, Quantiser::findOffset(parts));
+    if (!beats)
+        Quantiser::shift(parts, Quantiser::findOffset(parts));
     const Quantiser quantiser(grid, Quantiser::findSpread(parts, performance.ticksPerQuarter));
     for (PartNotes& part : parts)
         quantiser.quantiseOnsets(part);
@@ -90,9 +103,13 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     splitKeyboardParts(parts);
     const Articulation articulation = measureArticulation(parts, perQuarter);
     // The meter and keys the events give, or else estimated from the notes.
-    const MeterMap meter = performance.timeSignatures.empty()
-                               ? estimateMeter(parts, articulation, startingBpm(performance), perQuarter)
-                               : meterFromEvents(performance, perQuarter);
+    const double bpm = beats ? beats->quarterBpm() : startingBpm(performance);
+    // A performance's measures follow the downbeats its beats give.
+    const MeterMap meter =
+        beats ? trackDownbeats(parts, std::lround(beats->quartersPerBeat * static_cast<double>(perQuarter)),
+                               perQuarter)
+        : performance.timeSignatures.empty() ? estimateMeter(parts, articulation, bpm, perQuarter)
+                                             : meterFromEvents(performance, perQuarter);
     // Drums mark the meter; after this they are gone unless they get a staff.
     if (settings.drums == DrumPolicy::Omit)
         parts.erase(
@@ -122,8 +139,9 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
             spellPitches(parts, keys, perQuarter);
         }
     }
-    std::optional<Score> score =
-        buildScore(parts, meter, keys, tempoMarks(performance, perQuarter), perQuarter, error);
+    std::vector<TempoMark> tempos = beats ? std::vector<TempoMark>{{0, static_cast<int>(std::lround(bpm))}}
+                                          : tempoMarks(performance, perQuarter);
+    std::optional<Score> score = buildScore(parts, meter, keys, std::move(tempos), perQuarter, error);
     if (!score)
         return std::nullopt;
     score->title = performance.title;

@@ -17,8 +17,11 @@ using Costs = SignatureCounts;
 constexpr double fitWeight = 2;
 // The key of a measure is estimated from the notes of this many measures on either side of it too.
 constexpr std::size_t fitWindow = 8;
-// Accidentals a change of signature must save: a section of several measures in the new key.
-constexpr double changeCost = 48;
+// A change of signature must save the accidentals of a section this many measures long in a key whose
+// signature differs from the one written by this many accidentals a note: a long stretch in the new key,
+// however many notes the measures hold.
+constexpr double changeMeasures = 96;
+constexpr double accidentalsPerNote = 0.25;
 
 // Line-of-fifths positions of the natural letters C D E F G A B.
 constexpr int naturalPositions[7] = {0, 2, 4, -1, 1, 3, 5};
@@ -152,6 +155,11 @@ KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& met
     const std::vector<MeasureNotes> notes = notesPerMeasure(parts, measures);
     const std::vector<Costs> misfit = misfits(notes);
 
+    double noteCount = 0;
+    for (const MeasureNotes& measure : notes)
+        noteCount += measure.count;
+    const double changeCost = changeMeasures * accidentalsPerNote * noteCount /
+                              static_cast<double>(std::max<std::size_t>(1, notes.size()));
     // Cheapest cost of the measures so far ending in each signature, and where each came from.
     std::vector<std::array<std::size_t, signatureCount>> from(measures.size());
     Costs total{};

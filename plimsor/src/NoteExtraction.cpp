@@ -39,7 +39,7 @@ public:
             const bool on = event.command() == 0x90 && event.data2 > 0;
             const bool off = event.command() == 0x80 || (event.command() == 0x90 && event.data2 == 0);
             if (on)
-                open_[{event.channel(), event.data1}].push_back(event.tick);
+                open_[{event.channel(), event.data1}].push_back({event.tick, event.data2});
             else if (off)
                 close(event.channel(), event.data1, event.tick, out);
         }
@@ -55,18 +55,19 @@ private:
         auto found = open_.find({channel, pitch});
         if (found == open_.end() || found->second.empty())
             return;
-        const std::int64_t onTick = found->second.front();
+        const auto [onTick, velocity] = found->second.front();
         found->second.pop_front();
         if (tick <= onTick)
             return; // silent: nothing to notate
         const bool drums = channel == drumChannel;
         const SourceKey key{track_, byChannel_ || drums ? channel : -1, drums};
-        out[key].push_back({0, channel, pitch, onTick, tick});
+        out[key].push_back({0, channel, pitch, onTick, tick, velocity});
     }
 
     int track_;
     bool byChannel_;
-    std::map<std::pair<int, int>, std::deque<std::int64_t>> open_; // note-on ticks by channel and pitch
+    // Note-on ticks and velocities by channel and pitch.
+    std::map<std::pair<int, int>, std::deque<std::pair<std::int64_t, int>>> open_;
 };
 
 // One pitch cannot sound twice at once on a staff: an earlier note ends where the next one of its pitch

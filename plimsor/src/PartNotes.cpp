@@ -13,6 +13,7 @@ std::vector<PartNotes> makePartNotes(const Performance& performance) {
         note.onQuarters = static_cast<double>(played.onTick) / ticksPerQuarter;
         note.lengthQuarters = static_cast<double>(played.offTick - played.onTick) / ticksPerQuarter;
         note.leadInQuarters = note.onQuarters;
+        note.velocity = played.velocity;
         parts[static_cast<std::size_t>(played.part)].notes.push_back(note);
     }
     return parts;

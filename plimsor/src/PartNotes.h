@@ -24,6 +24,7 @@ struct Note {
     double onQuarters = 0;     // as played
     double lengthQuarters = 0; // as played
     double leadInQuarters = 0; // onset of its first grace note, else as played: where its beat may be
+    int velocity = 64;         // as played, 1 to 127
     Units on = 0;              // onset on the grid (not for grace notes)
     bool grace = false;
     std::size_t graceTarget = 0; // for a grace note: the note it leads into

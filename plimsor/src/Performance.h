@@ -14,6 +14,7 @@ struct PerformedNote {
     int pitch = 0;
     std::int64_t onTick = 0;
     std::int64_t offTick = 0;
+    int velocity = 64; // of its note-on, 1 to 127
 };
 
 // One staff's worth of the file: a track (format 1) or a channel (format 0).

@@ -654,7 +654,7 @@ TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
         const char* firstMeasure = "c1/8 d1/8 e1/8 f1/8 g1/8 a1/8 b1/8 c2/8 |";
     };
     for (const Case& c : std::vector<Case>{
-             {"a section", measures({{&inC, 8}, {&inE, 16}}), {{0, 0}, {8, 4}}},
+             {"a section", measures({{&inC, 64}, {&inE, 64}}), {{0, 0}, {64, 4}}},
              {"a passage", measures({{&inC, 8}, {&inE, 4}, {&inC, 8}}), {{0, 0}}},
          }) {
         std::string error;

@@ -71,5 +71,33 @@ TEST(GraceNotes, FollowTheRulesOfAnOrnament) {
     }
 }
 
+// In a performance timed by its beats, runs of short notes are common: a grace note also leads into its
+// note within a tenth of a beat, after a gap at least twice as long as the longest step of its run.
+TEST(GraceNotes, PlayedOnesAreSqueezedInBeforeTheirNote) {
+    const GraceCase cases[] = {
+        {"a short note just before a note, after a gap", {{0, 0.5}, {0.95, 0.05}, {1, 1}}, "0 g>2 950"},
+        {"two short notes just before a note",
+         {{0, 0.5}, {0.9, 0.04}, {0.95, 0.04}, {1, 1}},
+         "0 g>3 g>3 900"},
+        {"a short note a fifth of a beat before the next is a note",
+         {{0, 0.5}, {0.8, 0.05}, {1, 1}},
+         "0 800 1000"},
+        {"a run of thirty-seconds is a run of notes",
+         {{0, 0.5}, {0.5, 0.05}, {0.625, 0.05}, {0.75, 0.05}, {0.875, 0.05}, {1, 1}},
+         "0 500 625 750 875 1000"},
+        {"a short note right after another note is a note",
+         {{0.87, 0.3}, {0.95, 0.05}, {1, 1}},
+         "870 950 1000"},
+    };
+    for (const GraceCase& c : cases) {
+        PartNotes part;
+        int pitch = 60;
+        for (const Onset& p : c.notes)
+            part.notes.push_back(playedNote(p.on, p.length, pitch++));
+        markGraceNotes(part, TimeGrid(Settings{}), true);
+        EXPECT_EQ(gracesOf(part), c.expected) << c.rule;
+    }
+}
+
 } // namespace
 } // namespace plim

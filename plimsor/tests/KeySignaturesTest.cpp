@@ -106,9 +106,10 @@ TEST(KeySignatures, ChoosesFewestAccidentalsWeighedAgainstTheKey) {
 // key that comes back keeps the signature.
 TEST(KeySignatures, ChangesTheSignatureOnlyForASectionInANewKey) {
     // 16 measures each: in C, 4 naturals every 2 measures with three flats; in E-flat, 5 flats without.
+    // A section of 64 measures in E-flat gets its signature.
     const std::string inC = repeated("C4 E4 A4 C5 B4 G4 E4 D4", 8);
     const std::string inEFlat = repeated("Eb4 G4 Bb4 Eb5 Ab4 F4 Bb4 D4", 8);
-    const KeyMap section = chooseSignatures({staff(inC + inEFlat + inEFlat)}, commonTime);
+    const KeyMap section = chooseSignatures({staff(inC + inEFlat + inEFlat + inEFlat + inEFlat)}, commonTime);
     ASSERT_EQ(section.size(), 2u);
     EXPECT_EQ(section[0].position, 0);
     EXPECT_EQ(section[0].fifths, 0);

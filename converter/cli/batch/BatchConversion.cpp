@@ -27,7 +27,8 @@ fs::path partName(const fs::path& name, std::size_t number) {
 } // namespace
 
 // A file converted as it is gives OUTDIR/NAME.gmn and NAME.log; part NN of a multi-part file gives
-// NAME-pNN.gmn and NAME-pNN.log. Every outcome is recorded, and the parts listed for the score's log.
+// NAME-pNN.gmn and NAME-pNN.log; a file or part without music gives its log only. Every outcome is
+// recorded, and the parts listed for the score's log.
 class BatchConversion::FilePlan : public PartPlan {
 public:
     FilePlan(BatchConversion& batch, const BatchFile& file) : batch_(batch), file_(file) {}
@@ -48,11 +49,16 @@ public:
     bool partDone(const Part& part, const PartResult& result) override {
         batch_.console_.log(result.log);
         const fs::path gmn = batch_.outputPath(outputName(part), ".gmn");
-        batch_.record({sourceOf(part), gmn, fs::path(gmn).replace_extension(".log"), result.ok(),
+        const bool noMusic = result.status == PartStatus::noMusic;
+        batch_.record({sourceOf(part), gmn, fs::path(gmn).replace_extension(".log"),
+                       result.status == PartStatus::converted, noMusic,
                        result.ok() ? std::string() : result.problem.text(), warningsIn(result.log)});
         if (part.whole)
             return true;
-        partList_ += part.label() + ": " + pathText(gmn.filename()) + (result.ok() ? "" : " failed") + "\n";
+        partList_ +=
+            part.label() + ": " +
+            (noMusic ? std::string("no music") : pathText(gmn.filename()) + (result.ok() ? "" : " failed")) +
+            "\n";
         if (!result.ok() && firstFailure_.empty())
             firstFailure_ = part.label();
         return true;
@@ -112,8 +118,13 @@ void BatchConversion::writeScore(const BatchFile& file, const WorkResult& work, 
     const std::string row = source + ", score of " + std::to_string(work.partCount) + " parts";
     Status status = claimName(file.outputName);
     if (!status.ok()) {
-        record(
-            {row, gmn, outputPath(file.outputName, ".log"), false, status.about(row).problem().text(), {}});
+        record({row,
+                gmn,
+                outputPath(file.outputName, ".log"),
+                false,
+                false,
+                status.about(row).problem().text(),
+                {}});
         return;
     }
     if (!work.allConverted)
@@ -129,7 +140,7 @@ void BatchConversion::writeScore(const BatchFile& file, const WorkResult& work, 
     const std::string problem = !status.ok()      ? source + ": score not written: " + status.problem().text()
                                 : !logStatus.ok() ? source + ": " + logStatus.problem().text()
                                                   : std::string();
-    record({row, gmn, outputPath(file.outputName, ".log"), problem.empty(), problem, {}});
+    record({row, gmn, outputPath(file.outputName, ".log"), problem.empty(), false, problem, {}});
 }
 
 Status BatchConversion::makeFolderOf(const fs::path& output) {

@@ -80,6 +80,10 @@ void BatchProgress::add(const BatchRow& row) {
         ++convertedCount_;
         if (!terminal_ && !quiet_)
             std::fprintf(stream_, "ok      %s\n", output.c_str());
+    } else if (row.noMusic) {
+        ++noMusicCount_;
+        if (!terminal_ && !quiet_)
+            std::fprintf(stream_, "no music  %s\n", output.c_str());
     } else {
         failures_.emplace_back(output, printableText(row.problem));
         clearProgress();
@@ -126,8 +130,10 @@ void BatchProgress::printSummary(double seconds) {
                          counts.second, counts.second == 1 ? "conversion" : "conversions");
     }
     const int failedCount = failureCount();
-    std::fprintf(stream_, "files: %d, conversions: %d, converted: %d, failed: %d, time: %.2f s\n", fileCount_,
-                 convertedCount_ + failedCount, convertedCount_, failedCount, seconds);
+    const std::string noMusic = noMusicCount_ == 0 ? "" : ", no music: " + std::to_string(noMusicCount_);
+    std::fprintf(stream_, "files: %d, conversions: %d, converted: %d%s, failed: %d, time: %.2f s\n",
+                 fileCount_, convertedCount_ + noMusicCount_ + failedCount, convertedCount_, noMusic.c_str(),
+                 failedCount, seconds);
 }
 
 } // namespace vostrel::cli

@@ -12,8 +12,9 @@ namespace vostrel::cli {
 
 // What a batch run shows as it goes and at its end. On a terminal one progress line counts the
 // files ("[12/40] sub/name.msd") and only failures stay on the screen; otherwise every GUIDO file
-// gets a line, "ok" or "failed", its path and, for a failure, the reason. The summary lists every
-// failure with its reason, counts the warnings of all logs by message, and ends with the counts.
+// gets a line, "ok", "no music" or "failed", its path and, for a failure, the reason. The summary lists
+// every failure with its reason, counts the warnings of all logs by message, and ends with the counts
+// (of conversions without music only when there are some).
 // Names and reasons are shown with their control characters escaped, as the console shows them.
 class BatchProgress {
 public:
@@ -47,6 +48,7 @@ private:
     int width_;
     int fileCount_ = 0;
     int convertedCount_ = 0;
+    int noMusicCount_ = 0;
     // Output path and reason of every failure, in order.
     std::vector<std::pair<std::string, std::string>> failures_;
     // Per warning text: how often, and in how many conversions.

@@ -232,7 +232,7 @@ std::string BatchReport::pictureHtml(const BatchRow& row, const Drawing& drawing
 }
 
 const char* BatchReport::rowKind(const BatchRow& row, const Drawing& drawing) {
-    return !row.ok ? "failed" : drawing.pageCount == 0 ? "undrawn" : "ok";
+    return row.noMusic ? "nomusic" : !row.ok ? "failed" : drawing.pageCount == 0 ? "undrawn" : "ok";
 }
 
 std::string BatchReport::rowHtml(const BatchRow& row, const Drawing& drawing) const {
@@ -244,7 +244,11 @@ std::string BatchReport::rowHtml(const BatchRow& row, const Drawing& drawing) co
                 htmlText(pathText(row.gmn.filename())) + "</a> ";
     if (fs::is_regular_file(row.log, ignored))
         html += "<a href=\"" + relativeUrl(row.log, outputDirectory_) + "\">log</a>";
-    html += "</td>\n<td>" + std::string(row.ok ? "ok" : "failed: " + htmlText(row.problem)) + "</td>\n<td>";
+    html += "</td>\n<td>" +
+            std::string(row.ok        ? "ok"
+                        : row.noMusic ? "no music"
+                                      : "failed: " + htmlText(row.problem)) +
+            "</td>\n<td>";
     const std::map<std::string, int> warnings = warningCounts(row.warnings);
     if (!warnings.empty()) {
         html += "<ul>";
@@ -261,9 +265,11 @@ std::string BatchReport::rowHtml(const BatchRow& row, const Drawing& drawing) co
 BatchReport::Outcome BatchReport::write(const RendererCommand& renderer, std::FILE* stream, bool quiet) {
     const Status pictures = drawPictures(renderer, stream, quiet);
     int failed = 0;
+    int noMusic = 0;
     int undrawn = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        failed += rows_[i].ok ? 0 : 1;
+        failed += rows_[i].ok || rows_[i].noMusic ? 0 : 1;
+        noMusic += rows_[i].noMusic ? 1 : 0;
         undrawn += rows_[i].ok && drawings_[i].pageCount == 0 ? 1 : 0;
     }
     std::string html =
@@ -278,13 +284,15 @@ BatchReport::Outcome BatchReport::write(const RendererCommand& renderer, std::FI
         ".note { color: #666; font-size: smaller; max-width: 240px; }\n"
         "ul { margin: 0; padding-left: 1.2em; }\n"
         "</style>\n</head>\n<body>\n<h1>vostrel batch report</h1>\n<p>" +
-        std::to_string(rows_.size()) + " GUIDO files, " + std::to_string(rows_.size() - failed) +
-        " written, " + std::to_string(failed) + " failed; pictures of " +
-        std::to_string(rows_.size() - failed - undrawn) + ", " + std::to_string(undrawn) +
+        std::to_string(rows_.size()) + " GUIDO files, " + std::to_string(rows_.size() - failed - noMusic) +
+        " written, " + (noMusic == 0 ? "" : std::to_string(noMusic) + " without music, ") +
+        std::to_string(failed) + " failed; pictures of " +
+        std::to_string(rows_.size() - failed - noMusic - undrawn) + ", " + std::to_string(undrawn) +
         " not drawn. Failures first.</p>\n<table>\n<thead><tr><th>input</th><th>GUIDO file and log</th>"
         "<th>status</th><th>warnings</th><th>first page</th></tr></thead>\n<tbody>\n";
-    // Failed conversions first, then the files that could not be drawn, then the others.
-    for (const std::string kind : {"failed", "undrawn", "ok"})
+    // Failed conversions first, then the files that could not be drawn, then the others, and last the
+    // conversions without music.
+    for (const std::string kind : {"failed", "undrawn", "ok", "nomusic"})
         for (std::size_t i = 0; i < rows_.size(); ++i)
             if (rowKind(rows_[i], drawings_[i]) == kind)
                 html += rowHtml(rows_[i], drawings_[i]);

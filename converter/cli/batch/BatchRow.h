@@ -13,8 +13,12 @@ struct BatchRow {
     std::string source;
     std::filesystem::path gmn;
     std::filesystem::path log;
+    // The GUIDO file was written.
     bool ok = false;
-    // Why the GUIDO file was not written.
+    // Not written because the conversion found no music (a part that only assigns MIDI channels):
+    // no failure.
+    bool noMusic = false;
+    // Why the GUIDO file was not written, for a failure.
     std::string problem;
     // The texts of the log's warnings, in order.
     std::vector<std::string> warnings;

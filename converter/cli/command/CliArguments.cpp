@@ -18,14 +18,14 @@ const char kSeveralInputs[] =
     "several input files given; for one GUIDO file each: vostrel --batch OUTDIR INPUT...; for one score of "
     "their parts: vostrel --score OUT.gmn INPUT...";
 const char kConverterOptions[] =
-    "the conversion options are bs, bm, ba, bn, pt+, pt-, pm+, pm-, s+, s-, w+, w- and oFILE";
+    "the conversion options are bs, bm, ba, bn, pt+, pt-, pm+, pm-, s+, s-, w+, w-, e+, e- and oFILE";
 
 // The converter options as the help text spells them. In batch mode an argument is an option only
 // when it is spelled exactly so; anything else is an input, so that a file named "bach.msd" is never
 // read as option ba.
 bool isConverterOption(const std::string& argument) {
-    static const char* const kOptions[] = {"bs",  "bm",  "ba", "bn", "pt+", "pt-",
-                                           "pm+", "pm-", "s+", "s-", "w+",  "w-"};
+    static const char* const kOptions[] = {"bs",  "bm", "ba", "bn", "pt+", "pt-", "pm+",
+                                           "pm-", "s+", "s-", "w+", "w-",  "e+",  "e-"};
     return std::find(std::begin(kOptions), std::end(kOptions), argument) != std::end(kOptions);
 }
 
@@ -104,6 +104,8 @@ private:
                 value(arguments_.scorePath);
         } else if (name == "--report") {
             arguments_.report = true;
+        } else if (name == "--plain") {
+            arguments_.plain = true;
         } else {
             arguments_.error = "unknown option " + argument;
         }
@@ -227,6 +229,9 @@ CliArguments parseCliArguments(int argc, char* argv[]) {
         parseScoreArguments(positionals, arguments);
     else if (arguments.mode == CliArguments::Mode::Convert)
         parseConversionArguments(positionals, arguments);
+    // The program writes the edition's marks unless told not to; an e+ or e- of the command line,
+    // read after this one, has the last word.
+    arguments.converterOptions.insert(arguments.converterOptions.begin(), arguments.plain ? "e-" : "e+");
     return arguments;
 }
 
@@ -264,6 +269,7 @@ with a dash):
   --score OUT.gmn     score mode: join the parts of the INPUT files into one GUIDO score
   --batch OUTDIR      batch mode: convert every INPUT into the folder OUTDIR
   --report            with --batch: also write the page OUTDIR/index.html
+  --plain             write only what the converter defines, without the edition's marks (option e-)
   -h, --help          show this text (on Windows also /?)
   --version           show the program's version
 A value may also be attached: --output=FILE, --log=FILE, -oFILE. Several INPUT files, or a word
@@ -281,6 +287,9 @@ it an option; unknown options are named in the log and skipped.
   pm+ | pm-   a new line after every bar line (default pm+)
   s+  | s-    hold clef, key and meter back until the next event (default s+)
   w+  | w-    accepted and stored; changes nothing
+  e+  | e-    also write what the edition marks beside the notes: repeats, endings, double and final
+              bars, dynamics, hairpins, words, tempo, ornaments, articulations, figured bass; the
+              program writes them unless --plain or e- is given
 
 Files: an existing GUIDO file (or log) is replaced, but only by a complete new one: the text is written
 to a temporary file beside it and put in its place at the end, so a failure or a kill leaves the old
@@ -319,8 +328,11 @@ Batch mode: vostrel --batch OUTDIR [--report] [OPTION...] INPUT...
   directly, NAME.msd, gives OUTDIR/NAME.gmn and its log OUTDIR/NAME.log; a file found in a folder
   keeps its place below that folder: FOLDER/SUB/NAME.msd gives OUTDIR/SUB/NAME.gmn. A file
   published with several parts (the parts separated by lines "/eof", the file ending with "//") is
-  cut into its parts, and part NN gives NAME-pNN.gmn and NAME-pNN.log; when every part converted,
-  their score (see score mode) is written as NAME.gmn and reported after them.
+  cut into its parts, and part NN gives NAME-pNN.gmn and NAME-pNN.log; what follows the final "//"
+  is the work's trailer of reference records, no part. A part without music (no note, rest or bar
+  line: a part that only assigns MIDI channels) is reported as "no music", gets no GUIDO file and is
+  no failure. When every part converted, their score (see score mode) is written as NAME.gmn and
+  reported after them.
   The conversion options come right after OUTDIR, spelled exactly as listed above, and apply to
   every file; option o is refused, since every output is named after its input.
   Files in OUTDIR are replaced like the output of a single conversion: only by a complete new

@@ -35,8 +35,11 @@ struct CliArguments {
     std::string logPath;
     std::string input;
 
-    // Conversion options of the library (never option o), for every conversion of the run.
+    // Conversion options of the library (never option o), for every conversion of the run: first e+
+    // (the edition's marks), or e- with --plain, then those of the command line.
     std::vector<std::string> converterOptions;
+    // --plain: the library's defined output, without the edition's marks.
+    bool plain = false;
 
     // Batch mode (--batch OUTDIR): the inputs, files or folders; score mode (--score OUT.gmn): the
     // input files.

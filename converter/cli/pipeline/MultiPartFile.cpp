@@ -41,10 +41,32 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
+// The number of lines before the trailer: the lines after the final "//" line, when none of them is a
+// line "/eof" (which would make that "//" line part of a part); all lines when there is none.
+std::size_t linesBeforeTrailer(const std::vector<std::string_view>& lines) {
+    for (std::size_t i = lines.size(); i > 0; --i) {
+        if (isMarkerLine(lines[i - 1], "/eof"))
+            return lines.size();
+        if (isMarkerLine(lines[i - 1], "//"))
+            return i - 1;
+    }
+    return lines.size();
+}
+
 } // namespace
+
+std::string_view multiPartTrailer(std::string_view text) {
+    const std::vector<std::string_view> lines = linesOf(text);
+    const std::size_t before = linesBeforeTrailer(lines);
+    if (before == lines.size())
+        return {};
+    const std::string_view marker = lines[before];
+    return text.substr(static_cast<std::size_t>(marker.data() + marker.size() - text.data()));
+}
 
 std::vector<std::string_view> splitMultiPartFile(std::string_view text) {
     std::vector<std::string_view> lines = linesOf(text);
+    lines.resize(linesBeforeTrailer(lines));
     while (!lines.empty() && isMarkerLine(lines.back(), "//"))
         lines.pop_back();
     std::vector<std::string_view> parts;

@@ -33,9 +33,18 @@ void readReferenceRecord(std::string_view line, std::map<std::string, std::strin
                       std::string(withoutLeadingBlanks(line.substr(colon + 1))));
 }
 
+// Reads every "@@@KEY: value" line of a text.
+void readReferenceRecords(std::string_view text, std::map<std::string, std::string>& reference) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        readReferenceRecord(withoutTrailingBlanks(text.substr(0, end)), reference);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
 } // namespace
 
-MuseDataHeader readMuseDataHeader(std::string_view text) {
+MuseDataHeader readMuseDataHeader(std::string_view text, std::string_view trailer) {
     MuseDataHeader header;
     std::string* const kept[] = {&header.workTitle, &header.movementTitle, &header.partName};
     constexpr int kFirstKeptLine = 7;
@@ -56,7 +65,22 @@ MuseDataHeader readMuseDataHeader(std::string_view text) {
                 *kept[headerLine - kFirstKeptLine] = std::string(line);
         }
     }
+    readReferenceRecords(trailer, header.reference);
     return header;
+}
+
+bool endsLikeMuseData(std::string_view text) {
+    bool inComment = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.substr(0, 1) == "&")
+            inComment = !inComment;
+        else if (!inComment && (line.substr(0, 4) == "/END" || line.substr(0, 5) == "/FINE"))
+            return true;
+    }
+    return false;
 }
 
 std::string MuseDataHeader::title() const {
@@ -64,11 +88,11 @@ std::string MuseDataHeader::title() const {
         const auto found = reference.find(key);
         return found == reference.end() ? std::string() : found->second;
     };
-    const std::string pattern = value("title");
+    std::string pattern = value("title");
     if (pattern.empty() && (!value("OPR").empty() || !value("OTL").empty()))
-        return joined(value("OPR"), ", ", value("OTL"));
+        pattern = joined(value("OPR"), ", ", value("OTL"));
     if (pattern.empty())
-        return joined(workTitle, ", ", movementTitle);
+        pattern = joined(workTitle, ", ", movementTitle);
     std::string title;
     for (std::size_t at = 0; at < pattern.size();) {
         const std::size_t close = pattern.find('}', at);

@@ -34,6 +34,7 @@ std::vector<Part> partsOf(const std::string& path, const std::string* text, Cutt
         return {part};
     }
     std::vector<Part> parts;
+    part.trailer = multiPartTrailer(*text);
     for (const std::string_view piece : pieces) {
         part.text = piece;
         part.lineOffset = firstLineOf(*text, piece) - 1;

@@ -19,6 +19,9 @@ struct Part {
     std::string_view text;
     // Lines of the file before the part's first line.
     int lineOffset = 0;
+    // The trailer of the multi-part file the part was cut from (reference records of the work): a
+    // view into the file's text like the part's, empty when there is none.
+    std::string_view trailer;
     // The file converted as it is, not cut: it must hold some music.
     bool whole = false;
     // The library reads the file itself; otherwise it reads a copy of the text (always for standard

@@ -3,6 +3,7 @@
 #include "ConversionLog.h"
 #include "GuidoContents.h"
 #include "LibraryCall.h"
+#include "MuseDataHeader.h"
 #include "files/FileAccess.h"
 #include "files/FileIdentity.h"
 #include "files/OutputTarget.h"
@@ -47,6 +48,17 @@ bool canOpen(const std::string& path) {
     return true;
 }
 
+// A part cut from a multi-part file is one; a file converted as it is must end its music like a
+// MuseData part (an empty file, a binary file or a text whose comments swallow its music does not).
+bool isMuseDataPart(const Part& part) {
+    if (!part.whole)
+        return true;
+    if (!part.readByLibrary)
+        return endsLikeMuseData(part.text);
+    std::string text;
+    return readWholeFile(part.path, text) && endsLikeMuseData(text);
+}
+
 PartResult failure(PartResult result, const Problem& problem) {
     result.status = PartStatus::failed;
     result.problem = problem;
@@ -54,9 +66,10 @@ PartResult failure(PartResult result, const Problem& problem) {
 }
 
 // The one place where a part's outcome is decided: failed with the log's last error when the
-// library failed; no music when its GUIDO text holds no note, rest or bar line, which fails a whole
-// file (it must hold some); converted otherwise.
-PartResult classify(const Part& part, LibraryResult library, const TemporaryFile& guido, PartResult result) {
+// library failed; no music when its GUIDO text holds no note, rest or bar line, which fails a part
+// that must hold some and a file that is no MuseData part; converted otherwise.
+PartResult classify(const Part& part, const PartSetup& setup, LibraryResult library,
+                    const TemporaryFile& guido, PartResult result) {
     if (library != LibraryResult::converted) {
         std::optional<Problem> error = lastErrorIn(result.log, part.source, part.lineOffset);
         if (!error)
@@ -72,7 +85,7 @@ PartResult classify(const Part& part, LibraryResult library, const TemporaryFile
                        Problem{part.source, 0, 0, "cannot read the GUIDO text back: " + lastErrorText()});
     if (containsMusic(result.guido))
         result.status = PartStatus::converted;
-    else if (part.whole)
+    else if (setup.musicRequired || !isMuseDataPart(part))
         return failure(std::move(result), Problem{part.source, 0, 0, kNoMusicFound});
     else
         result.status = PartStatus::noMusic;
@@ -128,7 +141,7 @@ PartResult convertPart(const Part& part, const PartSetup& setup,
     result.log = renameInLog(result.log, "reading file: ", inputPath, setup.inputName);
     result.log = renameInLog(result.log, "generating gmn-file ", guidoPath,
                              setup.output.empty() ? setup.outputName : setup.output);
-    result = classify(part, library, scratch.guido, std::move(result));
+    result = classify(part, setup, library, scratch.guido, std::move(result));
 
     if (log) {
         status = log->file().write(result.log)
@@ -137,7 +150,7 @@ PartResult convertPart(const Part& part, const PartSetup& setup,
         if (!status.ok() && result.ok())
             result = failure(std::move(result), status.about(part.source).problem());
     }
-    if (output && result.ok()) {
+    if (output && result.status == PartStatus::converted) {
         status = output->file().write(result.guido)
                      ? output->commit()
                      : Status::failure("cannot write " + output->displayName() + ": " + lastErrorText());

@@ -20,6 +20,9 @@ struct PartSetup {
     std::string log;
     // Set when the mode refuses the part before anything is converted.
     Status refusal;
+    // A part without music fails (one file converted on its own must hold some); otherwise it is
+    // only reported as such, and its GUIDO file is not written.
+    bool musicRequired = false;
 };
 
 enum class PartStatus {
@@ -61,12 +64,12 @@ struct Scratch {
 // Converts one part by one library call without damaging a file: an output or log that is the part's
 // file, or a log that is the output, is refused before anything is written; the library writes into
 // the scratch files, and the GUIDO text and the log reach their targets only when complete (see
-// OutputTarget), the log after every conversion, the GUIDO file only after one that succeeded (and
-// found music, for a whole file).
+// OutputTarget), the log after every conversion, the GUIDO file only after one that succeeded and
+// found music.
 PartResult convertPart(const Part& part, const PartSetup& setup,
                        const std::vector<std::string>& converterOptions, Scratch& scratch);
 
-// The reason given when a whole file converts but gives no note, rest or bar line.
+// The reason given when a file that must hold music converts but gives no note, rest or bar line.
 constexpr char kNoMusicFound[] = "no MuseData music found";
 
 } // namespace vostrel::cli

@@ -82,7 +82,7 @@ bool PartPipeline::convertEach(const std::vector<Part>& parts, PartPlan& plan,
         const bool goOn = plan.partDone(part, result);
         every = every && result.ok();
         if (result.ok() && converted != nullptr)
-            converted->push_back({part.text, std::move(result.guido)});
+            converted->push_back({part.text, part.trailer, std::move(result.guido)});
         if (!goOn)
             return every && &part == &parts.back();
     }

@@ -11,11 +11,10 @@ namespace vostrel::cli {
 namespace {
 
 constexpr std::string_view kStaffTag = "\\staff<";
+constexpr std::string_view kTempoTag = "\\tempo<";
 
-// A tag with a text argument; GUIDO texts cannot hold a double quote or a line end.
-std::string textTag(std::string_view name, std::string_view value) {
-    if (value.empty())
-        return {};
+// A text as a GUIDO text argument, which cannot hold a double quote or a line end.
+std::string textArgument(std::string_view value) {
     std::string text(value);
     for (char& c : text) {
         if (c == '"')
@@ -23,7 +22,50 @@ std::string textTag(std::string_view name, std::string_view value) {
         else if (static_cast<unsigned char>(c) < ' ')
             c = ' ';
     }
-    return " \\" + std::string(name) + "<\"" + text + "\">";
+    return text;
+}
+
+// A tag with a text argument.
+std::string textTag(std::string_view name, std::string_view value) {
+    if (value.empty())
+        return {};
+    return " \\" + std::string(name) + "<\"" + textArgument(value) + "\">";
+}
+
+// The length of a staff tag with a distance at the start of the text ("\staff<4,dy=16hs>"), 0 for
+// any other text.
+std::size_t staffDistanceTagLength(std::string_view text) {
+    if (text.substr(0, kStaffTag.size()) != kStaffTag)
+        return 0;
+    const std::size_t comma = text.find_first_not_of("0123456789", kStaffTag.size());
+    if (comma == kStaffTag.size() || comma == std::string_view::npos || text[comma] != ',')
+        return 0;
+    const std::size_t close = text.find('>', comma);
+    return close == std::string_view::npos ? 0 : close + 1;
+}
+
+// The distance of the first staff tag with one in a GUIDO text ("dy=16hs"), empty when none has.
+std::string staffDistanceIn(std::string_view guido) {
+    for (std::size_t at = guido.find(kStaffTag); at != std::string_view::npos;
+         at = guido.find(kStaffTag, at + 1)) {
+        const std::size_t length = staffDistanceTagLength(guido.substr(at));
+        if (length != 0) {
+            const std::string_view tag = guido.substr(at, length);
+            return std::string(tag.substr(tag.find(',') + 1, tag.size() - tag.find(',') - 2));
+        }
+    }
+    return {};
+}
+
+// The engine draws a title at 24 points, inside a page of 17 cm between its margins (482 points);
+// a character of its text font takes up to 0.55 of the size.
+constexpr double kTitleWidth = 482;
+constexpr double kCharacterWidth = 0.55;
+constexpr int kTitleSize = 24;
+constexpr int kSmallestTitleSize = 14;
+
+bool titleFits(std::size_t characters, int size) {
+    return static_cast<double>(characters) * kCharacterWidth * size <= kTitleWidth;
 }
 
 // Copies the sequences of one part's document (what stands between its outer braces), with its staff
@@ -31,8 +73,9 @@ std::string textTag(std::string_view name, std::string_view value) {
 // that sequence's staff tag.
 class PartCopy {
 public:
-    PartCopy(std::string_view document, int staffOffset, std::string tags)
-        : text_(document), staffOffset_(staffOffset), tags_(std::move(tags)) {}
+    // Without keepTempo, the part's tempo tags are left out.
+    PartCopy(std::string_view document, int staffOffset, std::string tags, bool keepTempo)
+        : text_(document), staffOffset_(staffOffset), tags_(std::move(tags)), keepTempo_(keepTempo) {}
 
     // The copied sequences from the text after the "{" to the last sequence's "]", or an empty text
     // when the document holds none.
@@ -71,9 +114,15 @@ private:
         ++at_;
     }
 
-    // One comment, text, staff tag or other character.
+    // One comment, text, staff tag or other character; a staff tag with a distance, and a tempo tag
+    // that is not kept, are left out with the blank after them.
     void copyItem() {
-        if (text_[at_] == '%')
+        const std::string_view rest = text_.substr(at_);
+        if (const std::size_t distance = staffDistanceTagLength(rest); distance != 0)
+            skip(distance);
+        else if (!keepTempo_ && rest.substr(0, kTempoTag.size()) == kTempoTag)
+            skipTempo();
+        else if (text_[at_] == '%')
             copyThrough("\n");
         else if (text_.compare(at_, 2, "(*") == 0)
             copyThrough("*)");
@@ -112,6 +161,22 @@ private:
     void copy(std::size_t count) {
         out_.append(text_.substr(at_, count));
         at_ += count;
+    }
+
+    void skip(std::size_t count) {
+        at_ += count;
+        if (at_ < text_.size() && text_[at_] == ' ')
+            ++at_;
+    }
+
+    // A tempo tag: its quoted text may hold a ">".
+    void skipTempo() {
+        const std::size_t open = at_ + kTempoTag.size();
+        const std::size_t close =
+            text_.size() > open && text_[open] == '"' ? text_.find('"', open + 1) : open;
+        const std::size_t end =
+            close == std::string_view::npos ? std::string_view::npos : text_.find('>', close);
+        skip(end == std::string_view::npos ? text_.size() - at_ : end + 1 - at_);
     }
 
     void copyThrough(std::string_view end) {
@@ -154,6 +219,7 @@ private:
     std::size_t at_ = 0;
     int staffOffset_;
     std::string tags_;
+    bool keepTempo_;
     std::string out_;
     std::size_t lastSequenceEnd_ = 0;
     int highestStaff_ = 1;
@@ -161,14 +227,48 @@ private:
 
 } // namespace
 
+std::string titleTag(const std::string& title) {
+    if (title.empty())
+        return {};
+    std::string text = textArgument(title);
+    if (titleFits(text.size(), kTitleSize))
+        return " \\title<\"" + text + "\">";
+    int size = kTitleSize - 1;
+    while (size > kSmallestTitleSize && !titleFits(text.size(), size))
+        --size;
+    if (!titleFits(text.size(), size)) {
+        // As many words as fit with an ellipsis after them (at least the first word's beginning).
+        std::string shortened;
+        std::size_t wordEnd = text.find(' ');
+        while (wordEnd != std::string::npos && titleFits(wordEnd + 3, size)) {
+            shortened = text.substr(0, wordEnd);
+            wordEnd = text.find(' ', wordEnd + 1);
+        }
+        if (shortened.empty())
+            shortened = text.substr(0, static_cast<std::size_t>(kTitleWidth / (kCharacterWidth * size)) - 3);
+        while (!shortened.empty() &&
+               (shortened.back() == ',' || shortened.back() == ':' || shortened.back() == ';'))
+            shortened.pop_back();
+        text = shortened + "...";
+    }
+    return " \\title<\"" + text + "\",fsize=" + std::to_string(size) + "pt>";
+}
+
 std::string assembleScore(const std::vector<ScorePart>& parts, const std::string& title,
                           const std::string& composer) {
     std::string score = "{";
-    std::string scoreTags = textTag("title", title) + textTag("composer", composer);
+    std::string scoreTags = titleTag(title) + textTag("composer", composer);
+    for (const ScorePart& part : parts) {
+        const std::string distance = staffDistanceIn(part.guido);
+        if (!distance.empty()) {
+            scoreTags += " \\staff<1," + distance + ">";
+            break;
+        }
+    }
     int staffOffset = 0;
     bool first = true;
     for (const ScorePart& part : parts) {
-        PartCopy copy(part.guido, staffOffset, scoreTags + textTag("instr", part.instrument));
+        PartCopy copy(part.guido, staffOffset, scoreTags + textTag("instr", part.instrument), first);
         const std::string sequences = copy.sequences();
         if (sequences.empty())
             continue;
@@ -185,7 +285,7 @@ std::string assembleScore(const std::vector<ConvertedPart>& parts) {
     std::string title;
     std::string composer;
     for (const ConvertedPart& part : parts) {
-        const MuseDataHeader header = readMuseDataHeader(part.museData);
+        const MuseDataHeader header = readMuseDataHeader(part.museData, part.trailer);
         scoreParts.push_back({part.guido, header.partName});
         if (title.empty())
             title = header.title();

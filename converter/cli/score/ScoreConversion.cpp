@@ -26,7 +26,10 @@ public:
         return setup;
     }
     bool partDone(const Part& part, const PartResult& result) override {
-        const std::string log = "--- " + nameOf(part) + "\n" + result.log;
+        const std::string log =
+            "--- " + nameOf(part) +
+            (result.status == PartStatus::noMusic ? ": no music, left out of the score" : "") + "\n" +
+            result.log;
         logs_ += log;
         if (!arguments_.hasLogPath && console_.verbosity() == Verbosity::verbose)
             console_.log(log);

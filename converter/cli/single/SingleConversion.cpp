@@ -21,6 +21,7 @@ public:
         setup.output = arguments_.outputPath;
         if (arguments_.hasLogPath)
             setup.log = arguments_.logPath;
+        setup.musicRequired = true;
         return setup;
     }
     bool partDone(const Part& part, const PartResult& result) override {

@@ -8,12 +8,12 @@ tuning half and a held-out half: a piece is its folder with the suffix of a vers
 taken off ("24-1_no_2_repeat" is the piece "24-1"), and it is in the tuning half when the first byte
 of the SHA-1 of "Composer/.../piece" is even.
 
-For each file: kelvane-host exports it (wall time and peak memory of the process, with
+For each file: kelvane-host exports it (wall time of the process, and its peak memory with
 /usr/bin/time); the GUIDO engine checks every file written (tools/guido-check.mjs); the engine's
 rendering to MIDI (gmn2midi.mjs) is scored against the MusicXML with evaluate.py: note F1 (exact
-onset and pitch) and duration accuracy, means over the files that have notes. "Tick bound" is the
-share of the MusicXML's notes whose onset a MIDI file of 2520 ticks to a quarter can hold at all, the
-most that any output can score there.
+onset and pitch) and duration accuracy, means over the files that have notes. "On a tick" is the
+share of the MusicXML's notes whose onset (from the score's start) a MIDI file of 2520 ticks to a
+quarter can hold at all: no output can match the others.
 
 usage: musicxml_benchmark.py --host PATH --shared DIR --engine-dir DIR --fixtures DIR [--work DIR]
                              [--sets suite,own,asap] [--jobs N] [--json]
@@ -29,6 +29,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 import xml.etree.ElementTree as ET
 from fractions import Fraction
@@ -81,10 +82,12 @@ def export_one(args, path, out):
     for old in (gmn, rendered):
         if os.path.exists(old):
             os.remove(old)
-    export = run(["/usr/bin/time", "-f", "%e %M", args.host, path, "--no-comments", "-o", gmn])
+    started = time.perf_counter()
+    export = run(["/usr/bin/time", "-f", "%M", args.host, path, "--no-comments", "-o", gmn])
+    seconds = time.perf_counter() - started
     lines = export.stderr.strip().splitlines()
-    seconds, kib = lines[-1].split()
-    result = dict(path=path, status=export.returncode, seconds=float(seconds), mib=int(kib) / 1024,
+    kib = lines[-1]
+    result = dict(path=path, status=export.returncode, seconds=seconds, mib=int(kib) / 1024,
                   bytes=xml_size(path), messages=[l for l in lines[:-1] if "exported" not in l])
     if export.returncode != 0 or not os.path.exists(gmn):
         return result
@@ -173,7 +176,7 @@ def main():
         print(json.dumps(dict(rows=rows, details=details), indent=1, default=str))
         return
     print("| set | files (with notes) | exported (with notes) | accepted by the engine | note F1 | duration "
-          "| tick bound | s/file | peak MiB (largest file) |")
+          "| on a tick | s/file | peak MiB (largest file) |")
     print("|---|---|---|---|---|---|---|---|---|")
     for r in rows:
         largest = r["largest"]
