@@ -67,9 +67,9 @@ TEST(Articulation, FollowsTheRulesOfItsMeasure) {
         {"eight measured notes are enough", playedAt(times(9, 0.9)), "0.89-0.91"},
         {"seven measured notes leave the defaults", playedAt(times(8, 0.9)), "0.75-1.00"},
         {"drum parts say nothing", playedAt(times(10, 0.9), true), "0.75-1.00"},
-        {"notes held under the next say nothing", playedAt(joined(times(9, 0.9), times(10, 1.2))),
+        {"notes held under the next say nothing", playedAt(joined(times(9, 0.9), times(12, 1.2))),
          "0.89-0.91"},
-        {"notes followed by a rest say nothing", playedAt(joined(times(9, 0.9), times(10, 0.5))),
+        {"notes followed by a rest say nothing", playedAt(joined(times(9, 0.9), times(12, 0.5))),
          "0.89-0.91"},
         {"grace notes neither count nor end a gap", playedAt(times(10, 0.9), false, true), "0.89-0.91"},
     };

@@ -639,6 +639,7 @@ std::vector<std::pair<int, int>> keysWritten(const std::string& gmn) {
 TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
     const std::vector<int> inC = {60, 62, 64, 65, 67, 69, 71, 72}; // one measure of the C major scale
     const std::vector<int> inE = {64, 66, 68, 69, 71, 73, 75, 76}; // and of E major: four sharps
+    const std::vector<int> inB = {71, 73, 75, 76, 78, 80, 82, 83}; // and of B major: five sharps
     const auto measures = [](const std::vector<std::pair<const std::vector<int>*, int>>& sections) {
         std::vector<int> pitches;
         for (const auto& [scale, count] : sections)
@@ -656,13 +657,17 @@ TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
     for (const Case& c : std::vector<Case>{
              {"a section", measures({{&inC, 64}, {&inE, 64}}), {{0, 0}, {64, 4}}},
              {"a passage", measures({{&inC, 8}, {&inE, 4}, {&inC, 8}}), {{0, 0}}},
+             // B major fits the whole piece best: the section in C is spelled again once it has no sharps.
+             {"a section after C", measures({{&inC, 16}, {&inB, 24}}), {{0, 0}, {16, 5}}},
          }) {
         std::string error;
         std::vector<std::string> remarks;
         const auto text = convertMidi(midiFile({fourFour, eighths(c.pitches)}), Settings{}, error, remarks);
         ASSERT_TRUE(text.has_value()) << error;
         EXPECT_EQ(keysWritten(*text), c.keys) << c.what << "\n" << *text;
-        EXPECT_NE(text->find(c.firstMeasure), std::string::npos) << c.what << "\n" << *text;
+        EXPECT_NE(text->find(std::string("autoBarlines=\"off\"> ") + c.firstMeasure), std::string::npos)
+            << c.what << "\n"
+            << *text;
     }
 }
 

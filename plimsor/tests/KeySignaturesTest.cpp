@@ -100,6 +100,8 @@ TEST(KeySignatures, ChoosesFewestAccidentalsWeighedAgainstTheKey) {
     // Neither line has an F: no accidentals without a signature or with one sharp.
     EXPECT_EQ(fifthsChosen({staff(repeated("C4 E4 G4 C5 B4 G4 D4 C4", 4))}), 0);
     EXPECT_EQ(fifthsChosen({staff(repeated("G4 B4 D5 G5 D5 B4 G4 D4", 4))}), 1);
+    // Without notes every signature costs nothing: the one without accidentals.
+    EXPECT_EQ(chooseSignatures({}, commonTime), (KeyMap{KeyChange{0, 0}}));
 }
 
 // A section that settles in a new key gets its signature at its first bar line; a passage in another

@@ -1,5 +1,9 @@
 #include "MidiBytes.h"
 
+#include "MidiFileReader.h"
+
+#include <gtest/gtest.h>
+
 namespace plim::test {
 
 namespace {
@@ -34,6 +38,13 @@ Bytes midiFile(const std::vector<std::string>& tracks, int format, int division)
         out.insert(out.end(), chunk.begin(), chunk.end());
     }
     return out;
+}
+
+MidiFile readMidi(const Bytes& bytes) {
+    MidiReadError error;
+    const std::optional<MidiFile> file = readMidiFile(bytes, error);
+    EXPECT_TRUE(file.has_value()) << error.message << " (at byte " << error.offset << ")";
+    return file.value_or(MidiFile{});
 }
 
 } // namespace plim::test

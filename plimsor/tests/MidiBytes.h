@@ -1,6 +1,8 @@
 #ifndef PLIM_TESTS_MIDIBYTES_H
 #define PLIM_TESTS_MIDIBYTES_H
 
+#include "MidiFile.h"
+
 #include "testsupport/AnnotatedBytes.h"
 
 #include <string>
@@ -18,6 +20,9 @@ Bytes track(const Bytes& events);
 
 // A format 1 file with 480 ticks per quarter note and the given tracks' events (or format 0 for one).
 Bytes midiFile(const std::vector<std::string>& tracks, int format = 1, int division = 480);
+
+// The file the bytes hold, as the reader reads it; a file it refuses fails the test (and is empty).
+MidiFile readMidi(const Bytes& bytes);
 
 } // namespace plim::test
 

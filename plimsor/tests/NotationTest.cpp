@@ -11,7 +11,7 @@ namespace {
 // Grid units to a quarter note; a 4/4 measure is 96.
 constexpr Units notationGrid = 24;
 
-struct Sounding {
+struct NoteSpan {
     Units on;
     Units end;
     int pitch = 60;
@@ -20,12 +20,12 @@ struct Sounding {
 
 // A part of one voice of single notes, spelled at middle C's letter; a grace note leads into the
 // note after it.
-PartNotes voiceOf(const std::vector<Sounding>& notes, bool drums = false) {
+PartNotes voiceOf(const std::vector<NoteSpan>& notes, bool drums = false) {
     PartNotes part;
     part.info.drums = drums;
     Voice voice;
     std::vector<std::size_t> graces;
-    for (const Sounding& s : notes) {
+    for (const NoteSpan& s : notes) {
         Note note;
         note.pitch = s.pitch;
         note.grace = s.grace;

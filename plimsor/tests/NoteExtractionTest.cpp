@@ -2,7 +2,6 @@
 #include "MidiBytes.h"
 
 #include "MidiEvents.h"
-#include "MidiFileReader.h"
 #include "testsupport/SharedData.h"
 #include "testsupport/TextFiles.h"
 
@@ -16,13 +15,12 @@ namespace {
 using test::midiFile;
 
 Performance extract(const test::Bytes& bytes) {
-    MidiReadError error;
-    const auto file = readMidiFile(bytes, error);
-    EXPECT_TRUE(file.has_value()) << error.message;
+    const MidiFile file = test::readMidi(bytes);
     Performance performance;
-    if (file) {
-        collectMetaEvents(*file, performance);
-        extractNotes(*file, performance);
+    // A file the reader refused is empty: the test has failed already.
+    if (!file.tracks.empty()) {
+        collectMetaEvents(file, performance);
+        extractNotes(file, performance);
     }
     return performance;
 }
@@ -96,18 +94,22 @@ TEST(NoteExtraction, GivesEachTrackAPartAndDrumsTheirOwn) {
 }
 
 TEST(NoteExtraction, TellsKeyboardPartsByTheirChannelsPrograms) {
-    const Performance p =
-        extract(midiFile({"00 C1 28 ; channel 2 plays a violin (program 40), set in this track",
-                          "00 90 3C 40 ; channel 1: no program change, a piano\n60 80 3C 40",
-                          "00 C2 06 ; channel 3: a harpsichord\n00 92 3C 40\n60 82 3C 40",
-                          "00 91 3C 40 ; the violin\n60 81 3C 40",
-                          "00 90 3C 40 ; piano and violin in one track\n00 91 40 40\n"
-                          "60 80 3C 40\n00 81 40 40"}));
-    ASSERT_EQ(p.parts.size(), 4u);
+    const Performance p = extract(
+        midiFile({"00 C1 28 ; channel 2 plays a violin (program 40), set in this track",
+                  "00 90 3C 40 ; channel 1: no program change, a piano\n60 80 3C 40",
+                  "00 C2 06 ; channel 3: a harpsichord\n00 92 3C 40\n60 82 3C 40",
+                  "00 91 3C 40 ; the violin\n60 81 3C 40",
+                  "00 90 3C 40 ; piano and violin in one track\n00 91 40 40\n"
+                  "60 80 3C 40\n00 81 40 40",
+                  "00 C3 07 ; channel 4: a clavinet (program 7), the last keyboard\n00 93 3C 40\n60 83 3C 40",
+                  "00 C4 08 ; channel 5: a celesta (program 8)\n00 94 3C 40\n60 84 3C 40"}));
+    ASSERT_EQ(p.parts.size(), 6u);
     EXPECT_TRUE(p.parts[0].keyboard);
     EXPECT_TRUE(p.parts[1].keyboard);
     EXPECT_FALSE(p.parts[2].keyboard);
     EXPECT_FALSE(p.parts[3].keyboard);
+    EXPECT_TRUE(p.parts[4].keyboard);
+    EXPECT_FALSE(p.parts[5].keyboard);
 }
 
 TEST(NoteExtraction, SplitsAFormat0FileByChannel) {

@@ -73,6 +73,8 @@ TEST(PitchSpeller, FollowsTheKeyAndLetsChromaticStepsLeanTheirWay) {
              {0, {65, 64, 65}, "F E F "},         // a lower neighbour keeps its letter
              {-4, {68, 72, 64, 65}, "Ab C E F "}, // E natural, not F-flat, in A-flat
              {0, {60, 70, 69}, "C Bb A "},        // the flat seventh of C
+             {-3, {60, 63, 64}, "C Eb E "}, // outside E-flat major: E natural nearer its scale than F-flat
+             {-6, {60, 61, 62}, "C Db D "}, // D natural, not E double-flat, even in G-flat major
          }) {
         PartNotes part = line(c.pitches);
         std::vector<PartNotes> parts{part};

@@ -104,6 +104,52 @@ TEST(Quantiser, WritesAnUnevenTripletAsATripletInAPartThatPlaysThemOften) {
     EXPECT_EQ(onsets(part, grid), expected);
 }
 
+// Onsets at 0.2 and 0.6 of every beat lie between the sixteenths and the sixteenth triplets; a triplet
+// division costs more than a plain one, so they are sixteenths (0, 1/4, 1/2), not triplets (0, 1/6, 2/3).
+TEST(Quantiser, TakesAPlainDivisionWhereATripletFitsLittleBetter) {
+    const Settings settings;
+    const TimeGrid grid(settings);
+    std::vector<std::pair<double, double>> notes;
+    for (int beat = 0; beat < 4; ++beat)
+        for (double on : {0.0, 0.2, 0.6})
+            notes.emplace_back(beat + on, 0.2);
+    PartNotes part = played(notes);
+    quantiserFor(part, grid).quantiseOnsets(part);
+    EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 6, 12, 24, 30, 36, 48, 54, 60, 72, 78, 84}));
+}
+
+// A long note seldom starts between the sixteenths and the eighth triplets: held notes (0.6 quarter note
+// long) played as uneven eighth triplets stay triplets rather than going to thirty-seconds, and a note
+// played at 0.36 of the beat goes on the triplet eighth (1/3), not on the thirty-second (3/8) nearer to it.
+TEST(Quantiser, PlacesHeldNotesOnTripletsAndSixteenthsRatherThanFinerPoints) {
+    struct Case {
+        const char* rhythm;
+        std::vector<double> beat; // onsets within one beat, played in beats 0 and 2 (or 0 to 3)
+        int beats;
+        int step;
+        std::vector<Units> expected;
+    };
+    const Case cases[] = {
+        {"uneven triplets",
+         {0.0, 1.0 / 3 + 0.02, 2.0 / 3 - 0.04, 1.0 - 0.04},
+         2,
+         2,
+         {0, 8, 16, 24, 48, 56, 64, 72}},
+        {"a note at 0.36", {0.0, 0.36}, 4, 1, {0, 8, 24, 32, 48, 56, 72, 80}},
+    };
+    const Settings settings;
+    const TimeGrid grid(settings);
+    for (const Case& c : cases) {
+        std::vector<std::pair<double, double>> notes;
+        for (int beat = 0; beat < c.beats * c.step; beat += c.step)
+            for (double on : c.beat)
+                notes.emplace_back(beat + on, 0.6);
+        PartNotes part = played(notes);
+        quantiserFor(part, grid).quantiseOnsets(part);
+        EXPECT_EQ(onsets(part, grid), c.expected) << c.rhythm;
+    }
+}
+
 TEST(Quantiser, KeepsNotesPlayedApartApartInAPartWithoutChords) {
     const Settings settings;
     const TimeGrid grid(settings);
@@ -112,6 +158,11 @@ TEST(Quantiser, KeepsNotesPlayedApartApartInAPartWithoutChords) {
         played({{0.0, 0.1}, {0.16, 0.1}, {0.21, 0.1}, {0.375, 0.1}, {0.5, 0.4}, {1.0, 0.9}, {2.0, 0.9}});
     quantiserFor(part, grid).quantiseOnsets(part);
     EXPECT_EQ(onsets(part, grid), (std::vector<Units>{0, 3, 6, 9, 12, 24, 48}));
+    // Quarter notes and two short ones 0.06 quarter note apart: merging them into one onset would fit
+    // the plain grid better, but a part that plays no chords seldom means one.
+    PartNotes line = played({{0, 0.2}, {1, 0.2}, {2.14, 0.2}, {2.20, 0.2}, {3, 0.2}, {4, 0.2}, {5, 0.2}});
+    quantiserFor(line, grid).quantiseOnsets(line);
+    EXPECT_EQ(onsets(line, grid), (std::vector<Units>{0, 24, 51, 54, 72, 96, 120}));
 }
 
 TEST(Quantiser, FindsMusicPlayedLateThroughout) {

@@ -50,6 +50,20 @@ TEST(VoiceSeparator, KeepsALegatoLineInOneVoice) {
     }
 }
 
+// A very short note and a long one starting together are two chords; however soon the short one is
+// over, the long one goes to another voice: a voice has one chord at an onset.
+TEST(VoiceSeparator, NeverPutsTwoChordsOfOneOnsetInOneVoice) {
+    PartNotes part = played({{0, 0.08}, {0, 2.0}, {1, 0.9}});
+    part.notes[0].pitch = 72;
+    part.notes[1].pitch = 48;
+    placeAsPlayed(part);
+    separateVoices(part, 4);
+    ASSERT_EQ(part.voices.size(), 2u);
+    for (const Voice& voice : part.voices)
+        for (std::size_t k = 1; k < voice.chords.size(); ++k)
+            EXPECT_LT(voice.chords[k - 1].on, voice.chords[k].on);
+}
+
 TEST(VoiceSeparator, NeverMakesMoreVoicesThanAllowed) {
     PartNotes part = played({{0, 4}, {0.5, 4}, {1, 4}, {1.5, 4}});
     placeAsPlayed(part);

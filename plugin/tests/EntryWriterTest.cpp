@@ -59,6 +59,7 @@ std::string writeMeasure(HostDouble& host, const EntryCase& c) {
         }
         if ((c.options & optBeaming) != 0) {
             writer.endMeasure();
+            EXPECT_EQ(buffer.activeHolds(), 0) << "the end of a measure releases what beams held back";
         }
         writer.closeGraceGroup();
         output.releaseHold(-1);

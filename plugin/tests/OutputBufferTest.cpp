@@ -4,6 +4,8 @@
 
 #include "testsupport/AllocationFailures.h"
 #include "testsupport/CapturedFile.h"
+#include "testsupport/TemporaryFolder.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,28 @@ TEST_F(OutputBufferTest, LongChainIsFreedWithoutDeepRecursion) {
     }
     EXPECT_EQ(OutputBuffer::liveChunks(), 0);
     EXPECT_EQ(file.contents(), "") << "destroying a buffer writes nothing";
+}
+
+// Once a write to the file has failed, nothing more goes to it, neither straight nor from the chain.
+TEST(OutputBufferErrors, NothingIsWrittenAfterTheFileFailed) {
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("out.gmn");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    {
+        OutputBuffer buffer;
+        buffer.writeText(file, "a ", 2);
+        // Reading a stream open for writing only sets its error indicator, as a failed write does.
+        EXPECT_EQ(std::fgetc(file), EOF);
+        ASSERT_NE(std::ferror(file), 0);
+        buffer.writeText(file, "b ", 2);
+        buffer.placeHold(1);
+        buffer.writeText(file, "c ", 2);
+        buffer.releaseHold(file, -1);
+    }
+    std::fclose(file);
+    EXPECT_EQ(testsupport::readFile(path), "a ");
+    EXPECT_EQ(OutputBuffer::liveChunks(), 0);
 }
 
 TEST(OutputBufferStatic, PluginBufferStartsEmpty) {

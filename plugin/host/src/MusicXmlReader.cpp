@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <numeric>
 #include <string_view>
 #include <tuple>
@@ -1092,6 +1093,9 @@ private:
 ScoreFileResult parseMusicXml(const std::string& text, const std::string& name) {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
+    if (parsed.status == pugi::status_out_of_memory) {
+        throw std::bad_alloc();
+    }
     if (!parsed) {
         return {std::nullopt,
                 name + ": not XML: line " + std::to_string(lineAt(text, parsed.offset)) + ": " +

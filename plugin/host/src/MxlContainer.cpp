@@ -1,16 +1,18 @@
 #include "MxlContainer.h"
 
+#include "ScoreLimits.h"
+
 #include <pugixml.hpp>
 #include <zip.h>
+#include <zlib.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace kelvane::host {
 
 namespace {
 
-// Larger entries are not scores; the limit keeps a compressed bomb from filling the memory.
-constexpr zip_uint64_t largestEntry = zip_uint64_t{256} << 20;
 constexpr const char* containerPath = "META-INF/container.xml";
 
 struct ArchiveCloser {
@@ -21,22 +23,44 @@ struct EntryCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-// The whole content of the entry at path, or none with why in error.
-std::optional<std::string> entryText(zip_t* archive, const std::string& path, std::string& error) {
+std::string hex(zip_uint32_t value) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+// The whole content of the entry at path, or none with why in error (when there is no such entry,
+// followed by what the entry is for). Its CRC-32 must be the one the container's directory gives: a
+// stored entry is otherwise read as it is, however damaged.
+std::optional<std::string> entryText(zip_t* archive, const std::string& path, const std::string& purpose,
+                                     std::string& error) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat(archive, path.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-        error = "the container has no entry " + path;
+        error = "the container has no entry " + path + purpose;
         return std::nullopt;
     }
-    if (stat.size > largestEntry) {
-        error = "the entry " + path + " is larger than 256 MiB";
+    // Larger entries are not scores; the limit keeps a compressed bomb from filling the memory.
+    if (stat.size > largestScoreText) {
+        error = "the entry " + path + " is larger than " + std::to_string(largestScoreText >> 20) + " MiB";
         return std::nullopt;
     }
     const std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen(archive, path.c_str(), 0));
-    std::string text(static_cast<std::size_t>(stat.size), '\0');
-    if (!file || zip_fread(file.get(), text.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) {
+    if (!file) {
         error = "the entry " + path + " cannot be read: " + zip_strerror(archive);
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(stat.size), '\0');
+    if (zip_fread(file.get(), text.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) {
+        error = "the entry " + path + " cannot be read: " + zip_file_strerror(file.get());
+        return std::nullopt;
+    }
+    const auto crc = static_cast<zip_uint32_t>(crc32(
+        crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    if ((stat.valid & ZIP_STAT_CRC) == 0 || crc != stat.crc) {
+        error = "the entry " + path + " is damaged: its CRC-32 is " + hex(crc) +
+                ", the container's directory says " +
+                ((stat.valid & ZIP_STAT_CRC) == 0 ? std::string("none") : hex(stat.crc)) + "; refused";
         return std::nullopt;
     }
     return text;
@@ -79,9 +103,10 @@ MxlRootFile readMxlRootFile(const std::string& bytes, const std::string& name) {
     }
     zip_error_fini(&error);
     std::string why;
-    const std::optional<std::string> container = entryText(archive.get(), containerPath, why);
+    const std::optional<std::string> container = entryText(
+        archive.get(), containerPath, "; a compressed MusicXML file names its root file there", why);
     if (!container) {
-        return failed(why + "; a compressed MusicXML file names its root file there");
+        return failed(why);
     }
     pugi::xml_document document;
     if (!document.load_buffer(container->data(), container->size())) {
@@ -96,7 +121,7 @@ MxlRootFile readMxlRootFile(const std::string& bytes, const std::string& name) {
         return failed(std::string(containerPath) + ": the root file \"" + path +
                       "\" lies outside the container; refused");
     }
-    std::optional<std::string> text = entryText(archive.get(), path, why);
+    std::optional<std::string> text = entryText(archive.get(), path, "", why);
     return text ? MxlRootFile{std::move(text), std::string()} : failed(why);
 }
 

@@ -34,25 +34,27 @@ std::size_t keySize(std::uint32_t tag) {
 
 } // namespace
 
-RecordStore::RecordStore(LaidOutScore score) : score_(std::move(score)), memory_(bytesNeeded(score_)) {
+RecordStore::RecordStore(LaidOutScore score)
+    : score_(std::move(score)), frameCount_(score_.frames.size()), memory_(bytesNeeded(score_)) {
     usable_ = memory_.data() != nullptr || bytesNeeded(score_) == 0;
     if (!usable_) {
         return;
     }
     // Frames first, then every frame's entries.
-    unsigned char* next = memory_.data() + score_.frames.size() * FINALE_FRAME_SIZE;
-    for (std::size_t index = 0; index < score_.frames.size(); ++index) {
+    unsigned char* next = memory_.data() + frameCount_ * FINALE_FRAME_SIZE;
+    for (std::size_t index = 0; index < frameCount_; ++index) {
         const FrameEntries& entries = score_.frames[index];
-        unsigned char* frame = memory_.data() + index * FINALE_FRAME_SIZE;
         std::uint32_t address = 0;
         if (entries.count > 0) {
             std::memcpy(next, entries.bytes.data(), entries.bytes.size());
             address = LowMemory::address(next);
             next += entries.bytes.size();
         }
-        writeFrame(frame, address, static_cast<std::int16_t>(entries.count));
-        frames_.push_back(frame);
+        writeFrame(memory_.data() + index * FINALE_FRAME_SIZE, address,
+                   static_cast<std::int16_t>(entries.count));
     }
+    // Every entry now lies in the low memory; its laid-out copy would only double what a score costs.
+    score_.frames = std::vector<FrameEntries>();
 }
 
 void* RecordStore::frame(int staff, int measure, int layer) const {
@@ -60,7 +62,9 @@ void* RecordStore::frame(int staff, int measure, int layer) const {
         layer > 3) {
         return nullptr;
     }
-    return frames_[static_cast<std::size_t>(((staff - 1) * score_.measureCount + measure - 1) * 4 + layer)];
+    return memory_.data() +
+           static_cast<std::size_t>(((staff - 1) * score_.measureCount + measure - 1) * 4 + layer) *
+               FINALE_FRAME_SIZE;
 }
 
 std::int16_t RecordStore::keyCode(int measure) const {
@@ -92,8 +96,7 @@ bool RecordStore::loadRecord(std::uint32_t tag, const void* key, void* buffer, s
 
 bool RecordStore::isNote(const void* note) const {
     const auto address = reinterpret_cast<std::uintptr_t>(note);
-    const auto entries =
-        reinterpret_cast<std::uintptr_t>(memory_.data()) + score_.frames.size() * FINALE_FRAME_SIZE;
+    const auto entries = reinterpret_cast<std::uintptr_t>(memory_.data()) + frameCount_ * FINALE_FRAME_SIZE;
     const auto end = reinterpret_cast<std::uintptr_t>(memory_.data()) + memory_.size();
     if (memory_.data() == nullptr || address < entries || address >= end) {
         return false;

@@ -38,9 +38,9 @@ public:
     const std::string* text(std::uint32_t tag, std::int16_t id1, std::int16_t id2) const;
 
 private:
-    LaidOutScore score_;
+    LaidOutScore score_; // all but its frames, which lie in memory_ (frames first, then their entries)
+    std::size_t frameCount_;
     LowMemory memory_;
-    std::vector<unsigned char*> frames_;
     bool usable_ = false;
 };
 

@@ -81,6 +81,7 @@ public:
         for (std::size_t index = 0; index < score_.measures.size(); ++index) {
             addMeasure(static_cast<int>(index) + 1, score_.measures[index]);
         }
+        laidOut_.frames.reserve(score_.staves.size() * score_.measures.size() * layerCount);
         for (const Staff& staff : score_.staves) {
             for (std::size_t measure = 0; measure < score_.measures.size(); ++measure) {
                 for (const Layer& layer : staff.layers) {
