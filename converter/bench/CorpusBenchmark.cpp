@@ -9,6 +9,7 @@
 //    sizes and the peak memory of the process beside the input size. Beside each ratio it prints the
 //    ratio of a bare walk over as many records of the same size, the part of the cost that comes
 //    from the machine's caches alone.
+#include "CpuTime.h"
 #include "vostrel/vostrel.h"
 
 #include <algorithm>
@@ -45,22 +46,6 @@ struct Conversion {
     std::string input;
     std::string log;
 };
-
-struct CpuTime {
-    double user = 0;
-    double system = 0;
-    double total() const { return user + system; }
-};
-
-double seconds(const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-CpuTime cpuTime() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
-}
 
 // Removes everything in the folder, so that the next round writes new files rather than emptying
 // the files of the round before.

@@ -9,6 +9,7 @@
 //    their logs. Every count is given for both halves of the files, split by piece: a file belongs to
 //    half A when the FNV-1a hash of its movement's name (the file name without "-pNN" or "-pN-...")
 //    is even, else to half B.
+#include "CpuTime.h"
 #include "vostrel/vostrel.h"
 
 #include <algorithm>
@@ -23,8 +24,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -83,22 +82,6 @@ const char* const kKindNames[kKinds] = {
 };
 
 using Tally = std::array<long, kKinds>;
-
-struct CpuTime {
-    double user = 0;
-    double system = 0;
-    double total() const { return user + system; }
-};
-
-double seconds(const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-CpuTime cpuTime() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
-}
 
 // One conversion's arguments, made before the clock runs.
 struct Conversion {
