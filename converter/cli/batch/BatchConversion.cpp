@@ -106,6 +106,7 @@ void BatchConversion::convertFile(const BatchFile& file) {
                 outputPath(file.outputName, ".gmn"),
                 outputPath(file.outputName, ".log"),
                 false,
+                false,
                 work.status.problem().text(),
                 {}});
     else if (work.cut)
