@@ -122,7 +122,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     // After this, each part is a set of voices of chords with written ends.
     for (PartNotes& part : parts)
         separateVoices(part, settings.maxVoices);
-    chooseDurations(parts, grid, articulation);
+    chooseDurations(parts, grid, articulation, beats.has_value());
     if (meter.countMeasuresUntil(scoreEnd(parts), maxMeasures) > maxMeasures) {
         error = "the music lasts more than the " + std::to_string(maxMeasures) +
                 " measures this converter writes out";

@@ -12,11 +12,17 @@ namespace plim {
 namespace {
 
 constexpr double levelWeight = 0.5;
-constexpr double legatoBonus = 0.5;
 // How far outside the file's articulation range a sounding length may plausibly fall (as a ratio).
 constexpr double ratioSlack = 0.03;
-// A note may be played detached, much shorter than written, at this cost.
-constexpr double detachedCost = 3.5;
+// The bonus of ending at the next onset (no rest), and the cost of a note played detached, much shorter
+// than written: in a file of notated music, and in a performance, where detached playing is common and
+// the score goes on to the next note unless the rest is long.
+struct EndPrices {
+    double legatoBonus;
+    double detachedCost;
+};
+constexpr EndPrices notatedEnds{0.5, 3.5};
+constexpr EndPrices playedEnds{2.0, 1.0};
 // The cost of ending on a triplet point inside a beat whose onsets are plain.
 constexpr double offRhythmCost = 3.0;
 
@@ -102,9 +108,9 @@ private:
 class EndChooser {
 public:
     EndChooser(const TimeGrid& grid, const Articulation& articulation, const PositionPrior& prior,
-               const BeatRhythms& rhythms)
+               const BeatRhythms& rhythms, const EndPrices& prices)
         : perQuarter_(static_cast<double>(grid.unitsPerQuarter())), unitsPerBeat_(grid.unitsPerQuarter()),
-          articulation_(articulation), prior_(prior), rhythms_(rhythms) {
+          articulation_(articulation), prior_(prior), rhythms_(rhythms), prices_(prices) {
         for (Units slot = 0; slot < unitsPerBeat_; ++slot) {
             double cost = 0;
             if (!prior_.cost(slot, cost))
@@ -211,7 +217,7 @@ private:
             if (plainOnly && !rhythms_.isPlain(end))
                 cost += offRhythmCost;
             if (search.next != nullptr && end == *search.next)
-                cost -= legatoBonus;
+                cost -= prices_.legatoBonus;
             if (cost < search.bestCost || (cost == search.bestCost && end < search.best)) {
                 search.best = end;
                 search.bestCost = cost;
@@ -225,7 +231,7 @@ private:
         const double outside =
             (ratio - std::clamp(ratio, articulation_.low, articulation_.high)) / ratioSlack;
         const double cost = 0.5 * outside * outside;
-        return ratio < articulation_.low ? std::min(cost, detachedCost) : cost;
+        return ratio < articulation_.low ? std::min(cost, prices_.detachedCost) : cost;
     }
 
     double perQuarter_;
@@ -233,6 +239,7 @@ private:
     const Articulation& articulation_;
     const PositionPrior& prior_;
     const BeatRhythms& rhythms_;
+    const EndPrices& prices_;
     double cheapestPlain_ = std::numeric_limits<double>::infinity();
     double cheapestTriplet_ = std::numeric_limits<double>::infinity();
 };
@@ -264,10 +271,11 @@ void chooseVoiceDurations(PartNotes& part, const EndChooser& chooser) {
 
 } // namespace
 
-void chooseDurations(std::vector<PartNotes>& parts, const TimeGrid& grid, const Articulation& articulation) {
+void chooseDurations(std::vector<PartNotes>& parts, const TimeGrid& grid, const Articulation& articulation,
+                     bool played) {
     const PositionPrior prior(parts, grid);
     const BeatRhythms rhythms(parts, grid);
-    const EndChooser chooser(grid, articulation, prior, rhythms);
+    const EndChooser chooser(grid, articulation, prior, rhythms, played ? playedEnds : notatedEnds);
     for (PartNotes& part : parts) {
         if (part.info.drums)
             chooseDrumDurations(part, grid.unitsPerQuarter());

@@ -17,10 +17,10 @@ using Costs = SignatureCounts;
 constexpr double fitWeight = 2;
 // The key of a measure is estimated from the notes of this many measures on either side of it too.
 constexpr std::size_t fitWindow = 8;
-// A change of signature must save the accidentals of a section this many measures long in a key whose
-// signature differs from the one written by this many accidentals a note: a long stretch in the new key,
-// however many notes the measures hold.
-constexpr double changeMeasures = 96;
+// A change of signature must save the accidentals of a section this many quarter notes long (96 measures
+// of 4/4) in a key whose signature differs from the one written by this many accidentals a note: a long
+// stretch in the new key, whatever the meter and however many notes the piece plays at once.
+constexpr double changeQuarters = 384;
 constexpr double accidentalsPerNote = 0.25;
 
 // Line-of-fifths positions of the natural letters C D E F G A B.
@@ -158,8 +158,9 @@ KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& met
     double noteCount = 0;
     for (const MeasureNotes& measure : notes)
         noteCount += measure.count;
-    const double changeCost = changeMeasures * accidentalsPerNote * noteCount /
-                              static_cast<double>(std::max<std::size_t>(1, notes.size()));
+    const double quarters = static_cast<double>(measures.back().start + measures.back().length) /
+                            static_cast<double>(meter.measureLength(Meter{1, 4}));
+    const double changeCost = changeQuarters * accidentalsPerNote * noteCount / quarters;
     // Cheapest cost of the measures so far ending in each signature, and where each came from.
     std::vector<std::array<std::size_t, signatureCount>> from(measures.size());
     Costs total{};

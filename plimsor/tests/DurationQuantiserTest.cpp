@@ -13,13 +13,13 @@ namespace {
 
 // The chords of a part of one voice whose notes start where they were played, with their written ends.
 std::vector<Chord> writtenChords(const std::vector<std::pair<double, double>>& onsetsAndLengths,
-                                 const TimeGrid& grid) {
+                                 const TimeGrid& grid, bool performance = false) {
     PartNotes part = played(onsetsAndLengths);
     for (Note& note : part.notes)
         note.on = std::llround(note.onQuarters * static_cast<double>(grid.unitsPerQuarter()));
     separateVoices(part, 1);
     std::vector<PartNotes> parts{part};
-    chooseDurations(parts, grid, Articulation{});
+    chooseDurations(parts, grid, Articulation{}, performance);
     return parts[0].voices.at(0).chords;
 }
 
@@ -34,6 +34,25 @@ TEST(DurationQuantiser, WritesDetachedSixteenthsAsSixteenths) {
     const std::vector<Chord> chords = writtenChords(detached, grid);
     for (std::size_t k = 0; k + 1 < chords.size(); ++k)
         EXPECT_EQ(chords[k].end, chords[k + 1].on) << "note " << k;
+}
+
+// Quarter notes played detached, a third of their length, are written as the short notes they sound
+// and rests in a file of notated music (where a note is played as written), and held to the next note
+// in a performance.
+TEST(DurationQuantiser, HoldsDetachedNotesOfAPerformanceToTheNextNote) {
+    const TimeGrid grid{Settings{}};
+    const Units quarter = grid.unitsPerQuarter();
+    std::vector<std::pair<double, double>> detached;
+    for (int k = 0; k < 8; ++k)
+        detached.emplace_back(k, 0.35);
+    for (const bool played : {false, true}) {
+        const std::vector<Chord> chords = writtenChords(detached, grid, played);
+        for (std::size_t k = 0; k + 1 < chords.size(); ++k)
+            if (played)
+                EXPECT_EQ(chords[k].end - chords[k].on, quarter) << "played note " << k;
+            else
+                EXPECT_LT(chords[k].end - chords[k].on, quarter / 2) << "notated note " << k;
+    }
 }
 
 // A part of one voice of single notes: each at its grid onset, sounding its length in quarter notes.
