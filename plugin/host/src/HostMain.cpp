@@ -183,7 +183,7 @@ void giveUpReserve() {
 
 int main(int argc, char** argv) {
     installSignalCleanup();
-    reserve = new char[reserveSize];
+    reserve = new (std::nothrow) char[reserveSize];
     std::set_new_handler(giveUpReserve);
     PrintableOutput errorText(*std::cerr.rdbuf());
     std::ostream errors(&errorText);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -588,7 +589,8 @@ TEST_F(HostEndToEnd, RunningOutOfMemoryIsAFailureWithItsReason) {
 #endif
     std::string measures = R"({"meter": "4/4"})";
     std::string notes;
-    for (int measure = 0; measure < 20000; ++measure) {
+    // Below the largest JSON score file the host reads.
+    for (int measure = 0; measure < 9000; ++measure) {
         measures += measure == 0 ? "" : ", {}";
         notes += std::string(measure == 0 ? "" : ", ") + "[" +
                  std::string(R"({"notes": ["c1", "e1"], "duration": "1/4"}, )") +
@@ -596,8 +598,11 @@ TEST_F(HostEndToEnd, RunningOutOfMemoryIsAFailureWithItsReason) {
     }
     std::ofstream(folder / "huge.json")
         << R"({"measures": [)" + measures + R"(], "staves": [{"layers": [[)" + notes + "]]}]}";
+    const std::regex reason("kelvane-host: " + path("huge.json") +
+                            ": (out of memory( while reading the score file)?|no memory below 4 GiB for the "
+                            "score's records)\n");
     int outOfMemory = 0;
-    for (const int kibibytes : {20000, 40000, 60000, 80000}) {
+    for (const int kibibytes : {15000, 20000, 30000, 40000, 60000}) {
         const Finished run =
             this->run({"/bin/sh", "-c", "ulimit -v " + std::to_string(kibibytes) + "; exec \"$0\" \"$@\"",
                        KELVANE_TEST_HOST_PROGRAM, path("huge.json"), "-o", path("huge.txt")});
@@ -605,7 +610,7 @@ TEST_F(HostEndToEnd, RunningOutOfMemoryIsAFailureWithItsReason) {
             << kibibytes << ": " << run.status << " " << run.signal << "\n"
             << run.err;
         if (run.status == 2) {
-            EXPECT_EQ(run.err, "kelvane-host: " + path("huge.json") + ": out of memory\n") << kibibytes;
+            EXPECT_TRUE(std::regex_match(run.err, reason)) << kibibytes << ": " << run.err;
             ++outOfMemory;
         }
     }
