@@ -107,6 +107,7 @@ function options(kind) {
             trackComments: element("trackComments").checked,
             measureNewlines: element("measureNewlines").checked,
             deferAttributes: element("deferAttributes").checked,
+            editionMarks: element("editionMarks").checked,
         };
     }
     if (kind === "musicxml") {

@@ -3,10 +3,10 @@
 #include "CaseName.h"
 #include "EntryBuilders.h"
 #include "ExportOptions.h"
+#include "GuidoOutputPath.h"
 #include "HostDouble.h"
 #include "HostRecords.h"
 #include "OutputBuffer.h"
-#include "TestFiles.h"
 
 #include "testsupport/CapturedFile.h"
 #include "testsupport/LineDiff.h"

@@ -2,11 +2,11 @@
 
 #include "EntryBuilders.h"
 #include "ExportOptions.h"
+#include "GuidoOutputPath.h"
 #include "HostDouble.h"
 #include "OutputBuffer.h"
 #include "PendingEntries.h"
 #include "PluginInfo.h"
-#include "TestFiles.h"
 #include "kelvane/RecordFields.h"
 
 #include "testsupport/AllocationFailures.h"

@@ -118,7 +118,7 @@
                 throw new Error(`beamMode must be one of ${beamModes.join(", ")}, not ${options.beamMode}`);
             words.push(options.beamMode);
         }
-        const switches = { trackComments: "pt", measureNewlines: "pm", deferAttributes: "s" };
+        const switches = { trackComments: "pt", measureNewlines: "pm", deferAttributes: "s", editionMarks: "e" };
         for (const [option, word] of Object.entries(switches)) {
             if (options[option] !== undefined) words.push(word + (options[option] ? "+" : "-"));
         }
@@ -141,8 +141,9 @@
     // Converts one MuseData file (bytes, or text, which is written as UTF-8) with vostrel's batch
     // mode, as `vostrel --batch out WORDS NAME` does: a single part gives one GUIDO file; a
     // multi-part file gives its parts and, when every part converted, their score as gmn.
-    // options: beamMode ("bs", "bm", "ba" or "bn"), trackComments, measureNewlines, deferAttributes
-    // (true or false: the words pt+/pt-, pm+/pm-, s+/s-; left out, the converter's default), name
+    // options: beamMode ("bs", "bm", "ba" or "bn"), trackComments, measureNewlines, deferAttributes,
+    // editionMarks (true or false: the words pt+/pt-, pm+/pm-, s+/s-, e+/e-; left out, the program's
+    // default, which writes the edition's marks), name
     // (the file's name, used in the log; default "input.msd").
     // Further fields: parts, [{ name, gmn, log }] of a multi-part file (else empty).
     async function convertMuseData(input, options = {}) {

@@ -46,6 +46,7 @@ function museDataWords(options) {
     if (options.trackComments !== undefined) words.push(options.trackComments ? "pt+" : "pt-");
     if (options.measureNewlines !== undefined) words.push(options.measureNewlines ? "pm+" : "pm-");
     if (options.deferAttributes !== undefined) words.push(options.deferAttributes ? "s+" : "s-");
+    if (options.editionMarks !== undefined) words.push(options.editionMarks ? "e+" : "e-");
     return words;
 }
 
@@ -59,6 +60,7 @@ describe("convertMuseData gives what vostrel --batch gives", () => {
         { file: join(parts, "corelli-op1n01-01-p01.msd"), options: allOff },
         { file: join(parts, "corelli-op1n01-01-p01.msd"), options: { beamMode: "ba", trackComments: true } },
         { file: join(parts, "corelli-op1n01-01-p01.msd"), options: { beamMode: "bn", deferAttributes: true } },
+        { file: join(parts, "corelli-op1n01-01-p04.msd"), options: { editionMarks: false } },
         // back records, chords, grace notes, tuplets
         { file: join(parts, "op018n1-01-p1-violin1.msd"), options: {} },
         { file: join(parts, "op018n1-01-p3-viola.msd"), options: allOff },
@@ -84,8 +86,10 @@ describe("convertMuseData gives what vostrel --batch gives", () => {
             const stem = name.replace(/\.[^.]*$/, "");
             assert.equal(result.ok, native.status === 0);
             assert.equal(result.gmn, native.read(`out/${stem}.gmn`));
+            // Every part has its log; a part without music has no GUIDO file (gmn null).
             const partFiles = readdirSync(join(native.folder, "out"))
-                .filter((f) => new RegExp(`^${stem}-p\\d+\\.gmn$`).test(f))
+                .filter((f) => new RegExp(`^${stem}-p\\d+\\.log$`).test(f))
+                .map((f) => f.replace(/\.log$/, ".gmn"))
                 .sort();
             assert.deepEqual(result.parts.map((part) => part.name), partFiles);
             let log = "";
@@ -131,7 +135,8 @@ describe("convertMuseData's messages name the lines of the file", () => {
     test("a part's lines count in the multi-part file", async () => {
         const file = join(scores, "corelli-op1n01-01.msd");
         const lines = readFileSync(file, "latin1").split("\r\n");
-        const result = await guidoconv.convertMuseData(readFileSync(file), { name: "op1n01-01.msd" });
+        // Without the edition's marks, the figure records are passed over with a warning each.
+        const result = await guidoconv.convertMuseData(readFileSync(file), { name: "op1n01-01.msd", editionMarks: false });
         const warnings = result.messages.filter((m) => m.severity === "warning");
         assert.ok(warnings.length > 0);
         for (const warning of warnings) {

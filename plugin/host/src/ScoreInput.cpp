@@ -73,12 +73,14 @@ std::string mebibytes(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
 
+#ifndef _WIN32
 ScoreFileResult readMusicXml(const std::string& text, const std::string& name) {
     if (const std::optional<std::string> beyond = markupBeyondLimit(text)) {
         return ScoreFileResult{std::nullopt, name + ": " + *beyond, {}};
     }
     return parseMusicXml(text, name);
 }
+#endif
 
 } // namespace
 

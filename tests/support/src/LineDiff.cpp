@@ -33,7 +33,7 @@ std::string visible(const std::string& line) {
     return shown;
 }
 
-enum class Change { Same, Removed, Added };
+enum class Change { same, removed, added };
 
 // One line of the edit from expected to actual, with the indexes it stands at in both texts.
 struct Step {
@@ -44,7 +44,7 @@ struct Step {
 
 // Beyond this many cells the longest-common-subsequence table is not made: the differing middle is then
 // shown as removed and added whole.
-constexpr std::size_t kMaxTableCells = 16u << 20;
+constexpr std::size_t maxTableCells = 16u << 20;
 
 // The steps from expected to actual: the common start and end as they are, the middle through the
 // longest common subsequence of its lines.
@@ -61,10 +61,10 @@ std::vector<Step> editSteps(const std::vector<std::string>& a, const std::vector
 
     std::vector<Step> steps;
     for (std::size_t k = 0; k < head; ++k)
-        steps.push_back({Change::Same, k, k});
+        steps.push_back({Change::same, k, k});
     std::size_t i = 0;
     std::size_t j = 0;
-    if ((n + 1) * (m + 1) <= kMaxTableCells) {
+    if ((n + 1) * (m + 1) <= maxTableCells) {
         std::vector<std::vector<std::size_t>> common(n + 1, std::vector<std::size_t>(m + 1, 0));
         for (std::size_t x = n; x-- > 0;) {
             for (std::size_t y = m; y-- > 0;)
@@ -73,24 +73,24 @@ std::vector<Step> editSteps(const std::vector<std::string>& a, const std::vector
         }
         while (i < n && j < m) {
             if (a[head + i] == b[head + j]) {
-                steps.push_back({Change::Same, head + i++, head + j++});
+                steps.push_back({Change::same, head + i++, head + j++});
             } else if (common[i + 1][j] >= common[i][j + 1]) {
-                steps.push_back({Change::Removed, head + i++, head + j});
+                steps.push_back({Change::removed, head + i++, head + j});
             } else {
-                steps.push_back({Change::Added, head + i, head + j++});
+                steps.push_back({Change::added, head + i, head + j++});
             }
         }
     }
     for (; i < n; ++i)
-        steps.push_back({Change::Removed, head + i, head + j});
+        steps.push_back({Change::removed, head + i, head + j});
     for (; j < m; ++j)
-        steps.push_back({Change::Added, head + n, head + j});
+        steps.push_back({Change::added, head + n, head + j});
     for (std::size_t k = 0; k < tail; ++k)
-        steps.push_back({Change::Same, head + n + k, head + m + k});
+        steps.push_back({Change::same, head + n + k, head + m + k});
     return steps;
 }
 
-constexpr std::size_t kContextLines = 2;
+constexpr std::size_t contextLines = 2;
 
 } // namespace
 
@@ -104,10 +104,10 @@ std::string lineDiff(const std::string& expected, const std::string& actual) {
     // A step is shown when a change lies within the context distance of it.
     std::vector<bool> shown(steps.size(), false);
     for (std::size_t k = 0; k < steps.size(); ++k) {
-        if (steps[k].change == Change::Same)
+        if (steps[k].change == Change::same)
             continue;
-        const std::size_t from = k < kContextLines ? 0 : k - kContextLines;
-        const std::size_t to = std::min(steps.size(), k + kContextLines + 1);
+        const std::size_t from = k < contextLines ? 0 : k - contextLines;
+        const std::size_t to = std::min(steps.size(), k + contextLines + 1);
         std::fill(shown.begin() + static_cast<std::ptrdiff_t>(from),
                   shown.begin() + static_cast<std::ptrdiff_t>(to), true);
     }
@@ -120,13 +120,13 @@ std::string lineDiff(const std::string& expected, const std::string& actual) {
             report += "@@ expected line " + std::to_string(step.expectedIndex + 1) + ", actual line " +
                       std::to_string(step.actualIndex + 1) + " @@\n";
         switch (step.change) {
-        case Change::Same:
+        case Change::same:
             report += "  " + visible(a[step.expectedIndex]) + "\n";
             break;
-        case Change::Removed:
+        case Change::removed:
             report += "- " + visible(a[step.expectedIndex]) + "\n";
             break;
-        case Change::Added:
+        case Change::added:
             report += "+ " + visible(b[step.actualIndex]) + "\n";
             break;
         }

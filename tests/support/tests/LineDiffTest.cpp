@@ -5,7 +5,7 @@
 namespace testsupport {
 namespace {
 
-const std::string kHeader = "--- expected\n+++ actual\n";
+const std::string header = "--- expected\n+++ actual\n";
 
 TEST(LineDiff, EqualTextsGiveNothing) {
     EXPECT_EQ(lineDiff("", ""), "");
@@ -37,13 +37,13 @@ TEST(LineDiff, ShowsTheChangedLinesWithTwoLinesOfContext) {
          "@@ expected line 1, actual line 1 @@\n  a\n  b\n+ new\n  c\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(lineDiff(c.expected, c.actual), kHeader + c.report) << c.what;
+        EXPECT_EQ(lineDiff(c.expected, c.actual), header + c.report) << c.what;
 }
 
 TEST(LineDiff, KeepsTheLinesBothTextsShareInOrder) {
     // The common lines b and d stay unmarked between the changes.
     EXPECT_EQ(lineDiff("a\nb\nc\nd\ne\n", "b\nx\nd\n"),
-              kHeader + "@@ expected line 1, actual line 1 @@\n- a\n  b\n- c\n+ x\n  d\n- e\n");
+              header + "@@ expected line 1, actual line 1 @@\n- a\n  b\n- c\n+ x\n  d\n- e\n");
 }
 
 TEST(LineDiff, ComparesLargeTextsThatDifferThroughout) {
@@ -54,7 +54,7 @@ TEST(LineDiff, ComparesLargeTextsThatDifferThroughout) {
         actual += "a" + std::to_string(i) + "\n";
     }
     const std::string report = lineDiff(expected, actual);
-    EXPECT_EQ(report.rfind(kHeader + "@@ expected line 1, actual line 1 @@\n- e0\n- e1\n", 0), 0u);
+    EXPECT_EQ(report.rfind(header + "@@ expected line 1, actual line 1 @@\n- e0\n- e1\n", 0), 0u);
     EXPECT_NE(report.find("\n- e4999\n+ a0\n"), std::string::npos);
     EXPECT_EQ(report.substr(report.size() - 8), "+ a4999\n");
 }

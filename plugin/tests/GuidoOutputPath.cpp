@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "GuidoOutputPath.h"
 
 #include <filesystem>
 
