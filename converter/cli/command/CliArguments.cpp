@@ -304,7 +304,8 @@ usage. Warnings read "vostrel: FILE:LINE: warning: TEXT"; control characters in 
 as \xHH.
 
 Examples:
-  vostrel -o sonata.gmn sonata.msd       writes sonata.gmn, the log on standard error
+  vostrel -o sonata.gmn sonata.msd       writes sonata.gmn; says nothing unless it warns or fails
+  vostrel -v -o sonata.gmn sonata.msd    the same, the log on standard error
   vostrel sonata.msd -o - | less         the GUIDO text on standard output
   vostrel --log run.log bm pt- -o x.gmn in.msd
                                          one \beamBegin per beam level, no banners, log in run.log
