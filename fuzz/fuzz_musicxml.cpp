@@ -1,10 +1,12 @@
-// MusicXML text or a compressed MusicXML container -> kelvane-host's container and MusicXML readers,
-// the layout of host records and the record store that hands them to the plug-in.
+// MusicXML text or a compressed MusicXML container -> kelvane-host's container reader, its limit on
+// markup and MusicXML reader, the layout of host records and the record store that hands them to the
+// plug-in.
 
 #include "MusicXmlReader.h"
 #include "MxlContainer.h"
 #include "RecordStore.h"
 #include "ScoreLayout.h"
+#include "ScoreLimits.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         text = std::move(*root.text);
     }
+    if (kelvane::host::markupBeyondLimit(text))
+        return 0;
     const kelvane::host::ScoreFileResult result = kelvane::host::parseMusicXml(text, "fuzz.musicxml");
     if (!result.score)
         return 0;

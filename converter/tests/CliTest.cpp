@@ -295,17 +295,16 @@ TEST_F(CliTest, OutputFilesSurviveEveryFailure) {
 }
 
 // A file size limit whose signal is not ignored kills the program between two writes of its GUIDO
-// text, every time at the same place.
-TEST_F(CliTest, AKilledRunLeavesTheOldFileAndDoesNotBlockTheNext) {
+// text, every time at the same place: the old file stays, the temporary file had no name and leaves
+// nothing behind, and the next run converts.
+TEST_F(CliTest, AKilledRunLeavesTheOldFileAndNothingElse) {
     writeFile(dir_.file("old.gmn"), "old\n");
     EXPECT_EQ(run("(ulimit -f 8; exec $V -o old.gmn long.md)"), 128 + SIGXFSZ);
     EXPECT_EQ(file("old.gmn"), "old\n");
-    const std::vector<std::string> stale = leftovers();
-    // The log's temporary file has no name to leave behind.
-    ASSERT_EQ(stale.size(), 1u) << "the killed run's temporary GUIDO file";
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
     EXPECT_EQ(run("$V -o old.gmn long.md"), 0) << file("stderr.txt");
     EXPECT_EQ(file("old.gmn"), longGmn_);
-    EXPECT_EQ(leftovers(), stale);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 // A stop by SIGTERM or SIGINT while the library waits for its input (a FIFO no one writes) ends the
@@ -318,7 +317,7 @@ TEST_F(CliTest, AStopBySignalLeavesNoTemporaryFile) {
         // The program replaces the shell, so that the watcher knows its process and the signal is not
         // one that the shell ignores for a background job.
         const std::string script =
-            "(for i in $(seq 1000); do ls | grep -q 'old.gmn[.]' && break; sleep 0.01; done; "
+            "(for i in $(seq 1000); do ls -l /proc/$$/fd | grep -q deleted && break; sleep 0.01; done; "
             "kill -" +
             std::to_string(signal) + " $$) & exec \"$V\" --log old.log -o old.gmn in.fifo";
         testsupport::RunSettings settings;
@@ -330,6 +329,41 @@ TEST_F(CliTest, AStopBySignalLeavesNoTemporaryFile) {
         EXPECT_EQ(file("old.gmn"), "old\n");
         EXPECT_EQ(file("old.log"), "old log\n");
     }
+}
+
+// Under every limit of memory each mode ends with a message that names the file and says so (or with
+// the library's message for a record it could not create), or converts: never an abort.
+TEST_F(CliTest, RunningOutOfMemoryIsAFailureWithItsReason) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+    std::vector<std::string> lines{"$  K:0   Q:4"};
+    for (int i = 0; i < 40000; ++i) {
+        lines.push_back("C4     4        q     u");
+        lines.push_back("D5     2        e     d");
+    }
+    writeFile(dir_.file("huge.md"), museFile(lines));
+    writeFile(dir_.file("old.gmn"), "old\n");
+    const std::regex reason("huge.md(:\\d+)?: (out of memory|internal error: couldn't create record-object)");
+    int outOfMemory = 0;
+    for (const int kibibytes : {8000, 12000, 16000, 20000, 24000}) {
+        for (const std::string command :
+             {"$V -q -o old.gmn huge.md", "$V --batch out -q huge.md", "$V --score old.gmn huge.md"}) {
+            writeFile(dir_.file("old.gmn"), "old\n");
+            const std::string limited = "ulimit -v " + std::to_string(kibibytes) + "; " + command;
+            const int status = run(limited);
+            ASSERT_TRUE(status == 0 || status == 1) << limited << ": " << status << "\n"
+                                                    << file("stderr.txt");
+            if (status == 0)
+                continue;
+            const std::string said = file("stderr.txt") + file("stdout.txt");
+            std::smatch found;
+            EXPECT_TRUE(std::regex_search(said, found, reason)) << limited << "\n" << said;
+            outOfMemory += said.find("out of memory") != std::string::npos ? 1 : 0;
+            EXPECT_EQ(file("old.gmn"), "old\n") << limited;
+        }
+    }
+    EXPECT_GT(outOfMemory, 0) << "no limit made an allocation fail where the library has no message for it";
 }
 
 TEST_F(CliTest, PermissionsOfAReplacedFileStay) {

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include <cstdio>
-#include <set>
+#include <iterator>
 
 namespace vostrel::test {
 namespace {
@@ -19,86 +19,74 @@ void writeThroughName(const std::string& name, const std::string& text) {
     std::fclose(file);
 }
 
-TEST(TemporaryFileTest, ANewEmptyFileOfItsOwnRemovedAtTheEnd) {
+// Where the file system can, the file has no name in any folder: nobody can replace it, a kill
+// leaves nothing, and the library reaches it through the name of its descriptor.
+TEST(TemporaryFileTest, ANewFileHasNoNameInItsFolder) {
     TemporaryFolder dir;
-    const std::string prefix = dir.file("out.gmn");
-    writeFile(prefix, "the user's");
-    std::set<std::string> paths;
-    {
-        const TemporaryFile first(TemporaryFile::Kind::beside, prefix);
-        const TemporaryFile second(TemporaryFile::Kind::beside, prefix);
-        for (const TemporaryFile* file : {&first, &second}) {
-            ASSERT_TRUE(file->isOpen()) << file->problem();
-            EXPECT_EQ(file->path().rfind(prefix + ".", 0), 0u) << file->path();
-            EXPECT_EQ(file->path().size(), prefix.size() + 7) << file->path();
-            EXPECT_EQ(readFile(file->path()), "");
-            paths.insert(file->path());
-        }
+    for (const TemporaryFile::Kind kind : {TemporaryFile::Kind::beside, TemporaryFile::Kind::anonymous}) {
+        TemporaryFile file(kind, dir.file("out.gmn"));
+        ASSERT_TRUE(file.isOpen()) << file.problem();
+        EXPECT_EQ(file.path(), "");
+        EXPECT_EQ(fs::directory_iterator(dir.path()), fs::directory_iterator());
+        EXPECT_EQ(file.libraryPath().rfind("/proc/self/fd/", 0), 0u) << file.libraryPath();
+        EXPECT_EQ(readFile(file.libraryPath()), "");
     }
-    EXPECT_EQ(paths.size(), 2u);
-    for (const std::string& path : paths)
-        EXPECT_FALSE(fs::exists(path)) << path;
-    EXPECT_EQ(readFile(prefix), "the user's");
 }
 
 TEST(TemporaryFileTest, WhatTheLibraryWritesIsReadBackThroughTheDescriptor) {
     TemporaryFolder dir;
     TemporaryFile file(TemporaryFile::Kind::beside, dir.file("out.gmn"));
     ASSERT_TRUE(file.isOpen()) << file.problem();
-    EXPECT_NE(file.libraryPath(), file.path()) << "the library gets the descriptor's own name";
     writeThroughName(file.libraryPath(), "written by the library\n");
     std::string text;
     ASSERT_TRUE(file.read(text));
     EXPECT_EQ(text, "written by the library\n");
+    ASSERT_TRUE(file.clear());
+    ASSERT_TRUE(file.read(text));
+    EXPECT_EQ(text, "");
+    // What the program writes replaces what it wrote before.
+    ASSERT_TRUE(file.write("a longer text"));
     ASSERT_TRUE(file.write("short"));
     ASSERT_TRUE(file.read(text));
     EXPECT_EQ(text, "short");
-    EXPECT_EQ(readFile(file.path()), "short");
+    EXPECT_EQ(readFile(file.libraryPath()), "short");
+    // A text longer than a read at a time is read whole.
+    const std::string large(200000, 'x');
+    ASSERT_TRUE(file.write(large));
+    ASSERT_TRUE(file.read(text));
+    EXPECT_TRUE(text == large);
 }
 
-// Another user who replaces the temporary file's name by a link, while the library converts,
-// neither gets the text written into the link's target nor the link renamed over the output.
-TEST(TemporaryFileTest, ANameReplacedByALinkLeadsNowhere) {
+// A target that does not exist is made at once; one that exists is replaced by renaming. Either way
+// the folder holds the target alone afterwards.
+TEST(TemporaryFileTest, PuttingInPlaceMakesOrReplacesTheTarget) {
+    TemporaryFolder dir;
+    for (const char* old : {"", "the old text"}) {
+        fs::remove(dir.file("out.gmn"));
+        if (*old != '\0')
+            writeFile(dir.file("out.gmn"), old);
+        {
+            TemporaryFile file(TemporaryFile::Kind::beside, dir.file("out.gmn"));
+            ASSERT_TRUE(file.write("new"));
+            EXPECT_TRUE(file.renameOver(dir.file("out.gmn")).ok());
+            EXPECT_EQ(file.path(), "");
+        }
+        EXPECT_EQ(readFile(dir.file("out.gmn")), "new") << old;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << old;
+    }
+}
+
+// A link at the target is replaced by the file, never written through.
+TEST(TemporaryFileTest, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
     TemporaryFolder dir;
     writeFile(dir.file("victim"), "another file the user can write");
-    writeFile(dir.file("out.gmn"), "the old output");
+    fs::create_symlink(dir.file("victim"), dir.file("out.gmn"));
     TemporaryFile file(TemporaryFile::Kind::beside, dir.file("out.gmn"));
-    ASSERT_TRUE(file.isOpen()) << file.problem();
-    fs::remove(file.path());
-    fs::create_symlink(dir.file("victim"), file.path());
-
-    writeThroughName(file.libraryPath(), "the GUIDO text");
-    ASSERT_TRUE(file.write("the log, written again"));
+    ASSERT_TRUE(file.write("the GUIDO text"));
+    EXPECT_TRUE(file.renameOver(dir.file("out.gmn")).ok());
+    EXPECT_FALSE(fs::is_symlink(dir.file("out.gmn")));
+    EXPECT_EQ(readFile(dir.file("out.gmn")), "the GUIDO text");
     EXPECT_EQ(readFile(dir.file("victim")), "another file the user can write");
-
-    const Status renamed = file.renameOver(dir.file("out.gmn"));
-    ASSERT_FALSE(renamed.ok());
-    EXPECT_EQ(renamed.problem().text(),
-              "its temporary file " + file.path() + " was replaced by another file");
-    EXPECT_EQ(readFile(dir.file("out.gmn")), "the old output");
-    EXPECT_TRUE(fs::is_symlink(file.path()));
-}
-
-TEST(TemporaryFileTest, ARenamedFileStays) {
-    TemporaryFolder dir;
-    {
-        TemporaryFile file(TemporaryFile::Kind::beside, dir.file("x"));
-        ASSERT_TRUE(file.write("new"));
-        EXPECT_TRUE(file.renameOver(dir.file("x")).ok());
-        EXPECT_EQ(file.path(), "");
-    }
-    EXPECT_EQ(readFile(dir.file("x")), "new");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-}
-
-TEST(TemporaryFileTest, AnAnonymousFileHasNoNameButTheLibraryReachesIt) {
-    TemporaryFolder dir;
-    TemporaryFile file(TemporaryFile::Kind::anonymous, dir.file("part.msd"));
-    ASSERT_TRUE(file.isOpen()) << file.problem();
-    EXPECT_EQ(file.path(), "");
-    EXPECT_EQ(fs::directory_iterator(dir.path()), fs::directory_iterator());
-    ASSERT_TRUE(file.write("a part"));
-    EXPECT_EQ(readFile(file.libraryPath()), "a part");
 }
 
 TEST(TemporaryFileTest, AFolderThatDoesNotExistGivesNoFile) {

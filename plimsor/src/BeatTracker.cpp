@@ -119,7 +119,8 @@ std::vector<double> windowPeriods(const std::vector<Onset>& onsets, std::size_t 
     std::vector<double> periods(windows);
     int p =
         static_cast<int>(std::max_element(score.back().begin(), score.back().end()) - score.back().begin());
-    for (std::size_t k = windows; k-- > 0;) {
+    for (std::size_t k = windows; k > 0;) {
+        --k;
         periods[k] = periodOf(p + margin);
         p = from[k][static_cast<std::size_t>(p)];
     }

@@ -131,7 +131,8 @@ std::vector<State> bestMeasures(const std::vector<double>& marks) {
     }
     std::size_t s = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
     std::vector<State> path(marks.size());
-    for (std::size_t k = marks.size(); k-- > 0;) {
+    for (std::size_t k = marks.size(); k > 0;) {
+        --k;
         path[k] = states[s];
         s = from[k][s];
     }

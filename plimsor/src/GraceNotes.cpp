@@ -65,7 +65,8 @@ void markGraceNotes(PartNotes& part, const TimeGrid& grid, bool played) {
     if (played)
         keepSqueezedIn(notes, leadsTo);
     // A run of grace notes (a glissando) leads into the first note that is not one.
-    for (std::size_t i = notes.size(); i-- > 0;) {
+    for (std::size_t i = notes.size(); i > 0;) {
+        --i;
         if (leadsTo[i] == notes.size())
             continue;
         std::size_t target = leadsTo[i];

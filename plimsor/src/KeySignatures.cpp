@@ -185,7 +185,8 @@ KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& met
             s = t;
     }
     KeyMap keys;
-    for (std::size_t m = measures.size(); m-- > 0;) {
+    for (std::size_t m = measures.size(); m > 0;) {
+        --m;
         const std::size_t previous = from[m][s];
         if (previous != s || m == 0)
             keys.insert(keys.begin(), KeyChange{measures[m].start, static_cast<int>(s) + fewestFifths});

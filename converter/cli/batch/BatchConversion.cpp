@@ -1,6 +1,7 @@
 #include "BatchConversion.h"
 
 #include "files/FileAccess.h"
+#include "files/FileIdentity.h"
 #include "files/FileReplacement.h"
 #include "files/PathText.h"
 #include "pipeline/ConversionLog.h"
@@ -41,7 +42,7 @@ public:
         setup.log = pathText(batch_.outputPath(name, ".log"));
         setup.refusal = batch_.claimName(name).about(sourceOf(part));
         if (setup.refusal.ok())
-            setup.refusal = folderFor(pathFromText(setup.output));
+            setup.refusal = batch_.makeFolderOf(pathFromText(setup.output));
         return setup;
     }
 
@@ -75,16 +76,6 @@ private:
     static std::string sourceOf(const Part& part) {
         return part.whole ? part.source : part.source + ", " + part.label();
     }
-    // The output's folder below OUTDIR, made when missing.
-    static Status folderFor(const fs::path& gmn) {
-        std::error_code error;
-        fs::create_directories(gmn.parent_path(), error);
-        if (error)
-            return Status::failure("cannot create the folder " + pathText(gmn.parent_path()) + ": " +
-                                   error.message());
-        return {};
-    }
-
     BatchConversion& batch_;
     const BatchFile& file_;
     std::string partList_;
@@ -110,7 +101,15 @@ int BatchConversion::run(const std::vector<BatchFile>& files) {
 void BatchConversion::convertFile(const BatchFile& file) {
     FilePlan plan(*this, file);
     const WorkResult work = pipeline_.run({pathText(file.path)}, Cutting::multiPartFiles, plan);
-    if (work.cut)
+    if (!work.status.ok())
+        record({pathText(file.path),
+                outputPath(file.outputName, ".gmn"),
+                outputPath(file.outputName, ".log"),
+                false,
+                false,
+                work.status.problem().text(),
+                {}});
+    else if (work.cut)
         writeScore(file, work, plan);
 }
 
@@ -143,6 +142,18 @@ void BatchConversion::writeScore(const BatchFile& file, const WorkResult& work, 
                                 : !logStatus.ok() ? source + ": " + logStatus.problem().text()
                                                   : std::string();
     record({row, gmn, outputPath(file.outputName, ".log"), problem.empty(), false, problem, {}});
+}
+
+Status BatchConversion::makeFolderOf(const fs::path& output) {
+    const fs::path folder = output.parent_path();
+    if (madeFolders_.count(folder) != 0)
+        return {};
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return Status::failure("cannot create the folder " + pathText(folder) + ": " + error.message());
+    madeFolders_.insert(folder);
+    return {};
 }
 
 Status BatchConversion::claimName(const fs::path& outputName) {

@@ -39,6 +39,8 @@ private:
     void writeScore(const BatchFile& file, const WorkResult& work, const FilePlan& plan);
     // A name of this run's outputs that no earlier input took.
     Status claimName(const std::filesystem::path& outputName);
+    // The output's folder below OUTDIR, made when missing (looked at once in a run).
+    Status makeFolderOf(const std::filesystem::path& output);
     void record(BatchRow row);
     std::filesystem::path outputPath(const std::filesystem::path& outputName, const char* extension) const;
 
@@ -49,6 +51,8 @@ private:
     BatchReport* page_;
     // The output names taken so far in this run; a second input of the same name is refused.
     std::set<std::filesystem::path> usedNames_;
+    // The folders of outputs that this run made or found.
+    std::set<std::filesystem::path> madeFolders_;
 };
 
 } // namespace vostrel::cli

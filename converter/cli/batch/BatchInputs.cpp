@@ -1,5 +1,6 @@
 #include "BatchInputs.h"
 
+#include "files/FileIdentity.h"
 #include "files/PathText.h"
 
 #include <algorithm>
@@ -54,11 +55,9 @@ std::string checkBatchInputs(const std::vector<std::string>& inputs) {
 
 std::vector<BatchFile> findMuseDataFiles(const std::vector<std::string>& inputs) {
     std::vector<BatchFile> files;
-    std::set<fs::path> seen;
+    std::set<FileIdentity> seen;
     const auto add = [&](const fs::path& file, const fs::path& outputName) {
-        std::error_code error;
-        fs::path identity = fs::canonical(file, error);
-        if (seen.insert(error ? file : identity).second)
+        if (seen.insert(FileIdentity(pathText(file))).second)
             files.push_back({file, outputName});
     };
     for (const std::string& input : inputs) {

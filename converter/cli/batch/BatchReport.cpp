@@ -133,7 +133,7 @@ Status BatchReport::drawPictures(const RendererCommand& renderer, std::FILE* str
         return {};
     if (!renderer.problem.empty())
         return Status::failure("the pictures are not drawn: " + renderer.problem);
-    TemporaryFile listFile(TemporaryFile::Kind::beside, pathText(outputDirectory_ / "gmn2svg.list"));
+    TemporaryFile listFile(TemporaryFile::Kind::named, pathText(outputDirectory_ / "gmn2svg.list"));
     if (!listFile.isOpen() || !listFile.write(list))
         return Status::failure("the pictures are not drawn: cannot write the list of files to draw in " +
                                pathText(outputDirectory_) + ": " +

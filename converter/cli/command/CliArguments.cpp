@@ -292,10 +292,10 @@ it an option; unknown options are named in the log and skipped.
               program writes them unless --plain or e- is given
 
 Files: an existing GUIDO file (or log) is replaced, but only by a complete new one: the text is written
-to a temporary file beside it (NAME.XXXXXX) and renamed over it at the end, so a failure or a kill
-leaves the old file as it was; SIGTERM and SIGINT remove the temporary file. A device, a FIFO or a
-link to one is written directly, never replaced. An output or log that is the input file is refused
-before anything is written.
+to a temporary file beside it and put in its place at the end, so a failure or a kill leaves the old
+file as it was; SIGTERM and SIGINT remove a temporary file that has a name (NAME.XXXXXX). A device,
+a FIFO or a link to one is written directly, never replaced. An output or log that is the input file
+is refused before anything is written.
 
 Exit status: 0 when the GUIDO file was written completely, 1 when the conversion failed (the last
 line on standard error names the input file, the line and column where known, and the reason; a
@@ -304,7 +304,8 @@ usage. Warnings read "vostrel: FILE:LINE: warning: TEXT"; control characters in 
 as \xHH.
 
 Examples:
-  vostrel -o sonata.gmn sonata.msd       writes sonata.gmn, the log on standard error
+  vostrel -o sonata.gmn sonata.msd       writes sonata.gmn; says nothing unless it warns or fails
+  vostrel -v -o sonata.gmn sonata.msd    the same, the log on standard error
   vostrel sonata.msd -o - | less         the GUIDO text on standard output
   vostrel --log run.log bm pt- -o x.gmn in.msd
                                          one \beamBegin per beam level, no banners, log in run.log

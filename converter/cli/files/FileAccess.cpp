@@ -8,9 +8,32 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace vostrel::cli {
+
+namespace {
+
+#ifdef _WIN32
+long readSome(int file, char* buffer, unsigned size) {
+    return _read(file, buffer, size);
+}
+void closeFile(int file) {
+    _close(file);
+}
+#else
+long readSome(int file, char* buffer, unsigned size) {
+    return ::read(file, buffer, size);
+}
+void closeFile(int file) {
+    close(file);
+}
+#endif
+
+} // namespace
 
 std::FILE* openFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
@@ -21,36 +44,29 @@ bool readWholeFile(const std::string& path, std::string& contents) {
 #ifdef _WIN32
     if (standardInput)
         _setmode(_fileno(stdin), _O_BINARY);
+    const int file = standardInput ? _fileno(stdin) : _open(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    const int file = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
 #endif
-    std::FILE* file = standardInput ? stdin : openFile(path, "rb");
-    if (file == nullptr)
+    if (file < 0)
         return false;
     contents.clear();
     char buffer[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        contents.append(buffer, count);
-    const bool read = std::ferror(file) == 0;
+    long count = 0;
+    while ((count = readSome(file, buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR)) {
+        if (count > 0)
+            contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    const int error = errno;
     if (!standardInput)
-        std::fclose(file);
-    return read;
+        closeFile(file);
+    errno = error;
+    return count == 0;
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
     std::string contents;
     return readWholeFile(pathText(path), contents) ? contents : std::string();
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::equivalent(pathFromText(a), pathFromText(b), error))
-        return true;
-    const fs::path first = fs::weakly_canonical(pathFromText(a), error);
-    if (error)
-        return false;
-    const fs::path second = fs::weakly_canonical(pathFromText(b), error);
-    return !error && first == second;
 }
 
 bool writeAll(std::FILE* stream, const std::string& bytes) {

@@ -18,10 +18,6 @@ bool readWholeFile(const std::string& path, std::string& contents);
 // The whole file, or an empty text when it cannot be read.
 std::string readWholeFile(const std::filesystem::path& path);
 
-// Whether the two paths name one file: the same device and inode, or the same path once resolved
-// (for files that do not exist yet).
-bool sameFile(const std::string& a, const std::string& b);
-
 // Writes the bytes to the stream and flushes it; false (errno set) when a write fails.
 bool writeAll(std::FILE* stream, const std::string& bytes);
 

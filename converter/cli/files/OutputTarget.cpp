@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <utility>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace vostrel::cli {
 
 namespace fs = std::filesystem;
@@ -29,30 +33,23 @@ bool folderExists(const std::string& file) {
 
 } // namespace
 
-OutputTarget::OutputTarget(std::string path) : path_(std::move(path)) {}
+OutputTarget::OutputTarget(std::string path) : path_(std::move(path)), target_(examine()) {}
 
 std::string OutputTarget::displayName() const {
     return path_ == kStandardStreamName ? "standard output" : path_;
 }
 
 Status OutputTarget::prepare() {
-    std::error_code error;
-    const bool toStandardOutput = path_ == kStandardStreamName;
-    const fs::path path = pathFromText(path_);
-    const fs::file_status status = toStandardOutput ? fs::file_status() : fs::status(path, error);
-    if (fs::is_directory(status))
+    const Target& target = target_;
+    if (target.folder)
         return Status::failure("cannot write " + path_ + ": it is a folder");
-    const bool replaceable = !toStandardOutput && !standsForADescriptor(path_) &&
-                             (!fs::exists(status) || fs::is_regular_file(status));
-    if (!replaceable) {
+    replaced_ = target.replaced;
+    const bool replaceable = !replaced_.empty();
+    if (!replaceable)
         temporary_ =
             std::make_unique<TemporaryFile>(TemporaryFile::Kind::anonymous, systemTemporaryPrefix("output"));
-    } else {
-        replaced_ = fs::is_symlink(fs::symlink_status(path, error)) && fs::exists(status)
-                        ? pathText(fs::canonical(path, error))
-                        : path_;
+    else
         temporary_ = std::make_unique<TemporaryFile>(TemporaryFile::Kind::beside, replaced_);
-    }
     if (!temporary_->isOpen() && replaceable && !folderExists(replaced_))
         return Status::failure("cannot write " + path_ + ": the folder " +
                                pathText(pathFromText(replaced_).parent_path()) + " does not exist");
@@ -61,9 +58,52 @@ Status OutputTarget::prepare() {
                                (replaceable ? replaced_ : systemTemporaryPrefix("output")) +
                                ".XXXXXX: " + temporary_->problem());
     // The new file keeps the permissions of the one it replaces.
-    if (replaceable && fs::exists(status))
+    if (target.existing)
         temporary_->copyPermissionsOf(replaced_);
     return {};
+}
+
+// What the target is, with one look at it for a plain file.
+// What the target is, with one look at it for a plain file.
+OutputTarget::Target OutputTarget::examine() const {
+    Target target;
+    if (path_ == kStandardStreamName)
+        return target;
+#ifdef _WIN32
+    target.identity.emplace(path_);
+    if (standsForADescriptor(path_))
+        return target;
+    std::error_code error;
+    const fs::path path = pathFromText(path_);
+    const fs::file_status status = fs::status(path, error);
+    target.folder = fs::is_directory(status);
+    target.existing = fs::is_regular_file(status);
+    if (!fs::exists(status) || target.existing)
+        target.replaced = path_;
+#else
+    struct stat status {};
+    const bool descriptor = standsForADescriptor(path_);
+    const bool found = (descriptor ? stat(path_.c_str(), &status) : lstat(path_.c_str(), &status)) == 0;
+    const bool link = found && S_ISLNK(status.st_mode);
+    // A link that leads nowhere is replaced itself; one to a regular file has that file replaced.
+    const bool leads = !link || stat(path_.c_str(), &status) == 0;
+    target.identity.emplace(path_, found && leads, status.st_dev, status.st_ino);
+    if (descriptor)
+        return target;
+    if (!found || !leads) {
+        target.replaced = path_;
+        return target;
+    }
+    target.folder = S_ISDIR(status.st_mode);
+    target.existing = S_ISREG(status.st_mode);
+    if (target.existing && link) {
+        std::error_code error;
+        target.replaced = pathText(fs::canonical(pathFromText(path_), error));
+    } else if (target.existing) {
+        target.replaced = path_;
+    }
+#endif
+    return target;
 }
 
 Status OutputTarget::commit() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "PathText.h"
 #include "Problem.h"
 #include "TemporaryFile.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vostrel::cli {
@@ -16,7 +18,11 @@ namespace vostrel::cli {
 // and "-" (standard output) are written directly, after the text is complete, and never replaced.
 class OutputTarget {
 public:
+    // Looks at the target once: what it is, and what file it names.
     explicit OutputTarget(std::string path);
+
+    // The file the target names, for the checks that no file is written over another; none for "-".
+    const FileIdentity* identity() const { return target_.identity ? &*target_.identity : nullptr; }
 
     // Creates the temporary file.
     Status prepare();
@@ -32,9 +38,21 @@ public:
     std::string displayName() const;
 
 private:
+    struct Target {
+        // The target is a folder: it cannot be written.
+        bool folder = false;
+        // A regular file exists there, which the new one replaces.
+        bool existing = false;
+        // The file that the temporary file is renamed over (the target, or the file a link leads
+        // to); empty when the text is copied to the target.
+        std::string replaced;
+        std::optional<FileIdentity> identity;
+    };
+    Target examine() const;
     Status copyToTarget();
 
     std::string path_;
+    Target target_;
     // The file that the temporary file is renamed over; empty when the text is copied to the target.
     std::string replaced_;
     std::unique_ptr<TemporaryFile> temporary_;

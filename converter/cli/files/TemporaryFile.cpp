@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -22,6 +23,8 @@
 #endif
 
 namespace vostrel::cli {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,17 +51,18 @@ std::string descriptorName(int) {
 int closeFile(int descriptor) {
     return _close(descriptor);
 }
-bool rewind(int descriptor) {
-    return _lseek(descriptor, 0, SEEK_SET) == 0;
-}
-long readSome(int descriptor, char* buffer, unsigned size) {
+long readSome(int descriptor, char* buffer, unsigned size, std::size_t at) {
+    if (_lseeki64(descriptor, static_cast<long long>(at), SEEK_SET) < 0)
+        return -1;
     return _read(descriptor, buffer, size);
 }
-long writeSome(int descriptor, const char* bytes, unsigned size) {
+long writeSome(int descriptor, const char* bytes, unsigned size, std::size_t at) {
+    if (_lseeki64(descriptor, static_cast<long long>(at), SEEK_SET) < 0)
+        return -1;
     return _write(descriptor, bytes, size);
 }
-bool empty(int descriptor) {
-    return _chsize(descriptor, 0) == 0;
+bool cutAt(int descriptor, std::size_t length) {
+    return _chsize_s(descriptor, static_cast<long long>(length)) == 0;
 }
 void removeFile(const char* path) {
     std::remove(path);
@@ -69,25 +73,23 @@ int createExclusive(const std::string& path, TemporaryFile::Kind kind) {
     return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 }
 // The descriptor's own name, where the system offers one: it opens the file the descriptor holds,
-// whatever became of the file's name.
+// whatever became of the file's name. Whether it does is looked at once.
 std::string descriptorName(int descriptor) {
     const std::string name = "/proc/self/fd/" + std::to_string(descriptor);
-    return access(name.c_str(), F_OK) == 0 ? name : std::string();
+    static const bool offered = access(name.c_str(), F_OK) == 0;
+    return offered ? name : std::string();
 }
 int closeFile(int descriptor) {
     return close(descriptor);
 }
-bool rewind(int descriptor) {
-    return lseek(descriptor, 0, SEEK_SET) == 0;
+long readSome(int descriptor, char* buffer, unsigned size, std::size_t at) {
+    return pread(descriptor, buffer, size, static_cast<off_t>(at));
 }
-long readSome(int descriptor, char* buffer, unsigned size) {
-    return ::read(descriptor, buffer, size);
+long writeSome(int descriptor, const char* bytes, unsigned size, std::size_t at) {
+    return pwrite(descriptor, bytes, size, static_cast<off_t>(at));
 }
-long writeSome(int descriptor, const char* bytes, unsigned size) {
-    return ::write(descriptor, bytes, size);
-}
-bool empty(int descriptor) {
-    return ftruncate(descriptor, 0) == 0;
+bool cutAt(int descriptor, std::size_t length) {
+    return ftruncate(descriptor, static_cast<off_t>(length)) == 0;
 }
 void removeFile(const char* path) {
     unlink(path);
@@ -96,11 +98,35 @@ void removeFile(const char* path) {
 
 } // namespace
 
-TemporaryFile::TemporaryFile(Kind kind, const std::string& prefix) {
+TemporaryFile::TemporaryFile(Kind kind, const std::string& prefix) : prefix_(prefix) {
+    if (kind == Kind::named || !openUnnamed(kind))
+        openNamed(kind);
+}
+
+bool TemporaryFile::openUnnamed(Kind kind) {
+#ifdef O_TMPFILE
+    const fs::path folder = pathFromText(prefix_).parent_path();
+    const mode_t mode = kind == Kind::anonymous ? 0600 : 0666;
+    descriptor_ = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (descriptor_ < 0)
+        return false;
+    libraryPath_ = descriptorName(descriptor_);
+    if (!libraryPath_.empty())
+        return true;
+    // Without a name of its descriptor the file could neither be opened by the library nor linked.
+    closeFile(descriptor_);
+    descriptor_ = -1;
+#else
+    (void)kind;
+#endif
+    return false;
+}
+
+void TemporaryFile::openNamed(Kind kind) {
     constexpr int kAttempts = 100;
     std::string candidate;
     for (int attempt = 0; attempt < kAttempts && descriptor_ < 0; ++attempt) {
-        candidate = prefix + "." + uniqueEnding();
+        candidate = prefix_ + "." + uniqueEnding();
         descriptor_ = createExclusive(candidate, kind);
         if (descriptor_ < 0 && errno != EEXIST)
             break;
@@ -109,9 +135,7 @@ TemporaryFile::TemporaryFile(Kind kind, const std::string& prefix) {
         problem_ = lastErrorText();
         return;
     }
-    name_ = std::make_unique<char[]>(candidate.size() + 1);
-    std::memcpy(name_.get(), candidate.c_str(), candidate.size() + 1);
-    cleanupSlot_ = registerForCleanup(name_.get());
+    takeName(candidate);
     libraryPath_ = descriptorName(descriptor_);
     if (libraryPath_.empty())
         libraryPath_ = candidate;
@@ -132,6 +156,12 @@ TemporaryFile::~TemporaryFile() {
 #endif
 }
 
+void TemporaryFile::takeName(const std::string& name) {
+    name_ = std::make_unique<char[]>(name.size() + 1);
+    std::memcpy(name_.get(), name.c_str(), name.size() + 1);
+    cleanupSlot_ = registerForCleanup(name_.get());
+}
+
 void TemporaryFile::removeName() {
     if (!name_)
         return;
@@ -146,36 +176,44 @@ void TemporaryFile::forgetName() {
 }
 
 bool TemporaryFile::read(std::string& contents) const {
-    if (!rewind(descriptor_))
-        return false;
     contents.clear();
     char buffer[65536];
     for (;;) {
-        const long count = readSome(descriptor_, buffer, sizeof buffer);
+        const long count = readSome(descriptor_, buffer, sizeof buffer, contents.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
             return false;
-        if (count == 0)
-            return true;
         contents.append(buffer, static_cast<std::size_t>(count));
+        // A regular file gives fewer bytes than asked only at its end.
+        if (count < static_cast<long>(sizeof buffer))
+            return true;
     }
 }
 
 bool TemporaryFile::write(std::string_view contents) {
-    if (!empty(descriptor_) || !rewind(descriptor_))
-        return false;
     constexpr std::size_t kChunk = 1 << 20;
-    while (!contents.empty()) {
-        const long count =
-            writeSome(descriptor_, contents.data(), static_cast<unsigned>(std::min(contents.size(), kChunk)));
+    const std::size_t length = contents.size();
+    for (std::size_t at = 0; !contents.empty();) {
+        const long count = writeSome(descriptor_, contents.data(),
+                                     static_cast<unsigned>(std::min(contents.size(), kChunk)), at);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             return false;
         contents.remove_prefix(static_cast<std::size_t>(count));
+        at += static_cast<std::size_t>(count);
     }
+    // Cut off what an earlier, longer text left. The file is overwritten rather than emptied first:
+    // a file system may write an emptied file's blocks out at once when it is closed (ext4 does).
+    if (length < written_ && !cutAt(descriptor_, length))
+        return false;
+    written_ = length;
     return true;
+}
+
+bool TemporaryFile::clear() {
+    return cutAt(descriptor_, 0);
 }
 
 void TemporaryFile::copyPermissionsOf(const std::string& path) {
@@ -189,6 +227,19 @@ void TemporaryFile::copyPermissionsOf(const std::string& path) {
 }
 
 Status TemporaryFile::renameOver(const std::string& target) {
+#ifndef _WIN32
+    if (!name_) {
+        // A file without a name becomes the target at once where there is none yet; else it takes a
+        // name of its own first, renamed over the target then.
+        if (linkat(AT_FDCWD, libraryPath_.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return {};
+        if (errno != EEXIST)
+            return Status::failure(lastErrorText());
+        const Status named = linkName();
+        if (!named.ok())
+            return named;
+    }
+#endif
     const std::string name = path();
 #ifdef _WIN32
     closeFile(descriptor_);
@@ -200,25 +251,45 @@ Status TemporaryFile::renameOver(const std::string& target) {
 #else
     struct stat mine {};
     struct stat named {};
-    const auto isMine = [&mine](const struct stat& other) {
-        return S_ISREG(other.st_mode) && other.st_dev == mine.st_dev && other.st_ino == mine.st_ino;
-    };
-    if (fstat(descriptor_, &mine) != 0 || lstat(name.c_str(), &named) != 0 || !isMine(named))
+    if (fstat(descriptor_, &mine) != 0 || lstat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_dev != mine.st_dev || named.st_ino != mine.st_ino)
         return Status::failure("its temporary file " + name + " was replaced by another file");
     if (std::rename(name.c_str(), target.c_str()) != 0)
         return Status::failure(lastErrorText());
-    forgetName();
-    if (lstat(target.c_str(), &named) != 0 || !isMine(named))
-        return Status::failure("its temporary file " + name + " was replaced by another file");
 #endif
     forgetName();
     return {};
 }
 
+#ifndef _WIN32
+Status TemporaryFile::linkName() {
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string candidate = prefix_ + "." + uniqueEnding();
+        if (linkat(AT_FDCWD, libraryPath_.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            takeName(candidate);
+            return {};
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return Status::failure(lastErrorText());
+}
+#endif
+
 std::string systemTemporaryPrefix(const std::string& name) {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    return pathText((error ? std::filesystem::path(".") : folder) / pathFromText("vostrel-" + name));
+    // The folder is looked up once: TMPDIR when it is set, else the system's folder in memory, else
+    // its folder for temporary files.
+    static const std::filesystem::path folder = [] {
+        std::error_code error;
+#ifndef _WIN32
+        if (std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK | X_OK) == 0)
+            return std::filesystem::path("/dev/shm");
+#endif
+        const std::filesystem::path found = std::filesystem::temp_directory_path(error);
+        return error ? std::filesystem::path(".") : found;
+    }();
+    return pathText(folder / pathFromText("vostrel-" + name));
 }
 
 } // namespace vostrel::cli

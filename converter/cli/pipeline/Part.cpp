@@ -21,9 +21,12 @@ std::vector<Part> partsOf(const std::string& path, const std::string* text, Cutt
     part.path = path;
     part.source = sourceName(path);
     part.number = firstNumber;
-    const std::vector<std::string_view> pieces = text != nullptr && cutting != Cutting::none
-                                                     ? splitMultiPartFile(*text)
-                                                     : std::vector<std::string_view>();
+    // A text without "/eof" is one part: only a text with one is cut line by line.
+    const bool mayHoldParts =
+        text != nullptr && (cutting == Cutting::always ||
+                            (cutting == Cutting::multiPartFiles && text->find("/eof") != std::string::npos));
+    const std::vector<std::string_view> pieces =
+        mayHoldParts ? splitMultiPartFile(*text) : std::vector<std::string_view>();
     if (cutting != Cutting::always && pieces.size() < 2) {
         part.whole = true;
         part.readByLibrary = path != kStandardStreamName;

@@ -5,65 +5,34 @@
 #include "LibraryCall.h"
 #include "MuseDataHeader.h"
 #include "files/FileAccess.h"
+#include "files/FileIdentity.h"
 #include "files/OutputTarget.h"
 #include "files/TemporaryFile.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vostrel::cli {
 
 namespace {
 
-// Where one text of a conversion goes: through an OutputTarget to a file, or into a temporary file
-// of the program's own when the text is only kept.
-class Destination {
-public:
-    Destination(const std::string& path, const char* kind) : path_(path), kind_(kind) {}
-
-    Status prepare() {
-        if (!path_.empty()) {
-            target_ = std::make_unique<OutputTarget>(path_);
-            return target_->prepare();
-        }
-        kept_ = std::make_unique<TemporaryFile>(TemporaryFile::Kind::anonymous, systemTemporaryPrefix(kind_));
-        if (!kept_->isOpen())
-            return Status::failure(std::string("cannot create a temporary file for the ") + kind_ + ": " +
-                                   kept_->problem());
+// Why the targets cannot be written without destroying another file.
+Status overwriteProblem(const Part& part, const OutputTarget* output, const OutputTarget* log) {
+    const FileIdentity* outputFile = output != nullptr ? output->identity() : nullptr;
+    const FileIdentity* logFile = log != nullptr ? log->identity() : nullptr;
+    if (outputFile == nullptr && logFile == nullptr)
         return {};
+    if (part.path != kStandardStreamName) {
+        const FileIdentity source(part.path);
+        if (outputFile != nullptr && source == *outputFile)
+            return Status::failure("the output file " + output->path() +
+                                   " is the input file; nothing was written");
+        if (logFile != nullptr && source == *logFile)
+            return Status::failure("the log file " + log->path() + " is the input file; nothing was written");
     }
-    TemporaryFile& file() { return target_ ? target_->file() : *kept_; }
-    Status commit() { return target_ ? target_->commit() : Status(); }
-
-private:
-    std::string path_;
-    const char* kind_;
-    std::unique_ptr<OutputTarget> target_;
-    std::unique_ptr<TemporaryFile> kept_;
-};
-
-// Why the setup's files cannot be written without destroying another file.
-Status overwriteProblem(const Part& part, const PartSetup& setup) {
-    const bool fromFile = part.path != kStandardStreamName;
-    const bool toFile = !setup.output.empty() && setup.output != kStandardStreamName;
-    if (fromFile && toFile && sameFile(part.path, setup.output))
-        return Status::failure("the output file " + setup.output + " is the input file; nothing was written");
-    if (setup.log.empty())
-        return {};
-    if (fromFile && sameFile(part.path, setup.log))
-        return Status::failure("the log file " + setup.log + " is the input file; nothing was written");
-    if (toFile && sameFile(setup.output, setup.log))
-        return Status::failure("the log file " + setup.log + " is the output file; nothing was written");
-    return {};
-}
-
-// A temporary file holding the part's text, for the library to read.
-Status copyOfText(const Part& part, std::unique_ptr<TemporaryFile>& copy) {
-    copy = std::make_unique<TemporaryFile>(TemporaryFile::Kind::anonymous, systemTemporaryPrefix("part.msd"));
-    if (!copy->isOpen())
-        return Status::failure("cannot create a temporary file: " + copy->problem());
-    if (!copy->write(part.text))
-        return Status::failure("cannot write a temporary file: " + lastErrorText());
+    if (outputFile != nullptr && logFile != nullptr && *outputFile == *logFile)
+        return Status::failure("the log file " + log->path() + " is the output file; nothing was written");
     return {};
 }
 
@@ -99,17 +68,19 @@ PartResult failure(PartResult result, const Problem& problem) {
 // The one place where a part's outcome is decided: failed with the log's last error when the
 // library failed; no music when its GUIDO text holds no note, rest or bar line, which fails a part
 // that must hold some and a file that is no MuseData part; converted otherwise.
-PartResult classify(const Part& part, const PartSetup& setup, bool converted, const TemporaryFile& output,
-                    PartResult result) {
-    if (!converted) {
+PartResult classify(const Part& part, const PartSetup& setup, LibraryResult library,
+                    const TemporaryFile& guido, PartResult result) {
+    if (library != LibraryResult::converted) {
         std::optional<Problem> error = lastErrorIn(result.log, part.source, part.lineOffset);
         if (!error)
-            error = Problem{part.source, 0, 0, "the conversion failed"};
+            error =
+                Problem{part.source, 0, 0,
+                        library == LibraryResult::outOfMemory ? "out of memory" : "the conversion failed"};
         else if (part.readByLibrary && error->reason == kCannotOpenInput && !canOpen(part.path))
             error->reason += ": " + lastErrorText();
         return failure(std::move(result), *error);
     }
-    if (!output.read(result.guido))
+    if (!guido.read(result.guido))
         return failure(std::move(result),
                        Problem{part.source, 0, 0, "cannot read the GUIDO text back: " + lastErrorText()});
     if (containsMusic(result.guido))
@@ -123,44 +94,66 @@ PartResult classify(const Part& part, const PartSetup& setup, bool converted, co
 
 } // namespace
 
+Scratch::Scratch()
+    : guido(TemporaryFile::Kind::anonymous, systemTemporaryPrefix("gmn")),
+      log(TemporaryFile::Kind::anonymous, systemTemporaryPrefix("log")),
+      input(TemporaryFile::Kind::anonymous, systemTemporaryPrefix("part.msd")) {}
+
+Status Scratch::status() const {
+    for (const TemporaryFile* file : {&guido, &log, &input}) {
+        if (!file->isOpen())
+            return Status::failure("cannot create a temporary file: " + file->problem());
+    }
+    return {};
+}
+
 PartResult convertPart(const Part& part, const PartSetup& setup,
-                       const std::vector<std::string>& converterOptions) {
+                       const std::vector<std::string>& converterOptions, Scratch& scratch) {
     PartResult result;
-    Destination output(setup.output, "output");
-    Destination log(setup.log, "log");
-    std::unique_ptr<TemporaryFile> input;
+    std::optional<OutputTarget> output;
+    std::optional<OutputTarget> log;
     Status status = setup.refusal;
+    if (status.ok() && !setup.output.empty())
+        output.emplace(setup.output);
+    if (status.ok() && !setup.log.empty())
+        log.emplace(setup.log);
     if (status.ok())
-        status = overwriteProblem(part, setup);
-    if (status.ok())
-        status = output.prepare();
-    if (status.ok())
-        status = log.prepare();
-    if (status.ok() && !part.readByLibrary)
-        status = copyOfText(part, input);
+        status = overwriteProblem(part, output ? &*output : nullptr, log ? &*log : nullptr);
+    if (status.ok() && output)
+        status = output->prepare();
+    if (status.ok() && log)
+        status = log->prepare();
+    if (status.ok() && !part.readByLibrary && !scratch.input.write(part.text))
+        status = Status::failure("cannot write a temporary file: " + lastErrorText());
+    // The library empties its log when it opens it; emptied here too, no earlier log can stand for
+    // this call's if the library fails before.
+    if (status.ok() && !scratch.log.clear())
+        status = Status::failure("cannot empty a temporary file: " + lastErrorText());
     if (!status.ok())
         return failure(std::move(result), status.about(part.source).problem());
 
-    const std::string& inputPath = part.readByLibrary ? part.path : input->libraryPath();
-    const std::string& outputPath = output.file().libraryPath();
-    const bool converted =
-        convertWithLibrary(converterOptions, outputPath, inputPath, log.file().libraryPath());
-    if (!log.file().read(result.log))
+    const std::string& inputPath = part.readByLibrary ? part.path : scratch.input.libraryPath();
+    const std::string& guidoPath = scratch.guido.libraryPath();
+    const LibraryResult library =
+        convertWithLibrary(converterOptions, guidoPath, inputPath, scratch.log.libraryPath());
+    if (!scratch.log.read(result.log))
         result.log.clear();
     result.log = renameInLog(result.log, "reading file: ", inputPath, setup.inputName);
-    result.log = renameInLog(result.log, "generating gmn-file ", outputPath,
+    result.log = renameInLog(result.log, "generating gmn-file ", guidoPath,
                              setup.output.empty() ? setup.outputName : setup.output);
-    result = classify(part, setup, converted, output.file(), std::move(result));
+    result = classify(part, setup, library, scratch.guido, std::move(result));
 
-    if (!setup.log.empty()) {
-        status = log.file().write(result.log)
-                     ? log.commit()
+    if (log) {
+        status = log->file().write(result.log)
+                     ? log->commit()
                      : Status::failure("cannot write the log " + setup.log + ": " + lastErrorText());
         if (!status.ok() && result.ok())
             result = failure(std::move(result), status.about(part.source).problem());
     }
-    if (result.status == PartStatus::converted) {
-        status = output.commit();
+    if (output && result.status == PartStatus::converted) {
+        status = output->file().write(result.guido)
+                     ? output->commit()
+                     : Status::failure("cannot write " + output->displayName() + ": " + lastErrorText());
         if (!status.ok())
             result = failure(std::move(result), status.about(part.source).problem());
     }

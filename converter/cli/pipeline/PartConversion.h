@@ -2,6 +2,7 @@
 
 #include "Part.h"
 #include "Problem.h"
+#include "files/TemporaryFile.h"
 
 #include <string>
 #include <vector>
@@ -45,12 +46,28 @@ struct PartResult {
     bool ok() const { return status != PartStatus::failed; }
 };
 
+// The files that the library writes into and reads from, the pipeline's own and used by one
+// conversion after another: the GUIDO text, the log, a part's text. They have no names (see
+// TemporaryFile) and lie in the folder for temporary files, in memory where the system offers one, so
+// that the library's emptying of a file it opens costs nothing; the program writes the texts to
+// their targets itself.
+struct Scratch {
+    Scratch();
+    // Whether all three could be made.
+    Status status() const;
+
+    TemporaryFile guido;
+    TemporaryFile log;
+    TemporaryFile input;
+};
+
 // Converts one part by one library call without damaging a file: an output or log that is the part's
-// file, or a log that is the output, is refused before anything is written; the GUIDO text and the
-// log go into temporary files and reach their targets only when complete, the log after every
-// conversion, the GUIDO file only after one that succeeded and found music.
+// file, or a log that is the output, is refused before anything is written; the library writes into
+// the scratch files, and the GUIDO text and the log reach their targets only when complete (see
+// OutputTarget), the log after every conversion, the GUIDO file only after one that succeeded and
+// found music.
 PartResult convertPart(const Part& part, const PartSetup& setup,
-                       const std::vector<std::string>& converterOptions);
+                       const std::vector<std::string>& converterOptions, Scratch& scratch);
 
 // The reason given when a file that must hold music converts but gives no note, rest or bar line.
 constexpr char kNoMusicFound[] = "no MuseData music found";

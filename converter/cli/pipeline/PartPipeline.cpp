@@ -19,13 +19,28 @@ constexpr char kOutOfMemory[] = "out of memory";
 PartPipeline::PartPipeline(std::vector<std::string> converterOptions)
     : converterOptions_(std::move(converterOptions)) {}
 
-WorkResult PartPipeline::run(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan) const {
+WorkResult PartPipeline::run(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan) {
+    // Out of memory while a file is cut or the parts are joined fails the work with the file's name;
+    // within a part's conversion it fails the part (convert).
+    const std::string* file = files.empty() ? nullptr : &files.front();
+    try {
+        return runSteps(files, cutting, plan, file);
+    } catch (const std::bad_alloc&) {
+        WorkResult work;
+        work.status = Problem{file == nullptr ? std::string() : sourceName(*file), 0, 0, kOutOfMemory};
+        return work;
+    }
+}
+
+WorkResult PartPipeline::runSteps(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan,
+                                  const std::string*& current) {
     WorkResult work;
     // The parts are views into the texts, which therefore never move.
     std::deque<std::string> texts;
     std::vector<Part> parts;
     // After this, every file is cut into its parts (or is one part, read by the library itself).
     for (const std::string& file : files) {
+        current = &file;
         const std::string* text = nullptr;
         work.status = read(file, cutting, texts, text);
         if (!work.status.ok())
@@ -49,22 +64,18 @@ Status PartPipeline::read(const std::string& file, Cutting cutting, std::deque<s
                           const std::string*& text) {
     if (cutting == Cutting::none && file != kStandardStreamName)
         return {};
-    try {
-        texts.emplace_back();
-        if (readWholeFile(file, texts.back()))
-            text = &texts.back();
-        // A file that cannot be read is left to the library, whose log then says so, unless every
-        // file must give parts.
-        else if (cutting == Cutting::always)
-            return Problem{sourceName(file), 0, 0, "cannot read it: " + lastErrorText()};
-    } catch (const std::bad_alloc&) {
-        return Problem{sourceName(file), 0, 0, kOutOfMemory};
-    }
+    texts.emplace_back();
+    if (readWholeFile(file, texts.back()))
+        text = &texts.back();
+    // A file that cannot be read is left to the library, whose log then says so, unless every file
+    // must give parts.
+    else if (cutting == Cutting::always)
+        return Problem{sourceName(file), 0, 0, "cannot read it: " + lastErrorText()};
     return {};
 }
 
 bool PartPipeline::convertEach(const std::vector<Part>& parts, PartPlan& plan,
-                               std::vector<ConvertedPart>* converted) const {
+                               std::vector<ConvertedPart>* converted) {
     bool every = true;
     for (const Part& part : parts) {
         PartResult result = convert(part, plan);
@@ -78,9 +89,17 @@ bool PartPipeline::convertEach(const std::vector<Part>& parts, PartPlan& plan,
     return every;
 }
 
-PartResult PartPipeline::convert(const Part& part, PartPlan& plan) const {
+PartResult PartPipeline::convert(const Part& part, PartPlan& plan) {
     try {
-        return convertPart(part, plan.setUp(part), converterOptions_);
+        if (!scratch_)
+            scratch_ = std::make_unique<Scratch>();
+        const Status made = scratch_->status();
+        if (!made.ok()) {
+            PartResult result;
+            result.problem = made.about(part.source).problem();
+            return result;
+        }
+        return convertPart(part, plan.setUp(part), converterOptions_, *scratch_);
     } catch (const std::bad_alloc&) {
         PartResult result;
         result.problem = Problem{part.source, 0, 0, kOutOfMemory};

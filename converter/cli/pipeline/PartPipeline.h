@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,20 +45,24 @@ public:
     // Every library call gets the converter options.
     explicit PartPipeline(std::vector<std::string> converterOptions);
 
-    WorkResult run(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan) const;
+    WorkResult run(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan);
 
 private:
+    // The steps of run; current names the file of the step under way.
+    WorkResult runSteps(const std::vector<std::string>& files, Cutting cutting, PartPlan& plan,
+                        const std::string*& current);
     // Reads the file whose parts the cutting needs into a new text; text then points to it, and stays
     // null when the library is to read the file itself.
     static Status read(const std::string& file, Cutting cutting, std::deque<std::string>& texts,
                        const std::string*& text);
     // Converts the parts in order until the plan stops; true when every part converted. The GUIDO
     // texts of the converted parts go into converted unless it is null.
-    bool convertEach(const std::vector<Part>& parts, PartPlan& plan,
-                     std::vector<ConvertedPart>* converted) const;
-    PartResult convert(const Part& part, PartPlan& plan) const;
+    bool convertEach(const std::vector<Part>& parts, PartPlan& plan, std::vector<ConvertedPart>* converted);
+    PartResult convert(const Part& part, PartPlan& plan);
 
     std::vector<std::string> converterOptions_;
+    // Made with the first part that is converted, used by all.
+    std::unique_ptr<Scratch> scratch_;
 };
 
 } // namespace vostrel::cli

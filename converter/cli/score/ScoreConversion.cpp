@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "command/CliArguments.h"
 #include "files/FileAccess.h"
+#include "files/FileIdentity.h"
 #include "files/FileReplacement.h"
 #include "files/PathText.h"
 #include "pipeline/PartPipeline.h"

@@ -167,10 +167,24 @@ int runHost(const CommandLineResult& commandLine, std::ostream& errors) {
     return status(worst);
 }
 
+// Memory held back for the moment an allocation fails: it is given up then, so that what runs while
+// the failure unwinds (destructors that allocate, as the JSON library's do for a large document)
+// finds some, and the host ends with its message instead of an abort.
+constexpr std::size_t reserveSize = 4 << 20;
+char* reserve = nullptr;
+
+void giveUpReserve() {
+    delete[] reserve;
+    reserve = nullptr;
+    throw std::bad_alloc();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     installSignalCleanup();
+    reserve = new (std::nothrow) char[reserveSize];
+    std::set_new_handler(giveUpReserve);
     PrintableOutput errorText(*std::cerr.rdbuf());
     std::ostream errors(&errorText);
     try {

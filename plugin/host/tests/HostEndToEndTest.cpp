@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -578,6 +579,42 @@ TEST_F(HostEndToEnd, AStopBySignalLeavesNoTemporaryFile) {
         EXPECT_EQ(testsupport::readFile(folder / "old.txt"), "old");
         EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"answers", "long.json"}));
     }
+}
+
+// Under every limit of memory the host ends with a message that names the score file, or exports:
+// never an abort.
+TEST_F(HostEndToEnd, RunningOutOfMemoryIsAFailureWithItsReason) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+    std::string measures = R"({"meter": "4/4"})";
+    std::string notes;
+    // Below the largest JSON score file the host reads.
+    for (int measure = 0; measure < 9000; ++measure) {
+        measures += measure == 0 ? "" : ", {}";
+        notes += std::string(measure == 0 ? "" : ", ") + "[" +
+                 std::string(R"({"notes": ["c1", "e1"], "duration": "1/4"}, )") +
+                 R"({"notes": ["c1"], "duration": "1/4"}, {"notes": ["g1"], "duration": "1/2"}])";
+    }
+    std::ofstream(folder / "huge.json")
+        << R"({"measures": [)" + measures + R"(], "staves": [{"layers": [[)" + notes + "]]}]}";
+    const std::regex reason("kelvane-host: " + path("huge.json") +
+                            ": (out of memory( while reading the score file)?|no memory below 4 GiB for the "
+                            "score's records)\n");
+    int outOfMemory = 0;
+    for (const int kibibytes : {15000, 20000, 30000, 40000, 60000}) {
+        const Finished run =
+            this->run({"/bin/sh", "-c", "ulimit -v " + std::to_string(kibibytes) + "; exec \"$0\" \"$@\"",
+                       KELVANE_TEST_HOST_PROGRAM, path("huge.json"), "-o", path("huge.txt")});
+        ASSERT_TRUE(run.status == 0 || run.status == 2)
+            << kibibytes << ": " << run.status << " " << run.signal << "\n"
+            << run.err;
+        if (run.status == 2) {
+            EXPECT_TRUE(std::regex_match(run.err, reason)) << kibibytes << ": " << run.err;
+            ++outOfMemory;
+        }
+    }
+    EXPECT_GT(outOfMemory, 0) << "no limit made an allocation fail";
 }
 
 TEST_F(HostEndToEnd, StandardOutputCarriesTheGuidoTextAlone) {

@@ -1,0 +1,144 @@
+// Speed of batch mode against the library's own loop, each in a process of its own:
+//   vostrel-batch-benchmark PROGRAM INPUT_DIR OUTPUT_DIR [ROUNDS]
+// One run is `PROGRAM --batch OUTPUT_DIR/batch -q INPUT_DIR`; the other is this program started
+// again as `vostrel-batch-benchmark --library-loop INPUT_DIR OUTPUT_DIR/loop`, which finds the same
+// files (every .msd file below INPUT_DIR, sorted by path) and calls vostrun once per file, each into
+// OUTPUT_DIR/loop/NAME.gmn with its log NAME.log, as batch mode names them: both are whole processes,
+// started, finding their files and converting them. Each of ROUNDS rounds (default 11) empties both
+// folders, untimed, then runs both in turn, the order changing from round to round. Prints the median
+// CPU time (user and system) and wall time of each and the ratio of the medians, batch mode against
+// the loop.
+#include "vostrel/vostrel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Timing {
+    double cpu = 0;
+    double wall = 0;
+};
+
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// Runs the child until it ends; its CPU time and the wall time, or an exit when it failed.
+template <typename Child> Timing timedChild(const char* what, Child child) {
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(child());
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+        std::fprintf(stderr, "vostrel-batch-benchmark: the %s run failed (status %d)\n", what, status);
+        std::exit(1);
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), wall.count()};
+}
+
+std::vector<fs::path> museDataFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (entry.is_regular_file() && extension == ".msd")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The library's loop; 1 when a conversion failed, as batch mode's exit status says.
+int libraryLoop(const std::vector<fs::path>& files, const fs::path& output) {
+    int status = 0;
+    for (const fs::path& file : files) {
+        std::string program = "vostrel";
+        std::string outputOption = "o" + (output / file.stem()).string() + ".gmn";
+        std::string input = file.string();
+        const std::string log = (output / file.stem()).string() + ".log";
+        char* argv[] = {program.data(), outputOption.data(), input.data()};
+        status |= vostrun(3, argv, log.c_str()) == 0 ? 0 : 1;
+    }
+    return status;
+}
+
+void emptyFolder(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 4 && std::string(argv[1]) == "--library-loop")
+        return libraryLoop(museDataFiles(argv[2]), argv[3]);
+    if (argc < 4 || argc > 5) {
+        std::fputs("usage: vostrel-batch-benchmark PROGRAM INPUT_DIR OUTPUT_DIR [ROUNDS]\n", stderr);
+        return 2;
+    }
+    const std::string program = argv[1];
+    const fs::path input = argv[2];
+    const fs::path batchOutput = fs::path(argv[3]) / "batch";
+    const fs::path loopOutput = fs::path(argv[3]) / "loop";
+    const int rounds = argc == 5 ? std::max(1, std::atoi(argv[4])) : 11;
+    const std::string self = fs::canonical("/proc/self/exe").string();
+
+    std::vector<double> batchCpu, batchWall, loopCpu, loopWall;
+    for (int round = 0; round < rounds; ++round) {
+        emptyFolder(batchOutput);
+        emptyFolder(loopOutput);
+        const auto batch = [&] {
+            const Timing timing = timedChild("batch", [&] {
+                std::freopen("/dev/null", "w", stdout);
+                execl(program.c_str(), program.c_str(), "--batch", batchOutput.c_str(), "-q", input.c_str(),
+                      static_cast<char*>(nullptr));
+                return 127;
+            });
+            batchCpu.push_back(timing.cpu);
+            batchWall.push_back(timing.wall);
+        };
+        const auto loop = [&] {
+            const Timing timing = timedChild("library loop", [&] {
+                execl(self.c_str(), self.c_str(), "--library-loop", input.c_str(), loopOutput.c_str(),
+                      static_cast<char*>(nullptr));
+                return 127;
+            });
+            loopCpu.push_back(timing.cpu);
+            loopWall.push_back(timing.wall);
+        };
+        if (round % 2 == 0) {
+            batch();
+            loop();
+        } else {
+            loop();
+            batch();
+        }
+    }
+    std::printf("%zu files, %d rounds, medians:\n", museDataFiles(input).size(), rounds);
+    std::printf("  library loop:  %.3f s CPU, %.3f s wall\n", median(loopCpu), median(loopWall));
+    std::printf("  vostrel --batch: %.3f s CPU, %.3f s wall\n", median(batchCpu), median(batchWall));
+    std::printf("  batch / loop:  %.2f CPU, %.2f wall (target <= 1.5)\n", median(batchCpu) / median(loopCpu),
+                median(batchWall) / median(loopWall));
+    return 0;
+}
