@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_DOWNBEATTRACKER_H
-#define PLIMSOR_DOWNBEATTRACKER_H
+#pragma once
 
 #include "MeterMap.h"
 #include "PartNotes.h"
@@ -19,5 +18,3 @@ namespace plim {
 MeterMap trackDownbeats(const std::vector<PartNotes>& parts, Units beatUnits, Units unitsPerQuarter);
 
 } // namespace plim
-
-#endif

@@ -201,7 +201,7 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
     const bool standardInput = path == standardStreamName;
     if (!standardInput && isDirectory(path)) {
         error = "is a directory";
-        return ReadStatus::Failed;
+        return ReadStatus::failed;
     }
 #if defined(_WIN32)
     if (standardInput)
@@ -211,7 +211,7 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
     if (f == nullptr) {
         const bool missing = errno == ENOENT;
         error = systemError();
-        return missing ? ReadStatus::Missing : ReadStatus::Failed;
+        return missing ? ReadStatus::missing : ReadStatus::failed;
     }
     bytes.clear();
     unsigned char buffer[65536];
@@ -222,7 +222,7 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
             if (!standardInput)
                 std::fclose(f);
             error = "larger than " + std::to_string(maxFileSize / (1024 * 1024)) + " MiB";
-            return ReadStatus::Failed;
+            return ReadStatus::failed;
         }
     }
     const bool failed = std::ferror(f) != 0;
@@ -230,9 +230,9 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
         std::fclose(f);
     if (failed) {
         error = "read error";
-        return ReadStatus::Failed;
+        return ReadStatus::failed;
     }
-    return ReadStatus::Ok;
+    return ReadStatus::ok;
 }
 
 bool writeOutputFile(const std::string& requested, const std::string& text, std::string& error) {

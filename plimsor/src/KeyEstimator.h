@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_KEYESTIMATOR_H
-#define PLIMSOR_KEYESTIMATOR_H
+#pragma once
 
 #include "PartNotes.h"
 #include "Performance.h"
@@ -47,5 +46,3 @@ KeyMap estimateKey(const std::vector<PartNotes>& parts);
 const KeyChange& keyAt(const KeyMap& keys, Units position);
 
 } // namespace plim
-
-#endif

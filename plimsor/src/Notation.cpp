@@ -23,13 +23,13 @@ constexpr std::size_t wholeMeasureSymbols = 100000;
 
 Clef clefFor(const PartNotes& part) {
     if (part.info.drums)
-        return Clef::Percussion;
+        return Clef::percussion;
     std::vector<int> pitches;
     for (const Note& note : part.notes)
         pitches.push_back(note.pitch);
     const auto middle = pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2);
     std::nth_element(pitches.begin(), middle, pitches.end());
-    return *middle < lowestTrebleMedian ? Clef::Bass : Clef::Treble;
+    return *middle < lowestTrebleMedian ? Clef::bass : Clef::treble;
 }
 
 // Each key change moves to the bar line nearest to it (the earlier of two as near); a later change of
@@ -186,10 +186,10 @@ Units scoreEnd(const std::vector<PartNotes>& parts) {
     return end;
 }
 
-std::optional<Score> buildScore(const std::vector<PartNotes>& parts, const MeterMap& meter,
-                                const KeyMap& keys, std::vector<TempoMark> tempos, Units unitsPerQuarter,
-                                std::string& error) {
-    Score score;
+std::optional<NotatedScore> buildScore(const std::vector<PartNotes>& parts, const MeterMap& meter,
+                                       const KeyMap& keys, std::vector<TempoMark> tempos,
+                                       Units unitsPerQuarter, std::string& error) {
+    NotatedScore score;
     score.unitsPerQuarter = unitsPerQuarter;
     score.measures = keyedMeasures(meter.measuresUntil(scoreEnd(parts)), keys);
     score.tempos = std::move(tempos);

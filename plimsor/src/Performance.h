@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_PERFORMANCE_H
-#define PLIMSOR_PERFORMANCE_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -54,5 +53,3 @@ struct Performance {
 };
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_STAFFSPLITTER_H
-#define PLIMSOR_STAFFSPLITTER_H
+#pragma once
 
 #include "PartNotes.h"
 
@@ -16,5 +15,3 @@ namespace plim {
 void splitKeyboardParts(std::vector<PartNotes>& parts);
 
 } // namespace plim
-
-#endif

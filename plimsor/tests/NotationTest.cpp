@@ -50,7 +50,7 @@ PartNotes voiceOf(const std::vector<NoteSpan>& notes, bool drums = false) {
 
 // The first voice as "c24~ _6 |": notes by letter, rests as "_", lengths in grid units, "~" for a
 // piece tied to the next, "(g)" before an event for each grace note; the clef first.
-std::string notated(const Score& score) {
+std::string notated(const NotatedScore& score) {
     static const char* const clefs[] = {"treble", "bass", "percussion"};
     std::string text = clefs[static_cast<int>(score.staves.at(0).clef)];
     const std::vector<NotationEvent>& events = score.voices.at(0).events;
@@ -93,7 +93,7 @@ TEST(Notation, FollowsTheRulesOfMeasuresAndSymbols) {
     };
     for (const NotationCase& c : cases) {
         std::string error;
-        const Score score =
+        const NotatedScore score =
             buildScore({c.part}, MeterMap(notationGrid, {}, 0), {KeyChange{}}, {}, notationGrid, error)
                 .value();
         EXPECT_EQ(notated(score), c.expected) << c.rule;
@@ -109,9 +109,9 @@ TEST(Notation, WritesAKeyChangeAtTheNearestBarLine) {
     };
     for (const Case& c : {Case{100, {0, 2, 2, 2}}, Case{150, {0, 0, 2, 2}}, Case{20, {2, 2, 2, 2}}}) {
         std::string error;
-        const Score score = buildScore({part}, MeterMap(notationGrid, {}, 0),
-                                       {KeyChange{0, 0}, {c.change, 2}}, {}, notationGrid, error)
-                                .value();
+        const NotatedScore score = buildScore({part}, MeterMap(notationGrid, {}, 0),
+                                              {KeyChange{0, 0}, {c.change, 2}}, {}, notationGrid, error)
+                                       .value();
         std::vector<int> fifths;
         for (const ScoreMeasure& measure : score.measures)
             fifths.push_back(measure.fifths);

@@ -1,11 +1,10 @@
-#include "Converter.h"
+#include "MidiConversion.h"
 
 #include "Articulation.h"
 #include "BeatTime.h"
 #include "ClockFit.h"
 #include "DownbeatTracker.h"
 #include "DurationQuantiser.h"
-#include "GmnWriter.h"
 #include "GraceNotes.h"
 #include "KeyEstimator.h"
 #include "KeySignatures.h"
@@ -17,6 +16,7 @@
 #include "PitchSpeller.h"
 #include "Quantiser.h"
 #include "RolledChords.h"
+#include "ScoreWriter.h"
 #include "StaffSplitter.h"
 #include "VoiceSeparator.h"
 
@@ -57,7 +57,7 @@ double startingBpm(const Performance& performance) {
 } // namespace
 
 std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, const Settings& settings,
-                                       std::string& error, std::vector<std::string>& notes) {
+                                       std::string& error, std::vector<std::string>& remarks) {
     MidiReadError readError;
     const std::optional<MidiFile> file = readMidiFile(bytes, readError);
     if (!file) {
@@ -111,12 +111,12 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
         : performance.timeSignatures.empty() ? estimateMeter(parts, articulation, bpm, perQuarter)
                                              : meterFromEvents(performance, perQuarter);
     // Drums mark the meter; after this they are gone unless they get a staff.
-    if (settings.drums == DrumPolicy::Omit)
+    if (settings.drums == DrumPolicy::omit)
         parts.erase(
             std::remove_if(parts.begin(), parts.end(), [](const PartNotes& p) { return p.info.drums; }),
             parts.end());
     if (parts.empty())
-        notes.push_back("the file has no notes to write; the score is empty");
+        remarks.push_back("the file has no notes to write; the score is empty");
     KeyMap keys = performance.keySignatures.empty() ? estimateKey(parts)
                                                     : keysFromEvents(performance, parts, perQuarter);
     // After this, each part is a set of voices of chords with written ends.
@@ -141,12 +141,12 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     }
     std::vector<TempoMark> tempos = beats ? std::vector<TempoMark>{{0, static_cast<int>(std::lround(bpm))}}
                                           : tempoMarks(performance, perQuarter);
-    std::optional<Score> score = buildScore(parts, meter, keys, std::move(tempos), perQuarter, error);
+    std::optional<NotatedScore> score = buildScore(parts, meter, keys, std::move(tempos), perQuarter, error);
     if (!score)
         return std::nullopt;
     score->title = performance.title;
     std::ostringstream text;
-    if (!writeGmn(*score, settings, text)) {
+    if (!writeScore(*score, settings, text)) {
         error = "out of memory while writing the GUIDO text";
         return std::nullopt;
     }
