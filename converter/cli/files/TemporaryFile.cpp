@@ -140,12 +140,8 @@ void TemporaryFile::openNamed(Kind kind) {
     libraryPath_ = descriptorName(descriptor_);
     if (libraryPath_.empty())
         libraryPath_ = candidate;
-#ifndef __EMSCRIPTEN__
-    // emscripten's file system reads a file whose name is removed as empty, whatever was written
-    // into it since: there the name stays until the object goes.
     else if (kind == Kind::anonymous)
         removeName();
-#endif
 }
 
 TemporaryFile::~TemporaryFile() {
