@@ -100,7 +100,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     for (PartNotes& part : parts)
         quantiser.quantiseOnsets(part);
     // After this, keyboard music that needs both clefs is on two staves, one for each hand.
-    splitKeyboardParts(parts);
+    splitKeyboardParts(parts, beats.has_value());
     const Articulation articulation = measureArticulation(parts, perQuarter);
     // The meter and keys the events give, or else estimated from the notes.
     const double bpm = beats ? beats->quarterBpm() : startingBpm(performance);

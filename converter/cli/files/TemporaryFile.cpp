@@ -104,7 +104,8 @@ TemporaryFile::TemporaryFile(Kind kind, const std::string& prefix) : prefix_(pre
 }
 
 bool TemporaryFile::openUnnamed(Kind kind) {
-#ifdef O_TMPFILE
+// emscripten's file system takes O_TMPFILE for the folder itself: it opens the folder.
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     const fs::path folder = pathFromText(prefix_).parent_path();
     const mode_t mode = kind == Kind::anonymous ? 0600 : 0666;
     descriptor_ = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
