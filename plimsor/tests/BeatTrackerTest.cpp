@@ -60,5 +60,28 @@ TEST(BeatTracker, BeatsGoOnThroughAHeldNote) {
     EXPECT_EQ(hits(found, expected, 0.03), expected.size());
 }
 
+// Fast music, four notes to the beat: its beats, not pairs of them (which the usual period alone, twice
+// as long as these, would choose); a slow tune of one note to the beat keeps its own.
+TEST(BeatTracker, ExpectsABeatOfAFewNotes) {
+    struct Case {
+        const char* name;
+        double period; // seconds
+        int notesPerBeat;
+    };
+    for (const Case& c :
+         {Case{"sixteenths at 200 beats a minute", 0.3, 4}, Case{"quarter notes at 75", 0.8, 1}}) {
+        std::vector<Onset> onsets;
+        std::vector<double> beats;
+        for (int k = 0; k < 64; ++k) {
+            beats.push_back(0.5 + c.period * k);
+            for (int n = 0; n < c.notesPerBeat; ++n)
+                onsets.push_back({beats.back() + c.period * n / c.notesPerBeat, n == 0 ? 3.0 : 1.0});
+        }
+        const std::vector<double> found = trackBeats(onsets, beats.back() + c.period);
+        EXPECT_GE(hits(found, beats, 0.03), 60u) << c.name;
+        EXPECT_LE(found.size(), 68u) << c.name;
+    }
+}
+
 } // namespace
 } // namespace plim
