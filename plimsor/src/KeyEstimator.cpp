@@ -50,7 +50,8 @@ std::vector<PitchClasses> pitchClassesPerMeasure(const std::vector<PartNotes>& p
                 continue;
             const auto after = std::upper_bound(measures.begin(), measures.end(), note.on,
                                                 [](Units on, const Measure& m) { return on < m.start; });
-            const auto m = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - measures.begin() - 1));
+            const auto m =
+                static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - measures.begin() - 1));
             result[m][static_cast<std::size_t>(note.pitch % 12)] += note.lengthQuarters;
         }
     }
@@ -210,7 +211,8 @@ KeyMap followKeys(const std::vector<PartNotes>& parts, const std::vector<Measure
         for (std::size_t k = 0; k < keyCount; ++k) {
             const bool change = m > 0 && total[best] - keyChangeCost > total[k];
             from[m][k] = change ? best : k;
-            next[k] = (change ? total[best] - keyChangeCost : total[k]) + evidence * keyFit(around, keyNumbered(k));
+            next[k] =
+                (change ? total[best] - keyChangeCost : total[k]) + evidence * keyFit(around, keyNumbered(k));
         }
         total = next;
     }

@@ -56,7 +56,8 @@ std::vector<int> inKey(int tonic, bool minor) {
     std::vector<int> line;
     for (int step : steps)
         line.push_back(tonic + step);
-    return line + std::vector<int>{tonic + 7, tonic + third, tonic, tonic + third, tonic + 7, tonic + 12, tonic + 7, tonic};
+    return line + std::vector<int>{tonic + 7, tonic + third, tonic,     tonic + third,
+                                   tonic + 7, tonic + 12,    tonic + 7, tonic};
 }
 const std::vector<int> cMajor = inKey(60, false);
 const std::vector<int> dMajor = inKey(62, false);
@@ -79,7 +80,9 @@ TEST(KeyEstimator, FindsTheKeyOfATonalLine) {
         {"A minor: no signature", {lineOf(times(inKey(57, true), 4), false, 4)}, 0},
         {"F-sharp major: six sharps", {lineOf(times(fSharpMajor, 4), false, 4)}, 6},
         {"E-flat minor: six flats", {lineOf(times(eFlatMinor, 4), false, 4)}, -6},
-        {"D major beside drums", {lineOf(times(dMajor, 4), false, 4), lineOf(times(fSharpMajor, 8), true, 8)}, 2},
+        {"D major beside drums",
+         {lineOf(times(dMajor, 4), false, 4), lineOf(times(fSharpMajor, 8), true, 8)},
+         2},
     };
     for (const Case& c : cases) {
         const KeyMap keys = keysOf(c.parts);
