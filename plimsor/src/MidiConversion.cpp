@@ -117,8 +117,6 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
             parts.end());
     if (parts.empty())
         remarks.push_back("the file has no notes to write; the score is empty");
-    KeyMap keys = performance.keySignatures.empty() ? estimateKey(parts)
-                                                    : keysFromEvents(performance, parts, perQuarter);
     // After this, each part is a set of voices of chords with written ends.
     for (PartNotes& part : parts)
         separateVoices(part, settings.maxVoices);
@@ -128,17 +126,13 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
                 " measures this converter writes out";
         return std::nullopt;
     }
-    // After this, every note is spelled.
-    spellPitches(parts, keys, perQuarter);
-    // Without key events, the signatures a copyist would write for these notes; the notes are spelled
-    // again where those differ from the estimated key.
-    if (performance.keySignatures.empty()) {
-        const KeyMap written = chooseSignatures(parts, meter);
-        if (written != keys) {
-            keys = written;
-            spellPitches(parts, keys, perQuarter);
-        }
-    }
+    // After this, every note is spelled: in the file's keys, or else in the keys the music moves through.
+    const bool keyEvents = !performance.keySignatures.empty();
+    const KeyMap spelledIn = keyEvents ? keysFromEvents(performance, parts, perQuarter)
+                                       : followKeys(parts, meter.measuresUntil(scoreEnd(parts)));
+    spellPitches(parts, spelledIn, perQuarter);
+    // Without key events, the signatures a copyist would write for these notes.
+    const KeyMap keys = keyEvents ? spelledIn : chooseSignatures(parts, meter);
     std::vector<TempoMark> tempos = beats ? std::vector<TempoMark>{{0, static_cast<int>(std::lround(bpm))}}
                                           : tempoMarks(performance, perQuarter);
     std::optional<NotatedScore> score = buildScore(parts, meter, keys, std::move(tempos), perQuarter, error);
