@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::repeated;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool peakMeasured = false; // AddressSanitizer's own memory would be counted
@@ -56,15 +57,6 @@ MeasuredRun runHost(const fs::path& score, const fs::path& folder) {
     run.peakKiB = usage.ru_maxrss;
     run.err = testsupport::readFile(errors);
     return run;
-}
-
-std::string repeated(const std::string& piece, std::size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
 }
 
 const std::string partList =
