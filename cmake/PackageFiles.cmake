@@ -29,3 +29,16 @@ function(set_library_version target)
         set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
     endif()
 endfunction()
+
+# Installs the manual page doc/<program>.1.in (its @PROJECT_VERSION@ filled in) as man1/<program>.1
+# and the bash completion completion/<program>.bash, both from the calling folder. Windows has
+# neither.
+function(install_program_documents program)
+    if(WIN32)
+        return()
+    endif()
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/doc/${program}.1.in ${CMAKE_CURRENT_BINARY_DIR}/${program}.1 @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/completion/${program}.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+endfunction()

@@ -17,7 +17,7 @@ for variant in release sanitize; do
         sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DGUIDOCONV_SANITIZE=ON -DGUIDOCONV_WINDOWS_CHECKS=OFF -DGUIDOCONV_WEB=OFF) ;;
     esac
     echo "== $variant build"
-    cmake -S . -B "build/$variant" -DGUIDOCONV_DEVELOPER=ON "${flags[@]}" >/dev/null
+    cmake -S . -B "build/$variant" -DGUIDOCONV_DEVELOPER=ON -DGUIDOCONV_BUILD_TESTS=ON "${flags[@]}" >/dev/null
     cmake --build "build/$variant" -j "$jobs"
     echo "== $variant tests"
     ctest --test-dir "build/$variant" --output-on-failure -j "$jobs"

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev
-          python3 python3-mido clang-format git chromium libpugixml-dev libzip-dev zlib1g-dev)
+          python3 python3-mido clang-format git chromium libpugixml-dev libzip-dev zlib1g-dev man-db)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -219,10 +219,10 @@ void printPeakMemory(const RepeatedPart& repeated) {
 // of memory: what a pass over the conversion's records touches, and nothing else.
 class BareRecords {
 public:
-    explicit BareRecords(std::size_t count) : nodes_(count), payloads_(count * kPayloadBytes, 1) {
+    explicit BareRecords(std::size_t count) : nodes_(count), payloads_(count * payloadBytes, 1) {
         for (std::size_t i = 0; i < count; ++i) {
             nodes_[i] = {i > 0 ? &nodes_[i - 1] : nullptr, i + 1 < count ? &nodes_[i + 1] : nullptr,
-                         &payloads_[i * kPayloadBytes]};
+                         &payloads_[i * payloadBytes]};
         }
     }
 
@@ -234,7 +234,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kPayloadBytes = 104;
+    static constexpr std::size_t payloadBytes = 104;
     // The size of a list node: the walk never goes back, but the room of the link does count.
     struct Node {
         Node* previous;

@@ -30,33 +30,35 @@ namespace fs = std::filesystem;
 namespace {
 
 // The kinds of marks counted, in the order of the table.
+namespace mark {
 enum Kind {
-    kRepeatSign,
-    kEnding,
-    kDoubleOrFinalBar,
-    kDynamic,
-    kHairpin,
-    kWords,
-    kTempo,
-    kOrnament,
-    kFermata,
-    kArticulation,
-    kCautionary,
-    kBreathMark,
-    kFigure,
-    kTuplet,
-    kOtherOrnament,
-    kOtherNotation,
-    kNoFigure,
-    kOtherDirection,
-    kSound,
-    kPrintSuggestion,
-    kEditorialLevel,
-    kFootnote,
-    kKinds
+    repeatSign,
+    ending,
+    doubleOrFinalBar,
+    dynamic,
+    hairpin,
+    words,
+    tempo,
+    ornament,
+    fermata,
+    articulation,
+    cautionary,
+    breathMark,
+    figure,
+    tuplet,
+    otherOrnament,
+    otherNotation,
+    noFigure,
+    otherDirection,
+    sound,
+    printSuggestion,
+    editorialLevel,
+    footnote,
+    count
 };
+} // namespace mark
 
-const char* const kKindNames[kKinds] = {
+const char* const kindNames[mark::count] = {
     "repeat signs (bar line `:|`, `|:`; `:|:` counts 2)",
     "endings (`start-endN`)",
     "double and final bars (`mdouble`, `mheavy2`-`4` without repeats)",
@@ -81,7 +83,7 @@ const char* const kKindNames[kKinds] = {
     "footnote marks (column 13, `$` column 3)",
 };
 
-using Tally = std::array<long, kKinds>;
+using Tally = std::array<long, mark::count>;
 
 // One conversion's arguments, made before the clock runs.
 struct Conversion {
@@ -149,19 +151,19 @@ void countBarLine(const std::string& line, Tally& tally) {
     bool repeats = false;
     for (const std::string& word : wordsFrom(line, 17)) {
         if (word == ":|" || word == "|:") {
-            tally[kRepeatSign] += 1;
+            tally[mark::repeatSign] += 1;
             repeats = true;
         } else if (word == ":|:") {
-            tally[kRepeatSign] += 2;
+            tally[mark::repeatSign] += 2;
             repeats = true;
         } else if (word.rfind("start-end", 0) == 0) {
-            tally[kEnding] += 1;
+            tally[mark::ending] += 1;
         }
     }
     const std::string keyword = line.substr(0, 8);
     if (!repeats &&
         (keyword == "mdouble " || keyword == "mheavy2 " || keyword == "mheavy3 " || keyword == "mheavy4 "))
-        tally[kDoubleOrFinalBar] += 1;
+        tally[mark::doubleOrFinalBar] += 1;
 }
 
 void countDirection(const std::string& line, Tally& tally) {
@@ -170,13 +172,13 @@ void countDirection(const std::string& line, Tally& tally) {
         if (type == ' ')
             continue;
         if ((type == 'B' || type == 'C' || type == 'D') && words)
-            tally[kWords] += 1;
+            tally[mark::words] += 1;
         else if (type == 'G' && words)
-            tally[kDynamic] += 1;
+            tally[mark::dynamic] += 1;
         else if (type == 'E')
-            tally[kHairpin] += 1;
+            tally[mark::hairpin] += 1;
         else if (type != 'F')
-            tally[kOtherDirection] += 1;
+            tally[mark::otherDirection] += 1;
     }
 }
 
@@ -188,42 +190,42 @@ void countFigures(const std::string& line, Tally& tally) {
             continue;
         const bool figure =
             !field.empty() && field.find_first_not_of("0123456789#nf+/\\()") == std::string::npos;
-        tally[figure ? kFigure : kNoFigure] += 1;
+        tally[figure ? mark::figure : mark::noFigure] += 1;
     }
 }
 
 void countNotations(const std::string& line, Tally& tally) {
     if (line[12] != ' ')
-        tally[kFootnote] += 1;
+        tally[mark::footnote] += 1;
     if (line[13] != ' ')
-        tally[kEditorialLevel] += 1;
+        tally[mark::editorialLevel] += 1;
     for (int i = 31; i < 43; ++i) {
         const char c = line[static_cast<std::size_t>(i)];
         if (c == '&') {
-            tally[kEditorialLevel] += 1;
+            tally[mark::editorialLevel] += 1;
             ++i;
         } else if (std::strchr("pfmZR", c) != nullptr) {
-            tally[kDynamic] += 1;
+            tally[mark::dynamic] += 1;
             while (i + 1 < 43 && std::strchr("pfmZR", line[static_cast<std::size_t>(i + 1)]) != nullptr)
                 ++i;
         } else if (std::strchr("tMr", c) != nullptr) {
-            tally[kOrnament] += 1;
+            tally[mark::ornament] += 1;
         } else if (c == 'F' || c == 'E') {
-            tally[kFermata] += 1;
+            tally[mark::fermata] += 1;
         } else if (std::strchr("._>AVo", c) != nullptr) {
-            tally[kArticulation] += 1;
+            tally[mark::articulation] += 1;
         } else if (c == '=') {
-            tally[kArticulation] += 2;
+            tally[mark::articulation] += 2;
         } else if (c == '+') {
-            tally[kCautionary] += 1;
+            tally[mark::cautionary] += 1;
         } else if (c == ',') {
-            tally[kBreathMark] += 1;
+            tally[mark::breathMark] += 1;
         } else if (c == '*') {
-            tally[kTuplet] += 1;
+            tally[mark::tuplet] += 1;
         } else if (std::strchr("kw~cjT", c) != nullptr) {
-            tally[kOtherOrnament] += 1;
+            tally[mark::otherOrnament] += 1;
         } else if (std::strchr(" -()[]{}zx!", c) == nullptr) {
-            tally[kOtherNotation] += 1;
+            tally[mark::otherNotation] += 1;
         }
     }
 }
@@ -258,16 +260,16 @@ Tally marksOfFile(const std::string& text) {
             countFigures(line, tally);
             break;
         case 'S':
-            tally[kSound] += 1;
+            tally[mark::sound] += 1;
             break;
         case 'P':
-            tally[kPrintSuggestion] += 1;
+            tally[mark::printSuggestion] += 1;
             break;
         case '$':
             if (line.find("D:") != std::string::npos && hasText(line, static_cast<int>(line.find("D:")) + 3))
-                tally[kTempo] += 1;
+                tally[mark::tempo] += 1;
             if (line[2] != ' ')
-                tally[kFootnote] += 1;
+                tally[mark::footnote] += 1;
             break;
         default:
             if (std::strchr("ABCDEFGr cg", line[0]) != nullptr)
@@ -281,30 +283,30 @@ Tally marksOfFile(const std::string& text) {
 // The number of times a tag stands in a GUIDO text, and for the text tags the figures (the words of
 // the texts that stand on the figures' lines, dy -11hs and below) and the words.
 Tally tagsOfText(const std::string& text) {
-    static const std::vector<std::pair<const char*, Kind>> kTags = {
-        {"\\repeatEnd", kRepeatSign},
-        {"\\repeatBegin", kRepeatSign},
-        {"\\voltaBegin", kEnding},
-        {"\\doubleBar", kDoubleOrFinalBar},
-        {"\\endBar", kDoubleOrFinalBar},
-        {"\\intens<", kDynamic},
-        {"\\crescBegin", kHairpin},
-        {"\\dimBegin", kHairpin},
-        {"\\tempo<", kTempo},
-        {"\\trill", kOrnament},
-        {"\\mord(", kOrnament},
-        {"\\turn(", kOrnament},
-        {"\\fermata", kFermata},
-        {"\\stacc(", kArticulation},
-        {"\\ten(", kArticulation},
-        {"\\accent(", kArticulation},
-        {"\\marcato(", kArticulation},
-        {"\\harmonic(", kArticulation},
-        {"\\acc<", kCautionary},
-        {"\\breathMark", kBreathMark},
+    static const std::vector<std::pair<const char*, mark::Kind>> tags = {
+        {"\\repeatEnd", mark::repeatSign},
+        {"\\repeatBegin", mark::repeatSign},
+        {"\\voltaBegin", mark::ending},
+        {"\\doubleBar", mark::doubleOrFinalBar},
+        {"\\endBar", mark::doubleOrFinalBar},
+        {"\\intens<", mark::dynamic},
+        {"\\crescBegin", mark::hairpin},
+        {"\\dimBegin", mark::hairpin},
+        {"\\tempo<", mark::tempo},
+        {"\\trill", mark::ornament},
+        {"\\mord(", mark::ornament},
+        {"\\turn(", mark::ornament},
+        {"\\fermata", mark::fermata},
+        {"\\stacc(", mark::articulation},
+        {"\\ten(", mark::articulation},
+        {"\\accent(", mark::articulation},
+        {"\\marcato(", mark::articulation},
+        {"\\harmonic(", mark::articulation},
+        {"\\acc<", mark::cautionary},
+        {"\\breathMark", mark::breathMark},
     };
     Tally tally{};
-    for (const auto& [tag, kind] : kTags) {
+    for (const auto& [tag, kind] : tags) {
         for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1))
             tally[kind] += 1;
     }
@@ -315,12 +317,12 @@ Tally tagsOfText(const std::string& text) {
             continue;
         const int dy = std::atoi(text.c_str() + end + 5);
         if (dy > -11) {
-            tally[kWords] += 1;
+            tally[mark::words] += 1;
         } else {
             std::istringstream figures(text.substr(at + 7, end - at - 7));
             std::string figure;
             while (figures >> figure)
-                tally[kFigure] += 1;
+                tally[mark::figure] += 1;
         }
     }
     return tally;
@@ -330,21 +332,21 @@ Tally tagsOfText(const std::string& text) {
 // tags are those of the voice that has the most.
 Tally tagsOfGuido(const std::string& text) {
     Tally tally{};
-    std::array<long, kKinds> bars{};
+    std::array<long, mark::count> bars{};
     std::size_t start = text.find('[');
     while (start != std::string::npos) {
         const std::size_t end = text.find('[', start + 1);
         const Tally voice =
             tagsOfText(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        for (int kind = 0; kind < kKinds; ++kind) {
-            if (kind == kRepeatSign || kind == kEnding || kind == kDoubleOrFinalBar)
+        for (int kind = 0; kind < mark::count; ++kind) {
+            if (kind == mark::repeatSign || kind == mark::ending || kind == mark::doubleOrFinalBar)
                 bars[kind] = std::max(bars[kind], voice[kind]);
             else
                 tally[kind] += voice[kind];
         }
         start = end;
     }
-    for (const int kind : {kRepeatSign, kEnding, kDoubleOrFinalBar})
+    for (const int kind : {mark::repeatSign, mark::ending, mark::doubleOrFinalBar})
         tally[kind] = bars[kind];
     return tally;
 }
@@ -392,8 +394,8 @@ void printTable(const std::array<Tally, 2>& corpus, const std::array<Tally, 2>& 
                 const std::array<Tally, 2>& edition) {
     std::printf("| kind | in the files: A + B | written today: A + B | written with e+: A + B |\n");
     std::printf("|---|---|---|---|\n");
-    for (int kind = 0; kind < kKinds; ++kind) {
-        std::printf("| %s | %ld + %ld | %ld + %ld | %ld + %ld |\n", kKindNames[kind], corpus[0][kind],
+    for (int kind = 0; kind < mark::count; ++kind) {
+        std::printf("| %s | %ld + %ld | %ld + %ld | %ld + %ld |\n", kindNames[kind], corpus[0][kind],
                     corpus[1][kind], plain[0][kind], plain[1][kind], edition[0][kind], edition[1][kind]);
     }
 }
@@ -469,7 +471,7 @@ int main(int argc, char** argv) {
         const Tally marks = marksOfFile(text);
         const Tally tagsPlain = tagsOfGuido(readText(plainDir / (stem + ".gmn")));
         const Tally tagsEdition = tagsOfGuido(readText(editionDir / (stem + ".gmn")));
-        for (int kind = 0; kind < kKinds; ++kind) {
+        for (int kind = 0; kind < mark::count; ++kind) {
             corpus[static_cast<std::size_t>(half)][kind] += marks[kind];
             writtenPlain[static_cast<std::size_t>(half)][kind] += tagsPlain[kind];
             writtenEdition[static_cast<std::size_t>(half)][kind] += tagsEdition[kind];

@@ -3,10 +3,10 @@
 namespace vostrel::cli {
 
 // The program's exit statuses.
-constexpr int kSucceeded = 0;
+constexpr int exitSucceeded = 0;
 // A conversion or a write failed, or a file was refused.
-constexpr int kFailed = 1;
+constexpr int exitFailed = 1;
 // The command line cannot be used.
-constexpr int kUsageError = 2;
+constexpr int exitUsageError = 2;
 
 } // namespace vostrel::cli

@@ -17,20 +17,20 @@ using namespace vostrel::cli;
 
 int run(const CliArguments& arguments, const char* program, const Console& console) {
     switch (arguments.mode) {
-    case CliArguments::Mode::Usage:
+    case CliArguments::Mode::usage:
         std::fputs(cliUsageText(), stderr);
-        return kUsageError;
-    case CliArguments::Mode::Help:
+        return exitUsageError;
+    case CliArguments::Mode::help:
         std::fputs(cliHelpText(), stdout);
-        return kSucceeded;
-    case CliArguments::Mode::Version:
+        return exitSucceeded;
+    case CliArguments::Mode::version:
         std::printf("vostrel %s\n", VOSTREL_VERSION);
-        return kSucceeded;
-    case CliArguments::Mode::Batch:
+        return exitSucceeded;
+    case CliArguments::Mode::batch:
         return convertBatch(arguments, program, console);
-    case CliArguments::Mode::Score:
+    case CliArguments::Mode::score:
         return convertScore(arguments, console);
-    case CliArguments::Mode::Convert:
+    case CliArguments::Mode::convert:
         break;
     }
     return convertSingleFile(arguments, console);
@@ -45,11 +45,11 @@ int main(int argc, char* argv[]) {
         const Console console(arguments.verbosity);
         if (!arguments.error.empty()) {
             console.error(arguments.error + " (see vostrel --help)");
-            return kUsageError;
+            return exitUsageError;
         }
         return run(arguments, argv[0], console);
     } catch (const std::bad_alloc&) {
         std::fputs("vostrel: out of memory\n", stderr);
-        return kFailed;
+        return exitFailed;
     }
 }

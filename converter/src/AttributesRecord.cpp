@@ -47,9 +47,9 @@ bool readMeter(const char* text, int& numerator, int& denominator) {
 } // namespace
 
 int AttributesRecord::parse(const char* line) {
-    if (columnAt(line, 2) != ' ' && reportStops(MessageId::LevelNotSupported, 2))
+    if (columnAt(line, 2) != ' ' && reportStops(MessageId::levelNotSupported, 2))
         return -1;
-    if (columnAt(line, 3) != ' ' && reportStops(MessageId::FootnoteNotSupported, 3))
+    if (columnAt(line, 3) != ' ' && reportStops(MessageId::footnoteNotSupported, 3))
         return -1;
     // Visits the first character of every blank-separated word and every further blank of a run.
     // A directive's text is free text: a word in it that reads as a malformed attribute ("T" of
@@ -57,7 +57,7 @@ int AttributesRecord::parse(const char* line) {
     int index = 3;
     while (line[index] != '\0') {
         const bool inDirective = insideDirective();
-        if (!readWord(line + index) && !inDirective && reportStops(MessageId::Attribute, index + 1))
+        if (!readWord(line + index) && !inDirective && reportStops(MessageId::attribute, index + 1))
             return -1;
         while (line[index] != ' ' && line[index] != '\0')
             ++index;
@@ -128,7 +128,7 @@ int AttributesRecord::writeGuido(GmnWriter& writer, WriteContext& context) const
         writer.selectStaff(2);
         writer.setClef(clef2_);
     }
-    if (key_ != kNoKey) {
+    if (key_ != noKey) {
         writer.selectStaff(1);
         writer.setKey(key_);
         if (context.staves > 1) {

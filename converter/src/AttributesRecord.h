@@ -6,13 +6,13 @@
 
 namespace vostrel {
 
-constexpr int kNoKey = -100;
+constexpr int noKey = -100;
 
 // A "$" line: blank-separated words of the form letter, colon, value, from column 4 on. Absent
 // values keep their markers: -100 for the key, -1 for the others, 1 for the number of staves.
 class AttributesRecord : public Record {
 public:
-    AttributesRecord() : Record(RecordKind::Attributes) {}
+    AttributesRecord() : Record(RecordKind::attributes) {}
 
     int key() const { return key_; }
     int divisions() const { return divisions_; }
@@ -39,7 +39,7 @@ private:
     // MuseData writes alla breve as T:0/0.
     bool isAllaBreve() const { return meterNumerator_ == 0 && meterDenominator_ == 0; }
 
-    int key_ = kNoKey;
+    int key_ = noKey;
     int divisions_ = -1;
     int meterDenominator_ = -1;
     int meterNumerator_ = -1;

@@ -7,7 +7,7 @@
 namespace vostrel {
 
 BackRecord* asBack(Record* record) {
-    return record->kind() == RecordKind::Back ? static_cast<BackRecord*>(record) : nullptr;
+    return record->kind() == RecordKind::back ? static_cast<BackRecord*>(record) : nullptr;
 }
 
 int BackRecord::parse(const char* line) {
@@ -18,18 +18,18 @@ int BackRecord::parse(const char* line) {
     } else {
         // Nothing else tells the direction, so the first column decides: "i" forwards, "b" backwards.
         irest_ = line[0] == 'i';
-        if (reportStops(MessageId::UnknownRecordType))
+        if (reportStops(MessageId::unknownRecordType))
             return -1;
     }
-    if (parseNumber3(fieldAt(line, 6), skip_) != 0 && reportStops(MessageId::Duration, 6))
+    if (parseNumber3(fieldAt(line, 6), skip_) != 0 && reportStops(MessageId::duration, 6))
         return -1;
-    if (!isBlank(fieldAt(line, 9), 4) && reportStops(MessageId::ParseError, 9))
+    if (!isBlank(fieldAt(line, 9), 4) && reportStops(MessageId::parseError, 9))
         return -1;
     parseCommonColumns(line);
     const char pass = columnAt(line, 17);
     if (isDigit(pass))
         pass_ = pass - '0';
-    else if (pass != ' ' && reportStops(MessageId::PassNumber, 17))
+    else if (pass != ' ' && reportStops(MessageId::passNumber, 17))
         return -1;
     return 0;
 }

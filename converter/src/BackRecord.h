@@ -8,7 +8,7 @@ namespace vostrel {
 // the time pass has used its step.
 class BackRecord : public Record {
 public:
-    BackRecord() : Record(RecordKind::Back) {}
+    BackRecord() : Record(RecordKind::back) {}
 
     bool irest() const { return irest_; }
     int skip() const { return skip_; }

@@ -4,7 +4,7 @@
 namespace vostrel {
 
 // Width of every line the reader hands on; the line is followed by a terminating zero.
-constexpr int kLineColumns = 80;
+constexpr int lineColumns = 80;
 
 // The character in a 1-based MuseData column of an 80-column line.
 inline char columnAt(const char* line, int column) {

@@ -10,7 +10,7 @@ namespace vostrel {
 
 namespace {
 
-constexpr int kPitchKeys = 400;
+constexpr int pitchKeys = 400;
 
 void markGroups(RecordList& subtrack, NoteKind kind, void (NoteRecord::*applyState)(int)) {
     bool open = false;
@@ -20,22 +20,22 @@ void markGroups(RecordList& subtrack, NoteKind kind, void (NoteRecord::*applySta
         if (note == nullptr)
             continue;
         if (note->noteKind() == kind) {
-            (note->*applyState)(open ? kGroupPart : kGroupBegin);
+            (note->*applyState)(open ? groupPart : groupBegin);
             open = true;
         } else if (open) {
-            (seenLast->*applyState)(kGroupEnd);
+            (seenLast->*applyState)(groupEnd);
             open = false;
         }
         seenLast = note;
     }
     if (open)
-        (seenLast->*applyState)(kGroupEnd);
+        (seenLast->*applyState)(groupEnd);
 }
 
 } // namespace
 
 int assignTieIds(RecordList& subtrack, int id) {
-    std::array<int, kPitchKeys> openTies{};
+    std::array<int, pitchKeys> openTies{};
     for (Record* record : subtrack) {
         NoteRecord* note = asNote(record);
         if (note == nullptr)
@@ -56,20 +56,20 @@ int assignTieIds(RecordList& subtrack, int id) {
 }
 
 int assignSlurIds(RecordList& subtrack, int id) {
-    std::array<int, kSlurSlots> openIds{};
-    std::array<NoteRecord*, kSlurSlots> openers{};
+    std::array<int, slurSlots> openIds{};
+    std::array<NoteRecord*, slurSlots> openers{};
     for (Record* record : subtrack) {
         NoteRecord* note = asNote(record);
         if (note == nullptr)
             continue;
-        for (int slot = 0; slot < kSlurSlots; ++slot) {
+        for (int slot = 0; slot < slurSlots; ++slot) {
             if (note->slurBegin(slot)) {
                 if (openIds[slot] == 0) {
                     note->setSlurId(slot, id);
                     openIds[slot] = id++;
                     openers[slot] = note;
                 } else {
-                    report(MessageId::SlurAlreadyOpen, note->lineNumber());
+                    report(MessageId::slurAlreadyOpen, note->lineNumber());
                     // The refused begin writes nothing, even when this note ends the open slur.
                     note->dropSlurBegin(slot);
                 }
@@ -79,14 +79,14 @@ int assignSlurIds(RecordList& subtrack, int id) {
                     note->setSlurId(slot, openIds[slot]);
                     openIds[slot] = 0;
                 } else {
-                    report(MessageId::SlurNotOpen, note->lineNumber());
+                    report(MessageId::slurNotOpen, note->lineNumber());
                 }
             }
         }
     }
-    for (int slot = 0; slot < kSlurSlots; ++slot) {
+    for (int slot = 0; slot < slurSlots; ++slot) {
         if (openIds[slot] != 0) {
-            report(MessageId::SlurNotClosed, openers[slot]->lineNumber());
+            report(MessageId::slurNotClosed, openers[slot]->lineNumber());
             openers[slot]->setSlurId(slot, 0);
         }
     }
@@ -94,11 +94,11 @@ int assignSlurIds(RecordList& subtrack, int id) {
 }
 
 void markCueGroups(RecordList& subtrack) {
-    markGroups(subtrack, NoteKind::Cue, &NoteRecord::applyCueState);
+    markGroups(subtrack, NoteKind::cue, &NoteRecord::applyCueState);
 }
 
 void markGraceGroups(RecordList& subtrack) {
-    markGroups(subtrack, NoteKind::Grace, &NoteRecord::applyGraceState);
+    markGroups(subtrack, NoteKind::grace, &NoteRecord::applyGraceState);
 }
 
 void computeBeamDeltas(RecordList& subtrack) {
@@ -115,13 +115,13 @@ void computeBeamDeltas(RecordList& subtrack) {
             note->setBeamDelta(change);
         } else {
             note->setBeamDelta(remaining - openBeams);
-            report(MessageId::InconsistentBeaming, note->lineNumber());
+            report(MessageId::inconsistentBeaming, note->lineNumber());
         }
         openBeams = remaining;
         lastNote = note;
     }
     if (openBeams != 0) {
-        report(MessageId::InconsistentBeaming, lastNote->lineNumber());
+        report(MessageId::inconsistentBeaming, lastNote->lineNumber());
         lastNote->setBeamDelta(lastNote->beamDelta() - openBeams);
     }
 }

@@ -30,7 +30,7 @@ int writeSubtrack(const RecordList& subtrack, GmnWriter& writer, WriteContext& c
     for (const Record* record : subtrack) {
         if (record->time() > written) {
             if (context.divisions <= 0) {
-                report(MessageId::DivisionsUndefined, record->lineNumber());
+                report(MessageId::divisionsUndefined, record->lineNumber());
                 return -1;
             }
             writer.writeEmpty(record->time() - written, 4 * std::int64_t{context.divisions}, 0);

@@ -9,27 +9,27 @@ namespace vostrel {
 // Ornaments and articulations of a note's notation columns, one bit each, in the order in which
 // their ranges open around the note.
 enum NoteOrnament : std::uint16_t {
-    kFermata = 1 << 0,
-    kFermataBelow = 1 << 1,
-    kTrill = 1 << 2,
-    kMordent = 1 << 3,
-    kTurn = 1 << 4,
-    kAccent = 1 << 5,
-    kMarcato = 1 << 6,
-    kTenuto = 1 << 7,
-    kStaccato = 1 << 8,
-    kHarmonic = 1 << 9,
-    kCautionaryAccidental = 1 << 10,
+    fermata = 1 << 0,
+    fermataBelow = 1 << 1,
+    trill = 1 << 2,
+    mordent = 1 << 3,
+    turn = 1 << 4,
+    accent = 1 << 5,
+    marcato = 1 << 6,
+    tenuto = 1 << 7,
+    staccato = 1 << 8,
+    harmonic = 1 << 9,
+    cautionaryAccidental = 1 << 10,
 };
-constexpr int kNoteOrnaments = 11;
+constexpr int noteOrnaments = 11;
 
 // What a musical direction placed between two events says there.
 enum class DirectionKind : std::uint8_t {
-    Dynamic,
-    CrescendoBegin,
-    DiminuendoBegin,
-    HairpinEnd,
-    BreathMark,
+    dynamic,
+    crescendoBegin,
+    diminuendoBegin,
+    hairpinEnd,
+    breathMark,
 };
 
 // One musical direction between two events: a dynamic marking (its text as GUIDO names it), the begin
@@ -68,13 +68,13 @@ struct NoteMarks {
 
 // Bar styles of a measure record, as MeasureRecord numbers them.
 enum BarStyle : int {
-    kBarSingle = 1,
-    kBarDotted = 2,
-    kBarDouble = 3,
-    kBarHeavy1 = 4,
-    kBarFinal = 5,
-    kBarHeavy3 = 6,
-    kBarHeavy4 = 7
+    barSingle = 1,
+    barDotted = 2,
+    barDouble = 3,
+    barHeavy1 = 4,
+    barFinal = 5,
+    barHeavy3 = 6,
+    barHeavy4 = 7
 };
 
 // What a bar line says beyond standing between two measures.

@@ -15,7 +15,7 @@ namespace {
 
 // The text of columns first to 80 without the blanks around it.
 std::string trimmedColumns(const char* line, int first) {
-    std::string text(fieldAt(line, first), static_cast<std::size_t>(kLineColumns - first + 1));
+    std::string text(fieldAt(line, first), static_cast<std::size_t>(lineColumns - first + 1));
     const std::size_t begin = text.find_first_not_of(' ');
     if (begin == std::string::npos)
         return std::string();
@@ -24,10 +24,9 @@ std::string trimmedColumns(const char* line, int first) {
 
 // True when the columns from first to 80 are blank.
 bool isBlankToEnd(const char* line, int first) {
-    static const char kBlanks[kLineColumns + 1] =
+    static const char blanks[lineColumns + 1] =
         "                                                                                ";
-    return std::memcmp(fieldAt(line, first), kBlanks, static_cast<std::size_t>(kLineColumns - first + 1)) ==
-           0;
+    return std::memcmp(fieldAt(line, first), blanks, static_cast<std::size_t>(lineColumns - first + 1)) == 0;
 }
 
 // The offset or duration of columns 6-8; blank columns give 0.
@@ -72,34 +71,34 @@ std::string dynamicText(const char* letters, int count) {
 }
 
 // What a character of the notation columns is to the edition's reader.
-enum class NotationClass : std::uint8_t { None, Level, Dynamic, Breath, Ornament };
+enum class NotationClass : std::uint8_t { none, level, dynamic, breath, ornament };
 
 // The class of every character, and the ornament bits of those that have one.
 struct NotationTable {
     NotationTable() {
         const std::pair<char, std::uint16_t> ornaments[] = {
-            {'.', kStaccato},
-            {'_', kTenuto},
-            {'=', kTenuto | kStaccato},
-            {'>', kAccent},
-            {'A', kMarcato},
-            {'V', kMarcato},
-            {'t', kTrill},
-            {'r', kTurn},
-            {'M', kMordent},
-            {'F', kFermata},
-            {'E', kFermataBelow},
-            {'o', kHarmonic},
-            {'+', kCautionaryAccidental},
+            {'.', staccato},
+            {'_', tenuto},
+            {'=', tenuto | staccato},
+            {'>', accent},
+            {'A', marcato},
+            {'V', marcato},
+            {'t', trill},
+            {'r', turn},
+            {'M', mordent},
+            {'F', fermata},
+            {'E', fermataBelow},
+            {'o', harmonic},
+            {'+', cautionaryAccidental},
         };
         for (const auto& [c, bits] : ornaments) {
-            classes[static_cast<unsigned char>(c)] = NotationClass::Ornament;
+            classes[static_cast<unsigned char>(c)] = NotationClass::ornament;
             bits_[static_cast<unsigned char>(c)] = bits;
         }
         for (const char c : {'p', 'f', 'm', 'Z', 'R'})
-            classes[static_cast<unsigned char>(c)] = NotationClass::Dynamic;
-        classes[static_cast<unsigned char>('&')] = NotationClass::Level;
-        classes[static_cast<unsigned char>(',')] = NotationClass::Breath;
+            classes[static_cast<unsigned char>(c)] = NotationClass::dynamic;
+        classes[static_cast<unsigned char>('&')] = NotationClass::level;
+        classes[static_cast<unsigned char>(',')] = NotationClass::breath;
     }
     NotationClass classOf(char c) const { return classes[static_cast<unsigned char>(c)]; }
     std::uint16_t ornamentOf(char c) const { return bits_[static_cast<unsigned char>(c)]; }
@@ -108,7 +107,7 @@ struct NotationTable {
     std::uint16_t bits_[256] = {};
 };
 
-const NotationTable kNotations;
+const NotationTable notationTable;
 
 bool hasMarks(const NoteMarks& marks) {
     return !marks.before.empty() || !marks.words.empty() || !marks.after.empty() || marks.ornaments != 0 ||
@@ -133,21 +132,21 @@ bool EditionReader::readDirection(const char* line) {
             if (text.empty())
                 allKept = false;
             else
-                waiting_.push_back(Waiting{Waiting::What::Words, offset, Direction{},
+                waiting_.push_back(Waiting{Waiting::What::words, offset, Direction{},
                                            Words{text, columnAt(line, 19) == '+'}, FigureColumn{}});
             break;
         case 'G':
             if (text.empty())
                 allKept = false;
             else
-                wait(offset, DirectionKind::Dynamic, text);
+                wait(offset, DirectionKind::dynamic, text);
             break;
         case 'E':
-            wait(offset, std::atoi(trimmedColumns(line, 20).c_str()) == 0 ? DirectionKind::CrescendoBegin
-                                                                          : DirectionKind::DiminuendoBegin);
+            wait(offset, std::atoi(trimmedColumns(line, 20).c_str()) == 0 ? DirectionKind::crescendoBegin
+                                                                          : DirectionKind::diminuendoBegin);
             break;
         case 'F':
-            wait(offset, DirectionKind::HairpinEnd);
+            wait(offset, DirectionKind::hairpinEnd);
             break;
         default:
             allKept = false;
@@ -159,7 +158,7 @@ bool EditionReader::readDirection(const char* line) {
 
 void EditionReader::wait(int offset, DirectionKind kind, std::string text) {
     waiting_.push_back(
-        Waiting{Waiting::What::Direction, offset, Direction{kind, std::move(text)}, Words{}, FigureColumn{}});
+        Waiting{Waiting::What::direction, offset, Direction{kind, std::move(text)}, Words{}, FigureColumn{}});
 }
 
 // Column 2 counts the figures, columns 6-8 say how long they stand before the next figure record
@@ -167,10 +166,10 @@ void EditionReader::wait(int offset, DirectionKind kind, std::string text) {
 void EditionReader::readFigures(const char* line) {
     FigureColumn column;
     int at = 17;
-    while (at <= kLineColumns && !isBlankToEnd(line, at)) {
+    while (at <= lineColumns && !isBlankToEnd(line, at)) {
         const char* field = fieldAt(line, at);
         int length = 0;
-        while (at + length <= kLineColumns && field[length] != ' ')
+        while (at + length <= lineColumns && field[length] != ' ')
             ++length;
         std::string text;
         if (length > 0 && figureText(std::string(field, static_cast<std::size_t>(length)), text))
@@ -178,7 +177,7 @@ void EditionReader::readFigures(const char* line) {
         at += length + 1;
     }
     waiting_.push_back(
-        Waiting{Waiting::What::Figures, nextFigureOffset_, Direction{}, Words{}, std::move(column)});
+        Waiting{Waiting::What::figures, nextFigureOffset_, Direction{}, Words{}, std::move(column)});
     nextFigureOffset_ += offsetColumns(line);
 }
 
@@ -193,7 +192,7 @@ void EditionReader::readBarLine(MeasureRecord& measure, const char* line) {
 void EditionReader::readNote(const NoteRecord& note, const char* line) {
     // Directions and figures belong to notes and rests that take time, not to the further notes of a
     // chord, cue notes or grace notes.
-    const bool takesTime = note.noteKind() == NoteKind::Regular && !note.chordTone();
+    const bool takesTime = note.noteKind() == NoteKind::regular && !note.chordTone();
     // Most notes have nothing waiting for them and blank notation columns.
     const bool notations = !isBlankToEnd(line, 32);
     if ((takesTime && !waiting_.empty()) || notations) {
@@ -234,14 +233,14 @@ void EditionReader::placeWaiting(int duration, NoteMarks& marks) {
 // begins, or after it.
 void EditionReader::placeAt(Waiting& waiting, bool afterNote, NoteMarks& marks) {
     switch (waiting.what) {
-    case Waiting::What::Figures:
+    case Waiting::What::figures:
         marks.figures.push_back(std::move(waiting.column));
         marks_.setHasFigures();
         break;
-    case Waiting::What::Words:
+    case Waiting::What::words:
         marks.words.push_back(std::move(waiting.words));
         break;
-    case Waiting::What::Direction:
+    case Waiting::What::direction:
         (afterNote ? marks.after : marks.before).push_back(std::move(waiting.direction));
         break;
     }
@@ -253,27 +252,27 @@ void EditionReader::placeAt(Waiting& waiting, bool afterNote, NoteMarks& marks) 
 void EditionReader::readNotations(const char* line, NoteMarks& marks) {
     for (int column = 32; column <= 43; ++column) {
         const char c = columnAt(line, column);
-        switch (kNotations.classOf(c)) {
-        case NotationClass::None:
+        switch (notationTable.classOf(c)) {
+        case NotationClass::none:
             break;
-        case NotationClass::Level:
+        case NotationClass::level:
             ++column;
             break;
-        case NotationClass::Dynamic: {
+        case NotationClass::dynamic: {
             int count = 1;
             while (column + count <= 43 &&
-                   kNotations.classOf(columnAt(line, column + count)) == NotationClass::Dynamic)
+                   notationTable.classOf(columnAt(line, column + count)) == NotationClass::dynamic)
                 ++count;
             marks.before.push_back(
-                Direction{DirectionKind::Dynamic, dynamicText(fieldAt(line, column), count)});
+                Direction{DirectionKind::dynamic, dynamicText(fieldAt(line, column), count)});
             column += count - 1;
             break;
         }
-        case NotationClass::Breath:
-            marks.after.push_back(Direction{DirectionKind::BreathMark, {}});
+        case NotationClass::breath:
+            marks.after.push_back(Direction{DirectionKind::breathMark, {}});
             break;
-        case NotationClass::Ornament:
-            marks.ornaments |= kNotations.ornamentOf(c);
+        case NotationClass::ornament:
+            marks.ornaments |= notationTable.ornamentOf(c);
             break;
         }
     }

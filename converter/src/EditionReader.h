@@ -37,7 +37,7 @@ private:
     // A direction, words or a figure column on its way to its note; offset counts the divisions from
     // the start of the next note to its place.
     struct Waiting {
-        enum class What { Direction, Words, Figures } what;
+        enum class What { direction, words, figures } what;
         int offset;
         Direction direction;
         Words words;

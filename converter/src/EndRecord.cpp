@@ -9,7 +9,7 @@ int EndRecord::parse(const char* line) {
         fine_ = true;
     else if (std::strncmp(line, "/END", 4) == 0)
         fine_ = false;
-    else if (reportStops(MessageId::UnknownRecordType))
+    else if (reportStops(MessageId::unknownRecordType))
         return -1;
     return 0;
 }

@@ -7,7 +7,7 @@ namespace vostrel {
 // An "/END" or "/FINE" line; stays in every list and writes nothing.
 class EndRecord : public Record {
 public:
-    EndRecord() : Record(RecordKind::End) {}
+    EndRecord() : Record(RecordKind::end) {}
 
     bool fine() const { return fine_; }
 

@@ -7,10 +7,10 @@ namespace vostrel {
 
 namespace {
 
-const char kBannerLine[] = "%**************************************************";
+const char bannerLine[] = "%**************************************************";
 
 // Ornament and articulation ranges, in the order of their bits.
-const char* const kOrnamentTags[kNoteOrnaments] = {
+const char* const ornamentTags[noteOrnaments] = {
     "\\fermata( ",
     "\\fermata<position=\"below\">( ",
     "\\trill<wavy=\"false\">( ",
@@ -26,14 +26,14 @@ const char* const kOrnamentTags[kNoteOrnaments] = {
 
 // Figures stand on fixed lines below the staff, low enough to clear notes on two ledger lines, one
 // line of figures under the other (the engine's texts below a staff start 3 half spaces below it).
-constexpr int kFigureTopDy = -6;
+constexpr int figureTopDy = -6;
 // The room that every system leaves above its staff for the figures of the system above.
-constexpr int kFigureRoomDy = 12;
-constexpr int kFigureLineStep = 4;
+constexpr int figureRoomDy = 12;
+constexpr int figureLineStep = 4;
 // Words above the staff stand clear of its top line.
-constexpr int kWordsAboveDy = 12;
+constexpr int wordsAboveDy = 12;
 // Words below the staff stand clear of its bottom line.
-constexpr int kWordsBelowDy = -4;
+constexpr int wordsBelowDy = -4;
 
 // The number of figure lines that the note's figures fill, the deepest stack of its columns.
 std::size_t figureLines(const NoteMarks& marks) {
@@ -98,21 +98,21 @@ void GmnWriter::openSegment(int track, int subtrack) {
         std::fprintf(output_, ",");
     std::fprintf(output_, "\n");
     if (settings_.trackComments) {
-        std::fprintf(output_, "\n%s\n", kBannerLine);
+        std::fprintf(output_, "\n%s\n", bannerLine);
         if (track == -1)
             std::fprintf(output_, "%% subtrack %i from unmarked track", subtrack);
         else
             std::fprintf(output_, "%% subtrack %i from track %i", subtrack, track);
-        std::fprintf(output_, "\n%s", kBannerLine);
+        std::fprintf(output_, "\n%s", bannerLine);
     }
     std::fprintf(output_, "\n[ ");
     selectStaff(1);
-    std::fprintf(output_, settings_.beamMode == BeamMode::Automatic ? "\\beamsAuto " : "\\beamsOff ");
+    std::fprintf(output_, settings_.beamMode == BeamMode::automatic ? "\\beamsAuto " : "\\beamsOff ");
 }
 
 void GmnWriter::closeSegment() {
     // A hairpin whose end lies in another voice, or past the last note, closes with its voice.
-    if (segment_.hairpin != SegmentState::Hairpin::None)
+    if (segment_.hairpin != SegmentState::Hairpin::none)
         writeHairpinEnd();
     std::fprintf(output_, "]");
 }
@@ -185,35 +185,35 @@ void GmnWriter::graceEnd() {
 
 void GmnWriter::beamBegin(int count) {
     switch (settings_.beamMode) {
-    case BeamMode::Grouped:
+    case BeamMode::grouped:
         // A further beam level inside an open beam group writes nothing.
         if (segment_.beamDepth == 0)
             std::fprintf(output_, "\\beamBegin ");
         segment_.beamDepth += count;
         break;
-    case BeamMode::PerLevel:
+    case BeamMode::perLevel:
         for (int i = 0; i < count; ++i)
             std::fprintf(output_, "\\beamBegin ");
         break;
-    case BeamMode::Automatic:
-    case BeamMode::Off:
+    case BeamMode::automatic:
+    case BeamMode::off:
         break;
     }
 }
 
 void GmnWriter::beamEnd(int count) {
     switch (settings_.beamMode) {
-    case BeamMode::Grouped:
+    case BeamMode::grouped:
         segment_.beamDepth -= count;
         if (segment_.beamDepth == 0)
             std::fprintf(output_, "\\beamEnd ");
         break;
-    case BeamMode::PerLevel:
+    case BeamMode::perLevel:
         for (int i = 0; i < count; ++i)
             std::fprintf(output_, "\\beamEnd ");
         break;
-    case BeamMode::Automatic:
-    case BeamMode::Off:
+    case BeamMode::automatic:
+    case BeamMode::off:
         break;
     }
 }
@@ -234,12 +234,12 @@ void GmnWriter::editionBarLine(const BarMarks& bar) {
     if (!bar.repeatEnd && !bar.repeatBegin) {
         // GUIDO has double and final bars; the heavy bars of other forms are drawn as double bars.
         switch (bar.style) {
-        case kBarDouble:
-        case kBarHeavy3:
-        case kBarHeavy4:
+        case barDouble:
+        case barHeavy3:
+        case barHeavy4:
             std::fprintf(output_, "\\doubleBar ");
             break;
-        case kBarFinal:
+        case barFinal:
             std::fprintf(output_, "\\endBar ");
             break;
         default:
@@ -287,20 +287,20 @@ void GmnWriter::flushPending() {
         return;
     if (segment_.currentStaff == 1 || segment_.currentStaff == 2) {
         const int clef = segment_.pendingClef[segment_.currentStaff - 1];
-        if (clef != kNotWritten) {
+        if (clef != notWritten) {
             writeClef(clef);
-            segment_.pendingClef[0] = kNotWritten;
-            segment_.pendingClef[1] = kNotWritten;
+            segment_.pendingClef[0] = notWritten;
+            segment_.pendingClef[1] = notWritten;
         }
     }
-    if (segment_.pendingKey != kNotWritten) {
+    if (segment_.pendingKey != notWritten) {
         writeKey(segment_.pendingKey);
-        segment_.pendingKey = kNotWritten;
+        segment_.pendingKey = notWritten;
     }
-    if (segment_.pendingMeterNumerator != kNotWritten && segment_.pendingMeterDenominator != kNotWritten) {
+    if (segment_.pendingMeterNumerator != notWritten && segment_.pendingMeterDenominator != notWritten) {
         writeMeter(segment_.pendingMeterNumerator, segment_.pendingMeterDenominator);
-        segment_.pendingMeterNumerator = kNotWritten;
-        segment_.pendingMeterDenominator = kNotWritten;
+        segment_.pendingMeterNumerator = notWritten;
+        segment_.pendingMeterDenominator = notWritten;
     }
 }
 
@@ -408,9 +408,9 @@ void GmnWriter::writeEventText(char letter, int alteration, int octave, std::int
         std::fprintf(output_, "_");
     } else {
         std::fprintf(output_, "%c", letter);
-        static const char* const kAccidentals[] = {"&&", "&", "", "#", "##"};
+        static const char* const accidentals[] = {"&&", "&", "", "#", "##"};
         if (alteration >= -2 && alteration <= 2)
-            std::fprintf(output_, "%s", kAccidentals[alteration + 2]);
+            std::fprintf(output_, "%s", accidentals[alteration + 2]);
         if (octave != segment_.lastOctave) {
             std::fprintf(output_, "%i", octave);
             segment_.lastOctave = octave;
@@ -441,27 +441,27 @@ void GmnWriter::directions(const std::vector<Direction>& directions) {
 
 void GmnWriter::writeDirection(const Direction& direction) {
     switch (direction.kind) {
-    case DirectionKind::Dynamic:
+    case DirectionKind::dynamic:
         // Placed by the engine clear of the notes below the staff.
         std::fprintf(output_, "\\intens<\"%s\",autopos=\"on\"> ", escaped(direction.text).c_str());
         break;
-    case DirectionKind::CrescendoBegin:
-        hairpinBegin(SegmentState::Hairpin::Crescendo);
+    case DirectionKind::crescendoBegin:
+        hairpinBegin(SegmentState::Hairpin::crescendo);
         break;
-    case DirectionKind::DiminuendoBegin:
-        hairpinBegin(SegmentState::Hairpin::Diminuendo);
+    case DirectionKind::diminuendoBegin:
+        hairpinBegin(SegmentState::Hairpin::diminuendo);
         break;
-    case DirectionKind::HairpinEnd:
+    case DirectionKind::hairpinEnd:
         hairpinEnd();
         break;
-    case DirectionKind::BreathMark:
+    case DirectionKind::breathMark:
         std::fprintf(output_, "\\breathMark ");
         break;
     }
 }
 
 void GmnWriter::roomForFigures() {
-    std::fprintf(output_, "\\staff<1,dy=%ihs> ", kFigureRoomDy);
+    std::fprintf(output_, "\\staff<1,dy=%ihs> ", figureRoomDy);
 }
 
 void GmnWriter::tempo(const std::string& words) {
@@ -471,9 +471,9 @@ void GmnWriter::tempo(const std::string& words) {
 
 // A hairpin that begins while another is open closes the other first: GUIDO draws one at a time.
 void GmnWriter::hairpinBegin(SegmentState::Hairpin kind) {
-    if (segment_.hairpin != SegmentState::Hairpin::None)
+    if (segment_.hairpin != SegmentState::Hairpin::none)
         writeHairpinEnd();
-    std::fprintf(output_, kind == SegmentState::Hairpin::Crescendo ? "\\crescBegin " : "\\dimBegin ");
+    std::fprintf(output_, kind == SegmentState::Hairpin::crescendo ? "\\crescBegin " : "\\dimBegin ");
     segment_.hairpin = kind;
     segment_.hairpinHoldsEvent = false;
 }
@@ -481,7 +481,7 @@ void GmnWriter::hairpinBegin(SegmentState::Hairpin kind) {
 // The end of a hairpin that holds no event yet follows the next event; an end without an open hairpin
 // (its begin lies in another voice) is left out.
 void GmnWriter::hairpinEnd() {
-    if (segment_.hairpin == SegmentState::Hairpin::None)
+    if (segment_.hairpin == SegmentState::Hairpin::none)
         return;
     if (segment_.hairpinHoldsEvent)
         writeHairpinEnd();
@@ -490,8 +490,8 @@ void GmnWriter::hairpinEnd() {
 }
 
 void GmnWriter::writeHairpinEnd() {
-    std::fprintf(output_, segment_.hairpin == SegmentState::Hairpin::Crescendo ? "\\crescEnd " : "\\dimEnd ");
-    segment_.hairpin = SegmentState::Hairpin::None;
+    std::fprintf(output_, segment_.hairpin == SegmentState::Hairpin::crescendo ? "\\crescEnd " : "\\dimEnd ");
+    segment_.hairpin = SegmentState::Hairpin::none;
     segment_.hairpinEndDeferred = false;
 }
 
@@ -506,15 +506,15 @@ void GmnWriter::closeMarkRanges() {
 }
 
 void GmnWriter::openChordMarkRanges(const NoteMarks& marks) {
-    segment_.chordMarkRanges = openRanges(marks, marks.ornaments & ~kCautionaryAccidental);
+    segment_.chordMarkRanges = openRanges(marks, marks.ornaments & ~cautionaryAccidental);
 }
 
 void GmnWriter::openChordNoteRange(const NoteMarks& marks) {
-    if ((marks.ornaments & kCautionaryAccidental) == 0)
+    if ((marks.ornaments & cautionaryAccidental) == 0)
         return;
     flushPending();
     separateChordNote();
-    segment_.noteMarkRanges = openRanges(NoteMarks{}, kCautionaryAccidental);
+    segment_.noteMarkRanges = openRanges(NoteMarks{}, cautionaryAccidental);
 }
 
 int GmnWriter::openRanges(const NoteMarks& marks, std::uint16_t ornaments) {
@@ -525,17 +525,17 @@ int GmnWriter::openRanges(const NoteMarks& marks, std::uint16_t ornaments) {
         if (text.empty())
             continue;
         std::fprintf(output_, "\\text<\"%s\",dy=%ihs>( ", escaped(text).c_str(),
-                     kFigureTopDy - static_cast<int>(line) * kFigureLineStep);
+                     figureTopDy - static_cast<int>(line) * figureLineStep);
         ++opened;
     }
     for (const Words& words : marks.words) {
         std::fprintf(output_, "\\text<\"%s\",dy=%ihs>( ", escaped(words.text).c_str(),
-                     words.above ? kWordsAboveDy : kWordsBelowDy);
+                     words.above ? wordsAboveDy : wordsBelowDy);
         ++opened;
     }
-    for (int bit = 0; bit < kNoteOrnaments; ++bit) {
+    for (int bit = 0; bit < noteOrnaments; ++bit) {
         if ((ornaments >> bit) & 1) {
-            std::fprintf(output_, "%s", kOrnamentTags[bit]);
+            std::fprintf(output_, "%s", ornamentTags[bit]);
             ++opened;
         }
     }

@@ -10,7 +10,7 @@
 
 namespace vostrel {
 
-constexpr int kNotWritten = -100;
+constexpr int notWritten = -100;
 
 // What the writer knows about the current segment (one subtrack's sequence): what it has written,
 // so that an unchanged staff, stem direction, octave or duration is left out, and the clef, key and
@@ -20,21 +20,21 @@ struct SegmentState {
     int currentStaff = -1;
     // -1 none written, 0 up, 1 down, 2 off.
     int stemState = -1;
-    int lastOctave = kNotWritten;
+    int lastOctave = notWritten;
     std::int64_t lastNumerator = -1;
     std::int64_t lastDenominator = -1;
     int lastDots = -1;
     bool inChord = false;
     int chordNoteCount = 0;
-    int pendingClef[2] = {kNotWritten, kNotWritten};
-    int pendingMeterDenominator = kNotWritten;
-    int pendingMeterNumerator = kNotWritten;
-    int pendingKey = kNotWritten;
+    int pendingClef[2] = {notWritten, notWritten};
+    int pendingMeterDenominator = notWritten;
+    int pendingMeterNumerator = notWritten;
+    int pendingKey = notWritten;
     // Set once the chord separator of the event being written is out, so that it is written once.
     bool separatorWritten = false;
     // The edition's hairpin open in this segment, whether an event was written inside it, and whether
     // its end waits for the next event (a hairpin holds at least one).
-    enum class Hairpin { None, Crescendo, Diminuendo } hairpin = Hairpin::None;
+    enum class Hairpin { none, crescendo, diminuendo } hairpin = Hairpin::none;
     bool hairpinHoldsEvent = false;
     bool hairpinEndDeferred = false;
     // Ranges of the edition's marks opened around the note, and around the chord, being written.

@@ -10,11 +10,11 @@ int HeaderInfo::addHeaderLine(const char* line) {
     // into a negative index, however many lines come before the first "$" line.
     if (headerLineCount < std::numeric_limits<int>::max())
         ++headerLineCount;
-    if (offered < kKeptLines) {
+    if (offered < keptLines) {
         headerLines[offered] = line;
         return 0;
     }
-    if (offered < kHeaderLines)
+    if (offered < linesInHeader)
         return 0;
     return line[0] == '$' ? 1 : 0;
 }

@@ -7,11 +7,11 @@
 
 namespace vostrel {
 
-LineReader::LineReader(std::FILE* input) : input_(input), block_(std::make_unique<char[]>(kBlockSize)) {}
+LineReader::LineReader(std::FILE* input) : input_(input), block_(std::make_unique<char[]>(blockSize)) {}
 
 bool LineReader::fill() {
     position_ = 0;
-    size_ = std::fread(block_.get(), 1, kBlockSize, input_);
+    size_ = std::fread(block_.get(), 1, blockSize, input_);
     return size_ != 0;
 }
 
@@ -30,7 +30,7 @@ LineStatus LineReader::readLine(char* line) {
         const char* stop = start;
         while (stop != end && *stop != '\n' && *stop != '\r')
             ++stop;
-        const int taken = std::min(static_cast<int>(stop - start), kLineColumns - count);
+        const int taken = std::min(static_cast<int>(stop - start), lineColumns - count);
         std::memcpy(line + count, start, static_cast<std::size_t>(taken));
         count += taken;
         position_ = static_cast<std::size_t>(stop - block_.get());
@@ -44,13 +44,13 @@ LineStatus LineReader::readLine(char* line) {
         break;
     }
     if (std::ferror(input_))
-        return LineStatus::Failed;
+        return LineStatus::failed;
     if (!readAnything)
-        return LineStatus::EndOfFile;
+        return LineStatus::endOfFile;
     const int text = static_cast<int>(std::find(line, line + count, '\0') - line);
-    std::fill(line + text, line + kLineColumns, ' ');
-    line[kLineColumns] = '\0';
-    return LineStatus::Read;
+    std::fill(line + text, line + lineColumns, ' ');
+    line[lineColumns] = '\0';
+    return LineStatus::read;
 }
 
 } // namespace vostrel

@@ -6,7 +6,7 @@
 
 namespace vostrel {
 
-enum class LineStatus { Read, EndOfFile, Failed };
+enum class LineStatus { read, endOfFile, failed };
 
 // Reads the lines of a MuseData file, a block of the stream at a time, into 80-column lines (81
 // characters with the terminating zero). A line ends with a line feed, a carriage return followed by
@@ -16,7 +16,7 @@ enum class LineStatus { Read, EndOfFile, Failed };
 class LineReader {
 public:
     // Bytes read from the stream at a time.
-    static constexpr std::size_t kBlockSize = 16 * 1024;
+    static constexpr std::size_t blockSize = 16 * 1024;
 
     explicit LineReader(std::FILE* input);
 

@@ -9,8 +9,8 @@
 namespace vostrel {
 
 namespace {
-const char* const kBarKeywords[] = {"measure ", "mdotted ", "mdouble ", "mheavy1 ",
-                                    "mheavy2 ", "mheavy3 ", "mheavy4 "};
+const char* const barKeywords[] = {"measure ", "mdotted ", "mdouble ", "mheavy1 ",
+                                   "mheavy2 ", "mheavy3 ", "mheavy4 "};
 }
 
 int parseBarNumber(const char* field, int& value) {
@@ -30,12 +30,12 @@ int parseBarNumber(const char* field, int& value) {
 int MeasureRecord::parse(const char* line) {
     barStyle_ = 0;
     for (int style = 1; style <= 7; ++style) {
-        if (std::strncmp(line, kBarKeywords[style - 1], 8) == 0)
+        if (std::strncmp(line, barKeywords[style - 1], 8) == 0)
             barStyle_ = style;
     }
-    if (barStyle_ == 0 && reportStops(MessageId::UnknownRecordType))
+    if (barStyle_ == 0 && reportStops(MessageId::unknownRecordType))
         return -1;
-    if (parseBarNumber(fieldAt(line, 9), barNumber_) != 0 && reportStops(MessageId::BarNumber, 9))
+    if (parseBarNumber(fieldAt(line, 9), barNumber_) != 0 && reportStops(MessageId::barNumber, 9))
         return -1;
     parseCommonColumns(line);
     return 0;
@@ -64,20 +64,20 @@ int MeasureRecord::readRepeatsAndEndings(const char* line) {
     int discontinued = 0;
     int column = 17;
     // Most bar lines have none.
-    static const char kBlankColumns[] = "                                                                ";
-    if (std::memcmp(fieldAt(line, column), kBlankColumns, kLineColumns - column + 1) == 0)
+    static const char blankColumns[] = "                                                                ";
+    if (std::memcmp(fieldAt(line, column), blankColumns, lineColumns - column + 1) == 0)
         return 0;
-    while (column <= kLineColumns) {
+    while (column <= lineColumns) {
         const char* word = fieldAt(line, column);
         int length = 0;
-        while (column + length <= kLineColumns && word[length] != ' ')
+        while (column + length <= lineColumns && word[length] != ' ')
             ++length;
         if (length == 2 && std::strncmp(word, ":|", 2) == 0)
-            repeats_ |= kRepeatEnd;
+            repeats_ |= repeatEndBit;
         else if (length == 2 && std::strncmp(word, "|:", 2) == 0)
-            repeats_ |= kRepeatBegin;
+            repeats_ |= repeatBeginBit;
         else if (length == 3 && std::strncmp(word, ":|:", 3) == 0)
-            repeats_ |= kRepeatEnd | kRepeatBegin;
+            repeats_ |= repeatEndBit | repeatBeginBit;
         else if (const int start = endingNumber(word, length, "start-end"); start != 0)
             endingStart_ = static_cast<std::int8_t>(start);
         else if (const int stop = endingNumber(word, length, "stop-end"); stop != 0)
@@ -94,11 +94,11 @@ int MeasureRecord::readRepeatsAndEndings(const char* line) {
 BarMarks MeasureRecord::barMarks() const {
     BarMarks marks;
     marks.style = barStyle_;
-    marks.repeatEnd = (repeats_ & kRepeatEnd) != 0;
-    marks.repeatBegin = (repeats_ & kRepeatBegin) != 0;
+    marks.repeatEnd = (repeats_ & repeatEndBit) != 0;
+    marks.repeatBegin = (repeats_ & repeatBeginBit) != 0;
     marks.endingStop = endingStop_;
     marks.endingStart = endingStart_;
-    marks.endingOpen = (repeats_ & kEndingOpen) != 0;
+    marks.endingOpen = (repeats_ & endingOpenBit) != 0;
     return marks;
 }
 

@@ -11,7 +11,7 @@ namespace vostrel {
 // subtrack that holds it, whatever its style.
 class MeasureRecord : public Record {
 public:
-    MeasureRecord() : Record(RecordKind::Measure) {}
+    MeasureRecord() : Record(RecordKind::measure) {}
 
     // 1 measure, 2 mdotted, 3 mdouble, 4-7 mheavy1-4; 0 when no keyword matched.
     int barStyle() const { return barStyle_; }
@@ -23,7 +23,7 @@ public:
     // Returns the number of an ending that is discontinued at this bar line, 0 for none.
     int readRepeatsAndEndings(const char* line);
     // The ending that begins after this bar line is later discontinued rather than closed.
-    void setEndingOpen() { repeats_ |= kEndingOpen; }
+    void setEndingOpen() { repeats_ |= endingOpenBit; }
     int endingStart() const { return endingStart_; }
     BarMarks barMarks() const;
 
@@ -34,7 +34,7 @@ public:
 private:
     int barStyle_ = 0;
     int barNumber_ = -1;
-    enum : std::uint8_t { kRepeatEnd = 1, kRepeatBegin = 2, kEndingOpen = 4 };
+    enum : std::uint8_t { repeatEndBit = 1, repeatBeginBit = 2, endingOpenBit = 4 };
     // One byte each, in the room after the bar number that the record's alignment leaves.
     std::uint8_t repeats_ = 0;
     std::int8_t endingStop_ = 0;

@@ -6,7 +6,7 @@ namespace vostrel {
 
 namespace {
 
-enum class Form { Plain, Line, Column };
+enum class Form { plain, line, column };
 
 struct Message {
     Severity severity;
@@ -14,62 +14,62 @@ struct Message {
     const char* text;
 };
 
-constexpr int kMessageCount = 37;
+constexpr int messageCount = 37;
 
-constexpr Severity E = Severity::Error;
-constexpr Severity W = Severity::Warning;
-constexpr Severity I = Severity::Information;
+constexpr Severity error = Severity::error;
+constexpr Severity warning = Severity::warning;
+constexpr Severity information = Severity::information;
 
 // Indexed by message number; entry 0 is unused. The texts are the defined log, spelled as users
 // and scripts know them ("abborted", "attibute", "beming"): keep them letter for letter.
-const Message kCatalogue[kMessageCount + 1] = {
-    {E, Form::Plain, ""},
-    {E, Form::Plain, "no input file specified"},
-    {E, Form::Plain, "couldn't open input file"},
-    {E, Form::Line, "couldn't read input file"},
-    {I, Form::Plain, "parsing of input file abborted"},
-    {I, Form::Plain, "parsing of input file completed"},
-    {W, Form::Line, "unknown record type"},
-    {W, Form::Line, "record type not supported"},
-    {E, Form::Line, "parse error"},
-    {E, Form::Column, "while parsing duration"},
-    {W, Form::Column, "while parsing pass number"},
-    {E, Form::Column, "while parsing level number"},
-    {E, Form::Column, "while parsing track number"},
-    {W, Form::Column, "while parsing bar number"},
-    {E, Form::Column, "while parsing pitch information"},
-    {E, Form::Column, "while parsing tie flag"},
-    {W, Form::Column, "while parsing note type"},
-    {E, Form::Column, "while parsing staff assignment"},
-    {E, Form::Column, "while parsing beam code"},
-    {E, Form::Column, "while parsing dots of prolongation"},
-    {W, Form::Column, "while parsing notated accidentals"},
-    {W, Form::Column, "while parsing stem direction"},
-    {E, Form::Column, "while parsing attibute"},
-    {W, Form::Column, "unclear beam syntax"},
-    {W, Form::Column, "level feature not supported!"},
-    {W, Form::Column, "footnote feature not supported!"},
-    {E, Form::Line, "append-record has no target"},
-    {E, Form::Line, "print-suggestion has no target"},
-    {W, Form::Line, "slur already open"},
-    {W, Form::Line, "slur not open"},
-    {W, Form::Line, "slur not closed"},
-    {W, Form::Line, "tie already open"},
-    {W, Form::Line, "tie not open"},
-    {W, Form::Line, "inconsistent beming"},
-    {E, Form::Line, "divisions per quarter not defined"},
-    {E, Form::Line, "internal error: couldn't create record-object"},
-    {E, Form::Plain, "couldn't open output file"},
-    {E, Form::Plain, "couldn't write output file"},
+const Message catalogue[messageCount + 1] = {
+    {error, Form::plain, ""},
+    {error, Form::plain, "no input file specified"},
+    {error, Form::plain, "couldn't open input file"},
+    {error, Form::line, "couldn't read input file"},
+    {information, Form::plain, "parsing of input file abborted"},
+    {information, Form::plain, "parsing of input file completed"},
+    {warning, Form::line, "unknown record type"},
+    {warning, Form::line, "record type not supported"},
+    {error, Form::line, "parse error"},
+    {error, Form::column, "while parsing duration"},
+    {warning, Form::column, "while parsing pass number"},
+    {error, Form::column, "while parsing level number"},
+    {error, Form::column, "while parsing track number"},
+    {warning, Form::column, "while parsing bar number"},
+    {error, Form::column, "while parsing pitch information"},
+    {error, Form::column, "while parsing tie flag"},
+    {warning, Form::column, "while parsing note type"},
+    {error, Form::column, "while parsing staff assignment"},
+    {error, Form::column, "while parsing beam code"},
+    {error, Form::column, "while parsing dots of prolongation"},
+    {warning, Form::column, "while parsing notated accidentals"},
+    {warning, Form::column, "while parsing stem direction"},
+    {error, Form::column, "while parsing attibute"},
+    {warning, Form::column, "unclear beam syntax"},
+    {warning, Form::column, "level feature not supported!"},
+    {warning, Form::column, "footnote feature not supported!"},
+    {error, Form::line, "append-record has no target"},
+    {error, Form::line, "print-suggestion has no target"},
+    {warning, Form::line, "slur already open"},
+    {warning, Form::line, "slur not open"},
+    {warning, Form::line, "slur not closed"},
+    {warning, Form::line, "tie already open"},
+    {warning, Form::line, "tie not open"},
+    {warning, Form::line, "inconsistent beming"},
+    {error, Form::line, "divisions per quarter not defined"},
+    {error, Form::line, "internal error: couldn't create record-object"},
+    {error, Form::plain, "couldn't open output file"},
+    {error, Form::plain, "couldn't write output file"},
 };
 
 const char* severityWord(Severity severity) {
     switch (severity) {
-    case Severity::Error:
+    case Severity::error:
         return "ERROR";
-    case Severity::Warning:
+    case Severity::warning:
         return "WARNING";
-    case Severity::Information:
+    case Severity::information:
         break;
     }
     return "INFORMATION";
@@ -79,12 +79,12 @@ const char* severityWord(Severity severity) {
 
 Severity report(MessageId id, int line, int column) {
     const int index = static_cast<int>(id);
-    const Message& message = kCatalogue[index];
+    const Message& message = catalogue[index];
     const Severity severity = message.severity;
     std::printf("%s", severityWord(severity));
-    if (message.form != Form::Plain)
+    if (message.form != Form::plain)
         std::printf(" near line %i", line);
-    if (message.form == Form::Column)
+    if (message.form == Form::column)
         std::printf(" column %i", column);
     std::printf(":");
     std::printf("%s", message.text);

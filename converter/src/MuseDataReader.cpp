@@ -52,7 +52,7 @@ int MuseDataReader::readFile(const char* path) {
     // (in text mode Windows would end the file at a 0x1A byte).
     FileHandle input(std::fopen(path, "rb"));
     if (!input) {
-        report(MessageId::CannotOpenInputFile);
+        report(MessageId::cannotOpenInputFile);
         return -1;
     }
     // The line reader reads whole blocks itself; a buffer of the stream would only copy them once more.
@@ -67,22 +67,22 @@ int MuseDataReader::readFile(const char* path) {
     if (edition_)
         edition_->finishPart();
     if (result != 0) {
-        report(MessageId::ParsingAborted);
+        report(MessageId::parsingAborted);
         return -1;
     }
-    return report(MessageId::ParsingCompleted) == Severity::Error ? -1 : 0;
+    return report(MessageId::parsingCompleted) == Severity::error ? -1 : 0;
 }
 
 int MuseDataReader::readLines(std::FILE* input) {
     LineReader reader(input);
-    char line[kLineColumns + 1];
+    char line[lineColumns + 1];
     for (;;) {
         ++lineCounter_;
         const LineStatus status = reader.readLine(line);
-        if (status == LineStatus::EndOfFile)
+        if (status == LineStatus::endOfFile)
             return 0;
-        if (status == LineStatus::Failed) {
-            report(MessageId::CannotReadInputFile, lineCounter_);
+        if (status == LineStatus::failed) {
+            report(MessageId::cannotReadInputFile, lineCounter_);
             return -1;
         }
         if (handleLine(line) != 0)
@@ -110,7 +110,7 @@ int MuseDataReader::dispatchRecord(const char* line) {
     if (first == 'a' || first == 'P') {
         // The header ends only at a record line, so in a file a target is always there by now.
         if (lastRecord_ == nullptr)
-            return reportAtLine(MessageId::AppendWithoutTarget);
+            return reportAtLine(MessageId::appendWithoutTarget);
         if (first == 'a')
             lastRecord_->appendLine(line);
         return 0;
@@ -122,16 +122,16 @@ int MuseDataReader::dispatchRecord(const char* line) {
     if (edition_ && first == '*' && edition_->readDirection(line))
         return 0;
     if (isOneOf(first, "*Sf"))
-        return reportAtLine(MessageId::RecordTypeNotSupported);
+        return reportAtLine(MessageId::recordTypeNotSupported);
     if (!startsRecord(first))
-        return reportAtLine(MessageId::UnknownRecordType);
+        return reportAtLine(MessageId::unknownRecordType);
     return createRecord(line);
 }
 
 int MuseDataReader::createRecord(const char* line) {
     RecordPtr record(newRecord(line[0], arena_));
     if (!record)
-        return reportAtLine(MessageId::CannotCreateRecord);
+        return reportAtLine(MessageId::cannotCreateRecord);
     record->setLineNumber(lineCounter_);
     if (parseRecord(*record, line) != 0)
         return -1;
@@ -144,13 +144,13 @@ int MuseDataReader::createRecord(const char* line) {
 
 void MuseDataReader::readEditionMarks(Record& record, const char* line) {
     switch (record.kind()) {
-    case RecordKind::Note:
+    case RecordKind::note:
         edition_->readNote(*asNote(&record), line);
         break;
-    case RecordKind::Measure:
+    case RecordKind::measure:
         edition_->readBarLine(static_cast<MeasureRecord&>(record), line);
         break;
-    case RecordKind::End:
+    case RecordKind::end:
         edition_->finishPart();
         break;
     default:
@@ -165,7 +165,7 @@ int MuseDataReader::parseRecord(Record& record, const char* line) {
 }
 
 int MuseDataReader::reportAtLine(MessageId id) const {
-    return report(id, lineCounter_) == Severity::Error ? -1 : 0;
+    return report(id, lineCounter_) == Severity::error ? -1 : 0;
 }
 
 } // namespace vostrel

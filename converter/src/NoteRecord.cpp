@@ -12,8 +12,8 @@ namespace vostrel {
 
 namespace {
 
-const char kSlurBeginMarks[] = "([{z";
-const char kSlurEndMarks[] = ")]}x";
+const char slurBeginMarks[] = "([{z";
+const char slurEndMarks[] = ")]}x";
 
 struct NotatedValue {
     char noteType;
@@ -21,7 +21,7 @@ struct NotatedValue {
     int denominator;
 };
 
-const NotatedValue kNotatedValues[] = {
+const NotatedValue notatedValues[] = {
     {'z', 1, 256}, {'1', 1, 256}, {'y', 1, 128}, {'2', 1, 128}, {'x', 1, 64}, {'3', 1, 64}, {'t', 1, 32},
     {'4', 1, 32},  {'s', 1, 16},  {'5', 1, 16},  {'e', 1, 8},   {'6', 1, 8},  {'q', 1, 4},  {'7', 1, 4},
     {'h', 1, 2},   {'8', 1, 2},   {'w', 1, 1},   {'9', 1, 1},   {'B', 2, 1},  {'L', 2, 1},
@@ -31,7 +31,7 @@ const NotatedValue kNotatedValues[] = {
 // their own, give the real duration, so that the note is written without a display duration.
 void notatedValue(char noteType, int duration, std::int64_t whole, std::int64_t& numerator,
                   std::int64_t& denominator) {
-    for (const NotatedValue& value : kNotatedValues) {
+    for (const NotatedValue& value : notatedValues) {
         if (value.noteType == noteType) {
             numerator = value.numerator;
             denominator = value.denominator;
@@ -45,8 +45,8 @@ void notatedValue(char noteType, int duration, std::int64_t whole, std::int64_t&
 } // namespace
 
 void applyGroupState(int& state, int value) {
-    if ((value == kGroupBegin && state == kGroupEnd) || (value == kGroupEnd && state == kGroupBegin))
-        state = kGroupSingle;
+    if ((value == groupBegin && state == groupEnd) || (value == groupEnd && state == groupBegin))
+        state = groupSingle;
     else
         state = value;
 }
@@ -72,40 +72,40 @@ int NoteRecord::parse(const char* line, NoteReading& reading) {
 }
 
 int NoteRecord::parseRegularColumns(const char* line, int& lastNoteDuration) {
-    noteKind_ = NoteKind::Regular;
+    noteKind_ = NoteKind::regular;
     chordTone_ = columnAt(line, 1) == ' ';
     const int pitchColumn = chordTone_ ? 2 : 1;
-    if (parsePitch(fieldAt(line, pitchColumn)) != 0 && reportStops(MessageId::PitchInformation, pitchColumn))
+    if (parsePitch(fieldAt(line, pitchColumn)) != 0 && reportStops(MessageId::pitchInformation, pitchColumn))
         return -1;
     if (parseNumber3(fieldAt(line, 6), duration_) != 0) {
         if (chordTone_ && lastNoteDuration != -1 && isBlank(fieldAt(line, 6), 3))
             duration_ = lastNoteDuration;
-        else if (reportStops(MessageId::Duration, 6))
+        else if (reportStops(MessageId::duration, 6))
             return -1;
     }
     lastNoteDuration = duration_;
     const char tie = columnAt(line, 9);
-    if (tie != '-' && tie != ' ' && reportStops(MessageId::TieFlag, 9))
+    if (tie != '-' && tie != ' ' && reportStops(MessageId::tieFlag, 9))
         return -1;
     tieFlag_ = tie == '-';
     return 0;
 }
 
 int NoteRecord::parseCueOrGraceColumns(const char* line) {
-    noteKind_ = columnAt(line, 1) == 'c' ? NoteKind::Cue : NoteKind::Grace;
+    noteKind_ = columnAt(line, 1) == 'c' ? NoteKind::cue : NoteKind::grace;
     chordTone_ = columnAt(line, 2) == ' ';
     const int pitchColumn = chordTone_ ? 3 : 2;
-    if (parsePitch(fieldAt(line, pitchColumn)) != 0 && reportStops(MessageId::PitchInformation, pitchColumn))
+    if (parsePitch(fieldAt(line, pitchColumn)) != 0 && reportStops(MessageId::pitchInformation, pitchColumn))
         return -1;
     for (int column = pitchColumn + 4; column <= 7; ++column) {
-        if (columnAt(line, column) != ' ' && reportStops(MessageId::ParseError, column))
+        if (columnAt(line, column) != ' ' && reportStops(MessageId::parseError, column))
             return -1;
     }
     if (isOneOf(columnAt(line, 8), "0123456789A"))
         graceType_ = columnAt(line, 8);
-    else if (reportStops(MessageId::NoteType, 8))
+    else if (reportStops(MessageId::noteType, 8))
         return -1;
-    if (columnAt(line, 9) != ' ' && reportStops(MessageId::ParseError, 9))
+    if (columnAt(line, 9) != ' ' && reportStops(MessageId::parseError, 9))
         return -1;
     duration_ = 0;
     return 0;
@@ -133,12 +133,12 @@ int NoteRecord::parsePitch(const char* field) {
 }
 
 int NoteRecord::parseSharedColumns(const char* line, bool beamCodesRead) {
-    if (!isBlank(fieldAt(line, 10), 3) && reportStops(MessageId::ParseError, 10))
+    if (!isBlank(fieldAt(line, 10), 3) && reportStops(MessageId::parseError, 10))
         return -1;
     parseCommonColumns(line);
     if (isOneOf(columnAt(line, 17), " LbwhqestxyzBA987654321"))
         noteType_ = columnAt(line, 17);
-    else if (reportStops(MessageId::NoteType, 17))
+    else if (reportStops(MessageId::noteType, 17))
         return -1;
     switch (columnAt(line, 18)) {
     case ' ':
@@ -151,16 +151,16 @@ int NoteRecord::parseSharedColumns(const char* line, bool beamCodesRead) {
         dots_ = 2;
         break;
     default:
-        if (reportStops(MessageId::Dots, 18))
+        if (reportStops(MessageId::dots, 18))
             return -1;
     }
     if (isOneOf(columnAt(line, 19), " #nfxX&SF"))
         accidental_ = columnAt(line, 19);
-    else if (reportStops(MessageId::NotatedAccidentals, 19))
+    else if (reportStops(MessageId::notatedAccidentals, 19))
         return -1;
     if (isOneOf(columnAt(line, 23), "du "))
         stem_ = columnAt(line, 23);
-    else if (reportStops(MessageId::StemDirection, 23))
+    else if (reportStops(MessageId::stemDirection, 23))
         return -1;
     switch (columnAt(line, 24)) {
     case ' ':
@@ -173,14 +173,14 @@ int NoteRecord::parseSharedColumns(const char* line, bool beamCodesRead) {
         staff_ = 2;
         break;
     default:
-        if (reportStops(MessageId::StaffAssignment, 24))
+        if (reportStops(MessageId::staffAssignment, 24))
             return -1;
     }
-    if (columnAt(line, 25) != ' ' && reportStops(MessageId::ParseError, 25))
+    if (columnAt(line, 25) != ' ' && reportStops(MessageId::parseError, 25))
         return -1;
-    for (int k = 0; k < kBeamColumns; ++k) {
+    for (int k = 0; k < beamColumns; ++k) {
         const char code = columnAt(line, 26 + k);
-        if (!isOneOf(code, " [=]/\\") && reportStops(MessageId::BeamCode, 26 + k))
+        if (!isOneOf(code, " [=]/\\") && reportStops(MessageId::beamCode, 26 + k))
             return -1;
         beamCodes_[k] = code;
     }
@@ -195,32 +195,32 @@ int NoteRecord::parseSharedColumns(const char* line, bool beamCodesRead) {
 // are warnings; the walk goes on after each.
 void NoteRecord::parseBeamCodes() {
     int counted = 0;
-    for (int k = 0; k < kBeamColumns; ++k) {
+    for (int k = 0; k < beamColumns; ++k) {
         const char code = beamCodes_[k];
         const int column = 26 + k;
         if (!isOneOf(code, "[=]"))
             continue;
         if (counted != k) {
-            reportStops(MessageId::UnclearBeamSyntax, column);
+            reportStops(MessageId::unclearBeamSyntax, column);
             continue;
         }
         ++counted;
         if (code == '[') {
             if (beamChange_ < 0) {
-                reportStops(MessageId::UnclearBeamSyntax, column);
+                reportStops(MessageId::unclearBeamSyntax, column);
             } else {
                 ++beamChange_;
                 ++beamCount_;
             }
         } else if (code == ']') {
             if (beamChange_ > 0)
-                reportStops(MessageId::UnclearBeamSyntax, column);
+                reportStops(MessageId::unclearBeamSyntax, column);
             else
                 --beamChange_;
         } else {
             ++beamCount_;
             if (beamChange_ != 0)
-                reportStops(MessageId::UnclearBeamSyntax, column);
+                reportStops(MessageId::unclearBeamSyntax, column);
         }
     }
 }
@@ -233,13 +233,13 @@ int NoteRecord::parseNotations(const char* line) {
         if (c == '-') {
             notationTie_ = true;
         } else if (c == '&') {
-            if (reportStops(MessageId::LevelNotSupported, column))
+            if (reportStops(MessageId::levelNotSupported, column))
                 return -1;
             // The mark after "&" belongs to another editorial level.
             ++column;
-        } else if (const int begin = indexIn(c, kSlurBeginMarks); begin >= 0) {
+        } else if (const int begin = indexIn(c, slurBeginMarks); begin >= 0) {
             slurBegin_[begin] = true;
-        } else if (const int end = indexIn(c, kSlurEndMarks); end >= 0) {
+        } else if (const int end = indexIn(c, slurEndMarks); end >= 0) {
             slurEnd_[end] = true;
         }
     }
@@ -248,18 +248,18 @@ int NoteRecord::parseNotations(const char* line) {
 
 void NoteRecord::describe(std::FILE* out) const {
     Record::describe(out);
-    static const char* const kKindWords[] = {"normal ", "cue ", "grace "};
-    std::fprintf(out, "%s", kKindWords[static_cast<int>(noteKind_)]);
+    static const char* const kindWords[] = {"normal ", "cue ", "grace "};
+    std::fprintf(out, "%s", kindWords[static_cast<int>(noteKind_)]);
     if (isRest())
         std::fprintf(out, "rest, duration %i", duration_);
     else
         std::fprintf(out, "note, pitch %c,chromatic %i, octave %i, duration %i", pitchLetter_, alteration_,
                      octave_, duration_);
-    if (chordState_ == kGroupBegin)
+    if (chordState_ == groupBegin)
         std::fprintf(out, ",begin of chord");
-    else if (chordState_ == kGroupPart)
+    else if (chordState_ == groupPart)
         std::fprintf(out, ",part of chord");
-    else if (chordState_ == kGroupEnd)
+    else if (chordState_ == groupEnd)
         std::fprintf(out, ",end of chord");
     if (beamCount_ != 0) {
         std::fprintf(out, ",%i beams", beamCount_);
@@ -269,11 +269,11 @@ void NoteRecord::describe(std::FILE* out) const {
             std::fprintf(out, " (%i new)", beamChange_);
     }
     bool anySlur = false;
-    for (int slot = 0; slot < kSlurSlots; ++slot)
+    for (int slot = 0; slot < slurSlots; ++slot)
         anySlur = anySlur || slurBegin_[slot] || slurEnd_[slot];
     if (anySlur) {
         std::fprintf(out, "slurs: ");
-        for (int slot = 0; slot < kSlurSlots; ++slot) {
+        for (int slot = 0; slot < slurSlots; ++slot) {
             if (slurBegin_[slot])
                 std::fprintf(out, "+%i (id:%i)", slot, slurIds_[slot]);
             if (slurEnd_[slot])
@@ -314,8 +314,8 @@ int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
         context.editionMarks != nullptr ? context.editionMarks->find(lineNumber()) : nullptr;
     // The GUIDO engine draws marks inside a chord for its first note only: a chord's marks stand around
     // the whole chord, written by the note that opens it.
-    const bool inChord = chordState_ != kGroupNone;
-    if (chordState_ == kGroupBegin || chordState_ == kGroupSingle) {
+    const bool inChord = chordState_ != groupNone;
+    if (chordState_ == groupBegin || chordState_ == groupSingle) {
         NoteMarks merged;
         const NoteMarks* ofChord =
             context.editionMarks != nullptr ? chordMarks(*this, *context.editionMarks, merged) : nullptr;
@@ -327,15 +327,15 @@ int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
     } else if (!inChord && marks != nullptr) {
         writer.directions(marks->before);
     }
-    for (int slot = 0; slot < kSlurSlots; ++slot) {
+    for (int slot = 0; slot < slurSlots; ++slot) {
         if (slurBegin_[slot] && slurIds_[slot] != 0)
             writer.slurBegin(slurIds_[slot]);
     }
     if (tieBeginId_ != 0)
         writer.tieBegin(tieBeginId_);
-    if (graceState_ == kGroupBegin || graceState_ == kGroupSingle)
+    if (graceState_ == groupBegin || graceState_ == groupSingle)
         writer.graceBegin();
-    if (cueState_ == kGroupBegin || cueState_ == kGroupSingle)
+    if (cueState_ == groupBegin || cueState_ == groupSingle)
         writer.cueBegin();
     if (beamDelta_ > 0)
         writer.beamBegin(beamDelta_);
@@ -351,7 +351,7 @@ int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
         letter = static_cast<char>(pitchLetter_ - 'A' + 'a');
     }
     if (context.divisions <= 0) {
-        report(MessageId::DivisionsUndefined, lineNumber());
+        report(MessageId::divisionsUndefined, lineNumber());
         return -1;
     }
     const std::int64_t whole = 4 * std::int64_t{context.divisions};
@@ -367,17 +367,17 @@ int NoteRecord::writeGuido(GmnWriter& writer, WriteContext& context) const {
         writer.closeMarkRanges();
     if (beamDelta_ < 0)
         writer.beamEnd(-beamDelta_);
-    if (cueState_ == kGroupEnd || cueState_ == kGroupSingle)
+    if (cueState_ == groupEnd || cueState_ == groupSingle)
         writer.cueEnd();
-    if (graceState_ == kGroupEnd || graceState_ == kGroupSingle)
+    if (graceState_ == groupEnd || graceState_ == groupSingle)
         writer.graceEnd();
     if (tieEndId_ != 0)
         writer.tieEnd(tieEndId_);
-    for (int slot = 0; slot < kSlurSlots; ++slot) {
+    for (int slot = 0; slot < slurSlots; ++slot) {
         if (slurEnd_[slot] && slurIds_[slot] != 0)
             writer.slurEnd(slurIds_[slot]);
     }
-    if (chordState_ == kGroupEnd || chordState_ == kGroupSingle)
+    if (chordState_ == groupEnd || chordState_ == groupSingle)
         writer.chordEnd(chordLabel_);
     if (marks != nullptr)
         writer.holdAfter(marks->after);

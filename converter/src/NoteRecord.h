@@ -7,16 +7,16 @@
 
 namespace vostrel {
 
-enum class NoteKind : std::int8_t { Regular = 0, Cue = 1, Grace = 2 };
+enum class NoteKind : std::int8_t { regular = 0, cue = 1, grace = 2 };
 
 // Group states of a note in a chord, a cue group or a grace group.
-enum GroupState : int { kGroupNone = 0, kGroupBegin = 1, kGroupPart = 2, kGroupEnd = 3, kGroupSingle = 4 };
+enum GroupState : int { groupNone = 0, groupBegin = 1, groupPart = 2, groupEnd = 3, groupSingle = 4 };
 
 // Applies a group state: begin on end, or end on begin, gives single; anything else is stored.
 void applyGroupState(int& state, int value);
 
-constexpr int kSlurSlots = 4;
-constexpr int kBeamColumns = 6;
+constexpr int slurSlots = 4;
+constexpr int beamColumns = 6;
 
 // What note parsing carries from one line of a file to the next, and how it reads the beam columns.
 struct NoteReading {
@@ -30,7 +30,7 @@ struct NoteReading {
 // A note, rest, cue note, grace note or further note of a chord.
 class NoteRecord : public Record {
 public:
-    NoteRecord() : Record(RecordKind::Note) {}
+    NoteRecord() : Record(RecordKind::note) {}
 
     // Reads the note's columns as the next line of a file, taking and updating what the lines before
     // left in reading; 0 to go on, -1 to stop reading.
@@ -60,7 +60,7 @@ public:
     char accidental() const { return accidental_; }
     char stem() const { return stem_; }
     int staff() const { return staff_; }
-    const std::array<char, kBeamColumns>& beamCodes() const { return beamCodes_; }
+    const std::array<char, beamColumns>& beamCodes() const { return beamCodes_; }
     bool notationTie() const { return notationTie_; }
     bool slurBegin(int slot) const { return slurBegin_[slot]; }
     bool slurEnd(int slot) const { return slurEnd_[slot]; }
@@ -77,9 +77,9 @@ public:
     void setChordLabel(int label) { chordLabel_ = label; }
     // True for the notes of a chord group after its first (states part and end): they share the first
     // note's start and extent, and carry no beam codes.
-    bool isFurtherChordTone() const { return chordState_ == kGroupPart || chordState_ == kGroupEnd; }
+    bool isFurtherChordTone() const { return chordState_ == groupPart || chordState_ == groupEnd; }
     // Time the note takes: the chord's longest duration inside a chord, else its own duration.
-    int span() const { return chordState_ != kGroupNone ? chordDuration_ : duration_; }
+    int span() const { return chordState_ != groupNone ? chordDuration_ : duration_; }
     std::int64_t extent() const { return time() + span(); }
 
     int slurId(int slot) const { return slurIds_[slot]; }
@@ -119,7 +119,7 @@ private:
     char pitchLetter_ = 'A';
     std::int8_t alteration_ = 0;
     std::int8_t octave_ = 0;
-    NoteKind noteKind_ = NoteKind::Regular;
+    NoteKind noteKind_ = NoteKind::regular;
     char graceType_ = '0';
     bool tieFlag_ = false;
     bool chordTone_ = false;
@@ -128,20 +128,20 @@ private:
     char accidental_ = ' ';
     char stem_ = ' ';
     std::int8_t staff_ = 0;
-    std::array<char, kBeamColumns> beamCodes_{' ', ' ', ' ', ' ', ' ', ' '};
+    std::array<char, beamColumns> beamCodes_{' ', ' ', ' ', ' ', ' ', ' '};
     bool notationTie_ = false;
-    std::array<bool, kSlurSlots> slurBegin_{};
-    std::array<bool, kSlurSlots> slurEnd_{};
+    std::array<bool, slurSlots> slurBegin_{};
+    std::array<bool, slurSlots> slurEnd_{};
     std::int8_t beamCount_ = 0;
     std::int8_t beamChange_ = 0;
     std::int8_t beamDelta_ = 0;
-    std::int8_t chordState_ = kGroupNone;
-    std::int8_t cueState_ = kGroupNone;
-    std::int8_t graceState_ = kGroupNone;
+    std::int8_t chordState_ = groupNone;
+    std::int8_t cueState_ = groupNone;
+    std::int8_t graceState_ = groupNone;
     int duration_ = 0;
     int chordDuration_ = 0;
     int chordLabel_ = -1;
-    std::array<int, kSlurSlots> slurIds_{};
+    std::array<int, slurSlots> slurIds_{};
     int tieBeginId_ = 0;
     int tieEndId_ = 0;
     NoteRecord* nextChordNote_ = nullptr;
@@ -149,10 +149,10 @@ private:
 
 // The note record behind a record, or null for any other kind.
 inline NoteRecord* asNote(Record* record) {
-    return record->kind() == RecordKind::Note ? static_cast<NoteRecord*>(record) : nullptr;
+    return record->kind() == RecordKind::note ? static_cast<NoteRecord*>(record) : nullptr;
 }
 inline const NoteRecord* asNote(const Record* record) {
-    return record->kind() == RecordKind::Note ? static_cast<const NoteRecord*>(record) : nullptr;
+    return record->kind() == RecordKind::note ? static_cast<const NoteRecord*>(record) : nullptr;
 }
 
 } // namespace vostrel

@@ -22,16 +22,16 @@ void parseSwitchOption(bool& flag, const char* argument, int letters) {
 void parseBeamOption(const char* argument) {
     switch (argument[1]) {
     case 's':
-        options.beamMode = BeamMode::Grouped;
+        options.beamMode = BeamMode::grouped;
         break;
     case 'm':
-        options.beamMode = BeamMode::PerLevel;
+        options.beamMode = BeamMode::perLevel;
         break;
     case 'a':
-        options.beamMode = BeamMode::Automatic;
+        options.beamMode = BeamMode::automatic;
         break;
     case 'n':
-        options.beamMode = BeamMode::Off;
+        options.beamMode = BeamMode::off;
         break;
     default:
         printUnknownOption(argument);
@@ -41,7 +41,7 @@ void parseBeamOption(const char* argument) {
 } // namespace
 
 bool beamsFromCodes(BeamMode mode) {
-    return mode == BeamMode::Grouped || mode == BeamMode::PerLevel;
+    return mode == BeamMode::grouped || mode == BeamMode::perLevel;
 }
 
 int parseSwitch(bool& flag, const char* text) {
@@ -83,7 +83,7 @@ void parseOption(const char* argument) {
 
 int parseOptions(int argc, char* const argv[]) {
     if (argc < 2) {
-        report(MessageId::NoInputFile);
+        report(MessageId::noInputFile);
         return -1;
     }
     options.inputPath = argv[argc - 1];

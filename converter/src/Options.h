@@ -6,7 +6,7 @@ namespace vostrel {
 
 // How beams are written: from the beam codes (grouped: nested beams opened and closed once; or one
 // begin and end per level), automatic beaming, or none.
-enum class BeamMode : int { Grouped = 0, PerLevel = 1, Automatic = 2, Off = 3 };
+enum class BeamMode : int { grouped = 0, perLevel = 1, automatic = 2, off = 3 };
 
 // Settings of a run. The single library-wide object `options` outlives every call: a call changes
 // only what its own arguments name.
@@ -15,7 +15,7 @@ struct Options {
     // Copied from the argument that named it, so that it stays valid in later calls.
     std::string outputPath;
     bool hasOutputPath = false;
-    BeamMode beamMode = BeamMode::Grouped;
+    BeamMode beamMode = BeamMode::grouped;
     bool trackComments = true;
     bool measureNewlines = true;
     // Stored only; nothing reads it.

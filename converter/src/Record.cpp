@@ -35,7 +35,7 @@ void Record::appendLine(const char*) {}
 
 void Record::describe(std::FILE* out) const {
     std::fprintf(out, "at time %" PRId64 " ", time_);
-    if (kind() == RecordKind::Unknown)
+    if (kind() == RecordKind::unknown)
         std::fprintf(out, "an unknown record");
 }
 
@@ -44,23 +44,23 @@ int Record::parse(const char*) {
 }
 
 bool Record::reportStops(MessageId id, int column) const {
-    return report(id, lineNumber_, column) == Severity::Error;
+    return report(id, lineNumber_, column) == Severity::error;
 }
 
 int Record::parseCommonColumns(const char* line) {
-    if (columnAt(line, 13) != ' ' && reportStops(MessageId::FootnoteNotSupported, 13))
+    if (columnAt(line, 13) != ' ' && reportStops(MessageId::footnoteNotSupported, 13))
         return -1;
     const char level = columnAt(line, 14);
     if (level != ' ') {
         if (isDigit(level))
             level_ = static_cast<std::int8_t>(level - '0');
-        if (reportStops(MessageId::LevelNotSupported, 14))
+        if (reportStops(MessageId::levelNotSupported, 14))
             return -1;
     }
     const char track = columnAt(line, 15);
     if (isDigit(track))
         track_ = static_cast<std::int8_t>(track - '0');
-    else if (track != ' ' && reportStops(MessageId::TrackNumber, 15))
+    else if (track != ' ' && reportStops(MessageId::trackNumber, 15))
         return -1;
     return 0;
 }

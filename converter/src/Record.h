@@ -11,7 +11,7 @@ namespace vostrel {
 class GmnWriter;
 struct WriteContext;
 
-enum class RecordKind : int { Note = 0, Back = 1, End = 2, Measure = 3, Attributes = 4, Unknown = 5 };
+enum class RecordKind : int { note = 0, back = 1, end = 2, measure = 3, attributes = 4, unknown = 5 };
 
 // Base of every MuseData record. Records live on the heap and are shared by intrusive reference
 // counting: creation hands out one reference, addRef adds one, release drops one and destroys the

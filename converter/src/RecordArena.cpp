@@ -3,10 +3,10 @@
 namespace vostrel {
 
 void* RecordArena::allocate(std::size_t size) {
-    const std::size_t rounded = (size + kAlignment - 1) / kAlignment * kAlignment;
-    if (used_ + rounded > kBlockSize) {
+    const std::size_t rounded = (size + recordAlignment - 1) / recordAlignment * recordAlignment;
+    if (used_ + rounded > blockSize) {
         // The non-throwing form: a conversion that runs out of memory reports it as a message.
-        char* block = static_cast<char*>(::operator new(kBlockSize, std::nothrow));
+        char* block = static_cast<char*>(::operator new(blockSize, std::nothrow));
         if (block == nullptr)
             return nullptr;
         try {

@@ -20,8 +20,8 @@ public:
 
     // A new record of type R, holding its one creation reference; null when memory runs out.
     template <typename R> R* create() {
-        static_assert(alignof(InArena<R>) <= kAlignment, "records need no more than pointer alignment");
-        static_assert(sizeof(InArena<R>) <= kBlockSize, "a record fits in one block");
+        static_assert(alignof(InArena<R>) <= recordAlignment, "records need no more than pointer alignment");
+        static_assert(sizeof(InArena<R>) <= blockSize, "a record fits in one block");
         void* memory = allocate(sizeof(InArena<R>));
         return memory != nullptr ? new (memory) InArena<R> : nullptr;
     }
@@ -37,16 +37,17 @@ private:
         void operator()(void* block) const { ::operator delete(block); }
     };
 
-    static constexpr std::size_t kBlockSize = 16 * 1024;
+    static constexpr std::size_t blockSize = 16 * 1024;
     // Records hold pointers and 64-bit numbers at most.
-    static constexpr std::size_t kAlignment = alignof(std::int64_t) > alignof(void*) ? alignof(std::int64_t)
-                                                                                     : alignof(void*);
+    static constexpr std::size_t recordAlignment = alignof(std::int64_t) > alignof(void*)
+                                                       ? alignof(std::int64_t)
+                                                       : alignof(void*);
 
     // Room for size bytes at the arena's alignment; null when a new block cannot be had.
     void* allocate(std::size_t size);
 
     std::vector<std::unique_ptr<char, BlockDeleter>> blocks_;
-    std::size_t used_ = kBlockSize;
+    std::size_t used_ = blockSize;
 };
 
 } // namespace vostrel

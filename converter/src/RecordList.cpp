@@ -38,7 +38,7 @@ RecordList::Node* RecordList::newNode(Node* previous, Record* record) {
     } else {
         if (lastBlockUsed_ == lastBlockSize_) {
             lastBlockSize_ =
-                lastBlockSize_ == 0 ? kFirstBlockNodes : std::min(2 * lastBlockSize_, kLargestBlockNodes);
+                lastBlockSize_ == 0 ? firstBlockNodes : std::min(2 * lastBlockSize_, largestBlockNodes);
             blocks_.push_back(std::make_unique<Node[]>(lastBlockSize_));
             lastBlockUsed_ = 0;
         }
@@ -88,13 +88,13 @@ void RecordList::scanTracks() {
         entry = 0;
     for (rewind(); !atEnd(); next()) {
         const Record* record = current();
-        if (record->kind() == RecordKind::Note)
-            trackPresence_[record->track() == -1 ? kUnmarkedEntry : record->track()] = 1;
+        if (record->kind() == RecordKind::note)
+            trackPresence_[record->track() == -1 ? unmarkedEntry : record->track()] = 1;
     }
 }
 
 int RecordList::hasTrack(int track) const {
-    return trackPresence_[track == -1 ? kUnmarkedEntry : track];
+    return trackPresence_[track == -1 ? unmarkedEntry : track];
 }
 
 bool RecordList::inTimeOrder() const {

@@ -96,10 +96,10 @@ private:
     bool inTimeOrder() const;
     void freeNode(Node* node);
 
-    static constexpr std::size_t kFirstBlockNodes = 16;
-    static constexpr std::size_t kLargestBlockNodes = 1024;
-    static constexpr int kPresenceEntries = 11;
-    static constexpr int kUnmarkedEntry = 10;
+    static constexpr std::size_t firstBlockNodes = 16;
+    static constexpr std::size_t largestBlockNodes = 1024;
+    static constexpr int presenceEntries = 11;
+    static constexpr int unmarkedEntry = 10;
 
     int trackNumber_ = -1;
     int subtrackNumber_ = -1;
@@ -108,7 +108,7 @@ private:
     // The node the cursor left last; the node in front of the cursor.
     Node* previous_ = nullptr;
     Node* cursor_ = nullptr;
-    int trackPresence_[kPresenceEntries];
+    int trackPresence_[presenceEntries];
     std::vector<std::unique_ptr<Node[]>> blocks_;
     std::size_t lastBlockSize_ = 0;
     std::size_t lastBlockUsed_ = 0;

@@ -17,19 +17,19 @@ namespace vostrel {
 
 namespace {
 
-const char kDefaultOutputPath[] = "a.out.gmn";
+const char defaultOutputPath[] = "a.out.gmn";
 
 // Opens the output file named by the options, or "a.out.gmn", and prints its name after opening it.
 // A file that cannot be opened is reported; the result is then empty.
 FileHandle openOutputFile() {
-    const char* path = options.hasOutputPath ? options.outputPath.c_str() : kDefaultOutputPath;
+    const char* path = options.hasOutputPath ? options.outputPath.c_str() : defaultOutputPath;
     FileHandle output(std::fopen(path, "wt"));
     if (options.hasOutputPath)
         std::printf("%s\n", path);
     else
-        std::printf("%s", kDefaultOutputPath);
+        std::printf("%s", defaultOutputPath);
     if (!output)
-        report(MessageId::CannotOpenOutputFile);
+        report(MessageId::cannotOpenOutputFile);
     return output;
 }
 
@@ -74,7 +74,7 @@ int runConversion(int argc, char* const argv[]) {
     // sets, or as a failed close, which writes what was still buffered.
     const bool writeFailed = std::ferror(output.get()) != 0;
     if (std::fclose(output.release()) != 0 || writeFailed) {
-        report(MessageId::CannotWriteOutputFile);
+        report(MessageId::cannotWriteOutputFile);
         return -1;
     }
     return result;

@@ -13,7 +13,7 @@ namespace vostrel {
 namespace {
 
 #ifdef _WIN32
-const char kNullDevice[] = "NUL";
+const char nullDevice[] = "NUL";
 
 int descriptorOf(std::FILE* stream) {
     return _fileno(stream);
@@ -28,7 +28,7 @@ void closeDescriptor(int descriptor) {
     _close(descriptor);
 }
 #else
-const char kNullDevice[] = "/dev/null";
+const char nullDevice[] = "/dev/null";
 
 int descriptorOf(std::FILE* stream) {
     return fileno(stream);
@@ -83,7 +83,7 @@ StandardOutputRedirect::~StandardOutputRedirect() {
     if (savedDescriptor_ < 0) {
         // Standard output led nowhere before; it must stay an open stream, for the caller and for
         // the next call, so it now leads to the null device instead of being closed.
-        std::freopen(kNullDevice, "w", stdout);
+        std::freopen(nullDevice, "w", stdout);
         return;
     }
     // Putting the saved descriptor back in place closes the log.

@@ -4,7 +4,7 @@
 
 namespace vostrel {
 
-SubtrackTable::SubtrackTable() : entries_(new RecordList*[kGrowth]) {}
+SubtrackTable::SubtrackTable() : entries_(new RecordList*[growth]) {}
 
 SubtrackTable::~SubtrackTable() {
     for (int i = 0; i < count_; ++i)
@@ -14,12 +14,12 @@ SubtrackTable::~SubtrackTable() {
 
 void SubtrackTable::append(std::unique_ptr<RecordList> list) {
     while (count_ >= capacity_) {
-        RecordList** grown = new RecordList*[capacity_ + kGrowth];
+        RecordList** grown = new RecordList*[capacity_ + growth];
         for (int i = 0; i < count_; ++i)
             grown[i] = entries_[i];
         delete[] entries_;
         entries_ = grown;
-        capacity_ += kGrowth;
+        capacity_ += growth;
     }
     entries_[count_++] = list.release();
 }

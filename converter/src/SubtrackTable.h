@@ -22,11 +22,11 @@ public:
     const RecordList& at(int index) const { return *entries_[index]; }
 
 private:
-    static constexpr int kGrowth = 4;
+    static constexpr int growth = 4;
 
     RecordList** entries_;
     int count_ = 0;
-    int capacity_ = kGrowth;
+    int capacity_ = growth;
 };
 
 } // namespace vostrel

@@ -12,16 +12,16 @@ namespace vostrel {
 
 namespace {
 
-constexpr int kTrackSlots = 11;
+constexpr int trackSlots = 11;
 
 // Marks one chain of chord notes that starts at first; returns the next free label.
 int markChord(NoteRecord* first, int label) {
     // Slot 0 is the unmarked track, slots 1 to 10 the tracks 0 to 9; each holds the track's last note.
-    NoteRecord* lastOfTrack[kTrackSlots] = {};
+    NoteRecord* lastOfTrack[trackSlots] = {};
     int longest = 0;
     for (NoteRecord* note = first; note != nullptr; note = note->nextChordNote()) {
         NoteRecord*& slot = lastOfTrack[note->track() + 1];
-        note->applyChordState(slot == nullptr ? kGroupBegin : kGroupPart);
+        note->applyChordState(slot == nullptr ? groupBegin : groupPart);
         slot = note;
         if (note->duration() > longest)
             longest = note->duration();
@@ -29,7 +29,7 @@ int markChord(NoteRecord* first, int label) {
     int tracks = 0;
     for (NoteRecord* last : lastOfTrack) {
         if (last != nullptr) {
-            last->applyChordState(kGroupEnd);
+            last->applyChordState(groupEnd);
             ++tracks;
         }
     }
@@ -67,7 +67,7 @@ int computeTimes(RecordList& list) {
 void dropSkipRecords(RecordList& list) {
     list.rewind();
     while (!list.atEnd()) {
-        if (list.current()->kind() == RecordKind::Back)
+        if (list.current()->kind() == RecordKind::back)
             list.removeCurrent()->release();
         else
             list.next();
@@ -82,7 +82,7 @@ void markChords(RecordList& list) {
     for (Record* record : list) {
         NoteRecord* note = asNote(record);
         if (note != nullptr && note->chordTone() && seenLast != nullptr &&
-            seenLast->kind() == RecordKind::Note) {
+            seenLast->kind() == RecordKind::note) {
             NoteRecord* last = asNote(seenLast);
             last->setNextChordNote(note);
             if (!last->chordTone())

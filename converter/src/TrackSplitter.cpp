@@ -11,7 +11,7 @@ namespace vostrel {
 std::unique_ptr<RecordList> collectTrack(RecordList& list, int track) {
     auto collected = std::make_unique<RecordList>();
     for (Record* record : list) {
-        if (record->kind() == RecordKind::Note && record->track() != track)
+        if (record->kind() == RecordKind::note && record->track() != track)
             continue;
         // Referenced only once it is in the list: an append that runs out of memory leaks nothing.
         collected->append(record);
@@ -55,7 +55,7 @@ std::unique_ptr<RecordList> extractVoice(RecordList& list) {
             take = note->time() >= end;
             if (take)
                 end = note->extent();
-            if (note->chordState() == kGroupBegin)
+            if (note->chordState() == groupBegin)
                 openerTaken = take;
         }
         if (take) {

@@ -7,7 +7,7 @@ namespace {
 using AttributesRecordTest = VostrelTest;
 
 struct Values {
-    int key = kNoKey;
+    int key = noKey;
     int divisions = -1;
     int meterNumerator = -1;
     int meterDenominator = -1;

@@ -22,21 +22,21 @@ using namespace vostrel::cli;
 
 namespace fs = std::filesystem;
 
-const fs::path kOutput = VOSTREL_TEST_BATCH_OUTPUT_DIR;
-const std::string kOk = "ok      ";
-const std::string kNoMusic = "no music  ";
+const fs::path outputRoot = VOSTREL_TEST_BATCH_OUTPUT_DIR;
+const std::string okRow = "ok      ";
+const std::string noMusicRow = "no music  ";
 
-// The runs of this program work under kOutput, which starts empty; converted.list names every GUIDO
+// The runs of this program work under outputRoot, which starts empty; converted.list names every GUIDO
 // file that a run reported as written, for the GUIDO engine's check that follows this program.
 class OutputFolder : public ::testing::Environment {
 public:
     void SetUp() override {
-        fs::remove_all(kOutput);
-        fs::create_directories(kOutput);
-        std::ofstream list(kOutput / "converted.list");
+        fs::remove_all(outputRoot);
+        fs::create_directories(outputRoot);
+        std::ofstream list(outputRoot / "converted.list");
     }
 };
-::testing::Environment* const kOutputFolder = ::testing::AddGlobalTestEnvironment(new OutputFolder);
+::testing::Environment* const outputFolder = ::testing::AddGlobalTestEnvironment(new OutputFolder);
 
 std::string crlf(const std::string& text) {
     std::string converted;
@@ -49,25 +49,25 @@ std::string part(const std::string& noteLine) {
     return crlf(museFile({"$  K:0   Q:4", noteLine, "/END"}));
 }
 
-const std::string kSingle = museFile({"$  K:0   Q:4", "E4     4        q     u"});
-const std::string kOtherSingle = museFile({"$  K:0   Q:4", "G4     4        q     u"});
+const std::string singleFile = museFile({"$  K:0   Q:4", "E4     4        q     u"});
+const std::string otherSingleFile = museFile({"$  K:0   Q:4", "G4     4        q     u"});
 // A blank line after the first attributes line reads as a note without a pitch.
-const std::string kBad = museFile({"$  K:0   Q:4", "", "C4     4        q     u"});
-const std::string kBadLog = "ERROR near line 13 column 2:while parsing pitch information";
-// How a score names the part kBad; the fixtures' ninth header line stands for the instrument.
-const std::string kBadPart = "part 2 (header line 9)";
-// How the program names the problem of kBad in the file, or in a part of a file that starts after
+const std::string badFile = museFile({"$  K:0   Q:4", "", "C4     4        q     u"});
+const std::string badLog = "ERROR near line 13 column 2:while parsing pitch information";
+// How a score names the part badFile; the fixtures' ninth header line stands for the instrument.
+const std::string badPart = "part 2 (header line 9)";
+// How the program names the problem of badFile in the file, or in a part of a file that starts after
 // `linesBefore` lines.
 std::string badError(const std::string& file, int linesBefore = 0) {
     return file + ":" + std::to_string(13 + linesBefore) + ":2: while parsing pitch information";
 }
 // Published like the real scores: parts ending with "/END", separated by "/eof", "//" at the end.
-const std::vector<std::string> kScoreParts = {part("C4     4        q     u"), crlf(kBad),
-                                              part("D4     8        h     d")};
-const std::string kScore =
-    kScoreParts[0] + "/eof\r\n" + kScoreParts[1] + "/eof\r\n" + kScoreParts[2] + "/eof\r\n//\r\n";
-// The second part of kScore starts on line 16.
-constexpr int kSecondPartLine = 16;
+const std::vector<std::string> scoreParts = {part("C4     4        q     u"), crlf(badFile),
+                                             part("D4     8        h     d")};
+const std::string scoreFile =
+    scoreParts[0] + "/eof\r\n" + scoreParts[1] + "/eof\r\n" + scoreParts[2] + "/eof\r\n//\r\n";
+// The second part of scoreFile starts on line 16.
+constexpr int secondPartLine = 16;
 
 // What the program reported: one line per conversion, the summary's list of failures and counts of
 // warnings, and its last line without the time.
@@ -119,7 +119,7 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// Runs the vostrel program in a folder of its own under kOutput, which stays for the engine check.
+// Runs the vostrel program in a folder of its own under outputRoot, which stays for the engine check.
 class BatchTest : public VostrelTest {
 protected:
     using Run = testsupport::ProgramRun;
@@ -127,7 +127,7 @@ protected:
     void SetUp() override {
         VostrelTest::SetUp();
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        work_ = kOutput / (std::string(test->test_suite_name()) + "." + test->name());
+        work_ = outputRoot / (std::string(test->test_suite_name()) + "." + test->name());
         fs::create_directories(work_);
     }
 
@@ -155,11 +155,11 @@ protected:
     }
 
     void listWritten(const std::string& output) const {
-        std::ofstream list(kOutput / "converted.list", std::ios::app);
+        std::ofstream list(outputRoot / "converted.list", std::ios::app);
         for (const std::string& line : splitLines(output)) {
-            if (line.rfind(kOk, 0) != 0)
+            if (line.rfind(okRow, 0) != 0)
                 continue;
-            const fs::path written = work_ / line.substr(kOk.size());
+            const fs::path written = work_ / line.substr(okRow.size());
             EXPECT_GT(fs::file_size(written), 0u) << line;
             list << written.string() << "\n";
         }
@@ -187,10 +187,10 @@ protected:
 };
 
 TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
-    write("in/a.msd", kSingle);
-    write("in/Upper.MSD", kOtherSingle);
-    write("in/bad.msd", kBad);
-    write("in/sub/score.msd", kScore);
+    write("in/a.msd", singleFile);
+    write("in/Upper.MSD", otherSingleFile);
+    write("in/bad.msd", badFile);
+    write("in/sub/score.msd", scoreFile);
     write("in/sub/warned.msd", museFile({"$  K:0   Q:4", "#1", "E4     4        q     u", "#2"}));
     write("in/README.md", "# not MuseData\n");
     write("in/sub/notes.txt", "not MuseData either\n");
@@ -199,8 +199,8 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
     const Report report = reportOf(result.out);
-    const std::string scoreError = badError("in/sub/score.msd", kSecondPartLine - 1);
-    const std::string scoreNotWritten = "in/sub/score.msd: score not written: " + kBadPart + " failed";
+    const std::string scoreError = badError("in/sub/score.msd", secondPartLine - 1);
+    const std::string scoreNotWritten = "in/sub/score.msd: score not written: " + badPart + " failed";
     EXPECT_EQ(report.lines, (std::vector<std::string>{
                                 "ok      out/Upper.gmn",
                                 "ok      out/a.gmn",
@@ -224,17 +224,17 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
                                   "sub/score-p01.log", "sub/score-p02.log", "sub/score-p03.gmn",
                                   "sub/score-p03.log", "sub/score.log", "sub/warned.gmn", "sub/warned.log"}));
 
-    EXPECT_EQ(file("out/a.gmn"), convertedAlone(kSingle, {"pt-"}));
-    EXPECT_EQ(file("out/Upper.gmn"), convertedAlone(kOtherSingle, {"pt-"}));
+    EXPECT_EQ(file("out/a.gmn"), convertedAlone(singleFile, {"pt-"}));
+    EXPECT_EQ(file("out/Upper.gmn"), convertedAlone(otherSingleFile, {"pt-"}));
     for (const std::size_t i : {0u, 2u}) {
         const std::string name = "out/sub/score-p0" + std::to_string(i + 1) + ".gmn";
-        EXPECT_EQ(file(name), convertedAlone(kScoreParts[i], {"pt-"})) << name;
-        EXPECT_NE(file(name), convertedAlone(kScoreParts[i], {"pt+"}))
+        EXPECT_EQ(file(name), convertedAlone(scoreParts[i], {"pt-"})) << name;
+        EXPECT_NE(file(name), convertedAlone(scoreParts[i], {"pt+"}))
             << "the option pt- did not reach " << name;
     }
     // The log of a part names the file and where the part begins; its line numbers count in the part.
-    EXPECT_EQ(file("out/sub/score-p02.log"), "reading file: in/sub/score.msd, " + kBadPart +
-                                                 " from line 16\n" + kBadLog +
+    EXPECT_EQ(file("out/sub/score-p02.log"), "reading file: in/sub/score.msd, " + badPart +
+                                                 " from line 16\n" + badLog +
                                                  "\nINFORMATION:parsing of input file abborted\n");
     EXPECT_EQ(file("out/sub/score-p03.log")
                   .rfind("reading file: in/sub/score.msd, part 3 (header line 9) from line 31\n", 0),
@@ -242,9 +242,9 @@ TEST_F(BatchTest, AFolderIsConvertedInSortedOrderAndScoresPartByPart) {
 }
 
 TEST_F(BatchTest, ARunRepeatedWritesTheSameBytes) {
-    write("in/a.msd", kSingle);
-    write("in/bad.msd", kBad);
-    write("in/score.msd", kScore);
+    write("in/a.msd", singleFile);
+    write("in/bad.msd", badFile);
+    write("in/score.msd", scoreFile);
     EXPECT_EQ(run({"--batch", "out", "bm", "in"}).status, 1);
     const std::map<std::string, std::string> first = filesIn(path("out"));
     EXPECT_EQ(run({"--batch", "out", "bm", "in"}).status, 1);
@@ -260,11 +260,11 @@ struct BatchCase {
 };
 
 TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
-    write("in/a.msd", kSingle);
-    write("in/bad.msd", kBad);
-    write("again/a.msd", kOtherSingle);
-    write("single.md", kOtherSingle);
-    write("score.msd", kScore);
+    write("in/a.msd", singleFile);
+    write("in/bad.msd", badFile);
+    write("again/a.msd", otherSingleFile);
+    write("single.md", otherSingleFile);
+    write("score.msd", scoreFile);
     write("empty/notes.txt", "not MuseData\n");
     const BatchCase cases[] = {
         {"every file converts; a file named directly counts whatever its extension",
@@ -292,9 +292,9 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
          {"--batch", "out5/", "bn", "score.msd"},
          1,
          {"ok      out5/score-p01.gmn",
-          "failed  out5/score-p02.gmn  " + badError("score.msd", kSecondPartLine - 1),
+          "failed  out5/score-p02.gmn  " + badError("score.msd", secondPartLine - 1),
           "ok      out5/score-p03.gmn",
-          "failed  out5/score.gmn  score.msd: score not written: " + kBadPart + " failed"},
+          "failed  out5/score.gmn  score.msd: score not written: " + badPart + " failed"},
          "files: 1, conversions: 4, converted: 2, failed: 2"},
         {"a file found in a folder keeps the subfolders below that folder; one named before is not found "
          "again",
@@ -302,9 +302,9 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
          1,
          {"ok      out7/a.gmn", "ok      out7/again/a.gmn",
           "failed  out7/in/bad.gmn  " + badError("./in/bad.msd"), "ok      out7/score-p01.gmn",
-          "failed  out7/score-p02.gmn  " + badError("./score.msd", kSecondPartLine - 1),
+          "failed  out7/score-p02.gmn  " + badError("./score.msd", secondPartLine - 1),
           "ok      out7/score-p03.gmn",
-          "failed  out7/score.gmn  ./score.msd: score not written: " + kBadPart + " failed"},
+          "failed  out7/score.gmn  ./score.msd: score not written: " + badPart + " failed"},
          "files: 4, conversions: 7, converted: 4, failed: 3"},
         {"a folder without MuseData files",
          {"--batch", "out6", "empty"},
@@ -321,16 +321,16 @@ TEST_F(BatchTest, ExitStatusAndReportOfEachRun) {
         EXPECT_EQ(report.lines, test.lines) << test.what;
         EXPECT_EQ(report.summary, test.summary) << test.what;
     }
-    EXPECT_EQ(file("again/a.msd"), kOtherSingle);
+    EXPECT_EQ(file("again/a.msd"), otherSingleFile);
 }
 
 TEST_F(BatchTest, AnOutputIsWrittenOnceAndNeverOverAnInput) {
-    write("in/a.msd", kSingle);
-    write("again/a.msd", kOtherSingle);
-    write("in/x.gmn", kSingle);
+    write("in/a.msd", singleFile);
+    write("again/a.msd", otherSingleFile);
+    write("in/x.gmn", singleFile);
     Run result = run({"--batch", "out", "in/a.msd", "again/a.msd"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(file("out/a.gmn"), convertedAlone(kSingle, {}));
+    EXPECT_EQ(file("out/a.gmn"), convertedAlone(singleFile, {}));
     EXPECT_EQ(file("out/a.log").rfind("reading file: in/a.msd\n", 0), 0u);
 
     result = run({"--batch", "in", "in/x.gmn"});
@@ -339,7 +339,7 @@ TEST_F(BatchTest, AnOutputIsWrittenOnceAndNeverOverAnInput) {
         reportOf(result.out).lines,
         (std::vector<std::string>{
             "failed  in/x.gmn  in/x.gmn: the output file in/x.gmn is the input file; nothing was written"}));
-    EXPECT_EQ(file("in/x.gmn"), kSingle);
+    EXPECT_EQ(file("in/x.gmn"), singleFile);
 }
 
 // A part's eleven header lines with its work title, movement title and name on lines 7 to 9.
@@ -360,8 +360,9 @@ TEST_F(BatchTest, APublishedWorkWithATrailerAndAPartWithoutMusic) {
     const Run result = run({"--batch", "out", "pub.msd"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     const Report report = reportOf(result.out);
-    EXPECT_EQ(report.lines, (std::vector<std::string>{kOk + "out/pub-p01.gmn", kNoMusic + "out/pub-p02.gmn",
-                                                      kOk + "out/pub.gmn"}));
+    EXPECT_EQ(report.lines,
+              (std::vector<std::string>{okRow + "out/pub-p01.gmn", noMusicRow + "out/pub-p02.gmn",
+                                        okRow + "out/pub.gmn"}));
     EXPECT_EQ(report.summary, "files: 1, conversions: 3, converted: 2, no music: 1, failed: 0");
     EXPECT_FALSE(fs::exists(path("out/pub-p02.gmn")));
     EXPECT_TRUE(fs::exists(path("out/pub-p02.log")));
@@ -380,22 +381,22 @@ TEST_F(BatchTest, APublishedWorkWithATrailerAndAPartWithoutMusic) {
 // Earlier versions held the parts of a score in OUTDIR/NAME-pNN.msd.tmp; such a file, left by a
 // killed run or the user's, neither blocks a part nor is touched.
 TEST_F(BatchTest, AFileAtAnOldTemporaryNameIsLeftAlone) {
-    write("score.msd", kScore);
+    write("score.msd", scoreFile);
     write("out/score-p01.msd.tmp", "the user's");
     const Run result = run({"--batch", "out", "score.msd"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(reportOf(result.out).lines,
               (std::vector<std::string>{
                   "ok      out/score-p01.gmn",
-                  "failed  out/score-p02.gmn  " + badError("score.msd", kSecondPartLine - 1),
+                  "failed  out/score-p02.gmn  " + badError("score.msd", secondPartLine - 1),
                   "ok      out/score-p03.gmn",
-                  "failed  out/score.gmn  score.msd: score not written: " + kBadPart + " failed"}));
+                  "failed  out/score.gmn  score.msd: score not written: " + badPart + " failed"}));
     EXPECT_EQ(file("out/score-p01.msd.tmp"), "the user's");
 }
 
 TEST_F(BatchTest, AFailedConversionKeepsTheEarlierOutputAndNamesTheProblem) {
-    write("in/a.msd", kSingle);
-    write("in/bad.msd", kBad);
+    write("in/a.msd", singleFile);
+    write("in/bad.msd", badFile);
     write("in/nodivisions.msd", museFile({"$  K:0", "C4     4        q     u"}));
     write("in/empty.msd", "");
     write("out/bad.gmn", "from an earlier run");
@@ -425,7 +426,7 @@ struct UsageCase {
 };
 
 TEST_F(BatchTest, BadUsageExitsWithTwoAndConvertsNothing) {
-    write("in/a.msd", kSingle);
+    write("in/a.msd", singleFile);
     write("file", "");
     const std::string needsFolder =
         "--batch needs an output folder: vostrel --batch OUTDIR [OPTION...] INPUT...";
@@ -501,10 +502,10 @@ std::string outputOnATerminal(const fs::path& folder, const std::vector<std::str
 
 TEST_F(BatchTest, ProgressOnATerminalPlainLinesOnAPipe) {
     const std::string longName = std::string(90, 'x');
-    write("in/a.msd", kSingle);
-    write("in/bad.msd", kBad);
-    write("in/sub/c.msd", kOtherSingle);
-    write("in/" + longName + ".msd", kSingle);
+    write("in/a.msd", singleFile);
+    write("in/bad.msd", badFile);
+    write("in/sub/c.msd", otherSingleFile);
+    write("in/" + longName + ".msd", singleFile);
     const std::string failure = "out/bad.gmn  " + badError("in/bad.msd");
     const std::string clear = "\r\x1b[K";
     // Each file's progress line replaces the one before; a failure stays on the screen.
@@ -544,7 +545,7 @@ TEST_F(BatchTest, AKilledRunKeepsTheOldFilesAndDoesNotBlockTheNext) {
         lines.push_back("D5     2        e     d");
     }
     write("in/long.msd", museFile(lines));
-    write("in/score.msd", kScore);
+    write("in/score.msd", scoreFile);
     write("out/long.gmn", "from an earlier run");
     const Run killed = runInShell("ulimit -f 8; exec \"$0\" \"$@\"", {"--batch", "out", "in"});
     EXPECT_EQ(killed.signal, SIGXFSZ) << killed.out << killed.err;
@@ -559,8 +560,8 @@ TEST_F(BatchTest, AKilledRunKeepsTheOldFilesAndDoesNotBlockTheNext) {
 // the failures and the counts, --verbose also shows every log on standard error. Score mode says
 // nothing but the warnings of its parts.
 TEST_F(BatchTest, QuietAndVerboseRuns) {
-    write("in/a.msd", kSingle);
-    write("in/bad.msd", kBad);
+    write("in/a.msd", singleFile);
+    write("in/bad.msd", badFile);
     write("in/warned.msd", museFile({"$  K:0   Q:4", "#1", "E4     4        q     u"}));
     const std::string failure = "failed  q/bad.gmn  " + badError("in/bad.msd");
     const Run quiet = run({"--batch", "q", "--quiet", "in"});
@@ -581,7 +582,7 @@ TEST_F(BatchTest, QuietAndVerboseRuns) {
     EXPECT_EQ(score.status, 0) << score.err;
     EXPECT_EQ(score.err, "vostrel: in/warned.msd:13: warning: unknown record type\n");
     EXPECT_EQ(run({"-q", "--score", "s.gmn", "in/warned.msd", "in/a.msd"}).err, "");
-    listWritten(kOk + "s.gmn\n");
+    listWritten(okRow + "s.gmn\n");
 }
 
 // A part with its eleven header lines: the work in line 7, the movement in line 8, the instrument in
@@ -596,15 +597,15 @@ std::string scorePart(const std::string& instrument, const std::vector<std::stri
     return text;
 }
 
-const std::string kViolin = scorePart(
+const std::string violinPart = scorePart(
     "Violino", {"$  K:-1 Q:4 T:1/1 C:4", "C5     4        q     d", "D5     4        q     d", "measure 1"});
-const std::string kOrgan =
+const std::string organPart =
     scorePart("Organo", {"$  K:-1 Q:4 T:1/1 C1:4 S:2 C2:22", "F4     8        h     u",
                          noteLine("F3", 8, {{17, "h"}, {23, "d"}, {24, "2"}}), "measure 1"});
 
 TEST_F(BatchTest, TwoPartsMakeOneScore) {
-    write("violin.msd", kViolin);
-    write("organ.msd", kOrgan);
+    write("violin.msd", violinPart);
+    write("organ.msd", organPart);
     const Run result = run({"-v", "--score", "out.gmn", "pt-", "violin.msd", "organ.msd"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
@@ -633,10 +634,10 @@ TEST_F(BatchTest, TwoPartsMakeOneScore) {
         std::string::npos);
     EXPECT_EQ(namesIn(work_),
               (std::vector<std::string>{"organ.msd", "out.gmn", "stderr.txt", "stdout.txt", "violin.msd"}));
-    listWritten(kOk + "out.gmn\n");
+    listWritten(okRow + "out.gmn\n");
 
     // The same parts published in one file give the same score; the log goes to the named file.
-    write("both.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
+    write("both.msd", violinPart + "/eof\n" + organPart + "/eof\n//\n");
     const Run joined = run({"--log", "run.log", "--score", "both.gmn", "pt-", "both.msd"});
     EXPECT_EQ(joined.status, 0) << joined.err;
     EXPECT_EQ(joined.err, "");
@@ -650,15 +651,15 @@ TEST_F(BatchTest, TwoPartsMakeOneScore) {
 }
 
 TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
-    write("score.msd", kScore);
-    write("single.msd", kScoreParts[0]);
+    write("score.msd", scoreFile);
+    write("single.msd", scoreParts[0]);
     write("out.gmn", "from an earlier run");
     const std::string notWritten = "; the score out.gmn is not written\n";
 
     Run result = run({"--log", "run.log", "--score", "out.gmn", "score.msd"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "vostrel: part 2 (header line 9) of score.msd failed: " +
-                              badError("score.msd", kSecondPartLine - 1) + notWritten);
+                              badError("score.msd", secondPartLine - 1) + notWritten);
 
     result = run({"--score", "out.gmn", "single.msd", "missing.msd"});
     EXPECT_EQ(result.status, 1);
@@ -673,7 +674,7 @@ TEST_F(BatchTest, AScoreWithAFailingPartIsNotWritten) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "vostrel: the log file score.msd is the input file score.msd; nothing was written\n");
-    EXPECT_EQ(file("score.msd"), kScore);
+    EXPECT_EQ(file("score.msd"), scoreFile);
     EXPECT_EQ(file("out.gmn"), "from an earlier run");
 
     // Earlier versions held the parts in OUT.gmn.pN.gmn.tmp; a file of that name neither blocks a part
@@ -737,9 +738,9 @@ std::string pngSizeAttributes(const std::string& path) {
 TEST_F(BatchTest, TheReportHasARowForEveryGuidoFileFailuresFirst) {
     write("in/a.msd",
           museFile({"$1 K:0 Q:4", "C4     4        q     u", "Z", "Z", "D4     4        q     u"}));
-    write("in/bad.msd", kBad);
-    write("in/sonata.msd", kViolin + "/eof\n" + kOrgan + "/eof\n//\n");
-    write("in/broken score.msd", kScore);
+    write("in/bad.msd", badFile);
+    write("in/sonata.msd", violinPart + "/eof\n" + organPart + "/eof\n//\n");
+    write("in/broken score.msd", scoreFile);
     write("out/a-1.svg", "a picture of an earlier run");
     write("out/a-thumbnail.png", "a thumbnail of an earlier run");
     const Run result = run({"--batch", "out", "--report", "in"});
@@ -770,9 +771,9 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFileFailuresFirst) {
                       badError("in/bad.msd") + "</td><td></td><td></td>",
                   "failed<td>in/broken score.msd, part 2 (header line 9)</td><td><a href=\"" + broken +
                       "-p02.log\">log</a></td><td>failed: " +
-                      badError("in/broken score.msd", kSecondPartLine - 1) + "</td><td></td><td></td>",
+                      badError("in/broken score.msd", secondPartLine - 1) + "</td><td></td><td></td>",
                   "failed<td>in/broken score.msd, score of 3 parts</td><td><a href=\"" + broken +
-                      ".log\">log</a></td><td>failed: in/broken score.msd: score not written: " + kBadPart +
+                      ".log\">log</a></td><td>failed: in/broken score.msd: score not written: " + badPart +
                       " failed</td><td></td><td></td>",
                   "ok<td>in/a.msd</td><td>" + links("a") +
                       "</td><td>ok</td><td><ul><li>1 &times; level feature not supported!</li><li>2 &times; "
@@ -807,13 +808,13 @@ TEST_F(BatchTest, TheReportHasARowForEveryGuidoFileFailuresFirst) {
         "score of in/broken score.msd\npart 1 (header line 9): broken score-p01.gmn\npart 2 (header line 9): "
         "broken score-p02.gmn failed\npart 3 (header line 9): broken score-p03.gmn\nERROR:score not "
         "written: " +
-            kBadPart + " failed\n");
+            badPart + " failed\n");
 }
 
 // A stand-in for the renderer beside the program (a link to it in bin/): it keeps its arguments and
 // folder in renderer-call.txt, draws every file of its list but those whose name holds "undrawn",
 // which it names in the engine's words, and ends with the status that ending.txt holds, if any.
-constexpr char kRendererStandIn[] = R"sh(#!/bin/sh
+constexpr char rendererStandIn[] = R"sh(#!/bin/sh
 { pwd; for argument in "$@"; do echo "$argument"; done; } > ../renderer-call.txt
 status=0
 while IFS= read -r gmn; do
@@ -833,10 +834,10 @@ TEST_F(BatchTest, TheReportStartsTheRendererWithAnArgumentVectorAndNamesWhatItCo
     write("in/Übung two words.msd", note);
     write("in/undrawn.msd", note);
     write("in/sub/z'quote\".msd", note);
-    write("in/bad.msd", kBad);
+    write("in/bad.msd", badFile);
     fs::create_directories(path("bin"));
     fs::create_symlink(VOSTREL_TEST_PROGRAM, path("bin/vostrel"));
-    write("bin/gmn2svg", kRendererStandIn);
+    write("bin/gmn2svg", rendererStandIn);
     fs::permissions(path("bin/gmn2svg"), fs::perms::owner_all);
     Run result = runWords({path("bin/vostrel"), "--batch", "out", "--report", "in"});
     EXPECT_EQ(result.status, 1) << result.err;
@@ -893,11 +894,11 @@ TEST_F(BatchTest, TheReportStartsTheRendererWithAnArgumentVectorAndNamesWhatItCo
             << without[i];
 }
 
-const fs::path kScores = testsupport::sharedData("corpus/musedata/scores");
-const fs::path kParts = testsupport::sharedData("corpus/musedata/parts");
+const fs::path scoresFolder = testsupport::sharedData("corpus/musedata/scores");
+const fs::path partsFolder = testsupport::sharedData("corpus/musedata/parts");
 
 // Each published score with the single-part files of its parts, in order.
-const std::map<std::string, std::vector<std::string>> kPublishedParts = {
+const std::map<std::string, std::vector<std::string>> publishedParts = {
     {"beethoven-op018n1-01",
      {"op018n1-01-p1-violin1", "op018n1-01-p2-violin2", "op018n1-01-p3-viola", "op018n1-01-p4-cello"}},
     {"corelli-op1n01-01",
@@ -910,12 +911,12 @@ const std::map<std::string, std::vector<std::string>> kPublishedParts = {
 
 TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
     SKIP_WITHOUT_SHARED_DATA();
-    for (const auto& [score, parts] : kPublishedParts) {
-        const std::string text = readFile((kScores / (score + ".msd")).string());
+    for (const auto& [score, parts] : publishedParts) {
+        const std::string text = readFile((scoresFolder / (score + ".msd")).string());
         const std::vector<std::string_view> split = splitMultiPartFile(text);
         ASSERT_EQ(split.size(), parts.size()) << score;
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            const std::string published = readFile((kParts / (parts[i] + ".msd")).string());
+            const std::string published = readFile((partsFolder / (parts[i] + ".msd")).string());
             if (score.rfind("corelli", 0) == 0) {
                 // The Corelli parts were cut out of these scores.
                 EXPECT_TRUE(split[i] == published) << parts[i];
@@ -942,35 +943,35 @@ TEST(ScoreSplitTest, TheScoresSplitIntoTheirPublishedParts) {
 
 // The fifth part of each Corelli score only assigns MIDI channels: it holds no note. As a part of its
 // score and as a file of its own it is reported as without music, and no GUIDO file is written for it.
-const std::set<std::string> kPartsWithoutMusic = {"corelli-op1n01-01-p05", "corelli-op2n09-01-p05"};
+const std::set<std::string> partsWithoutMusic = {"corelli-op1n01-01-p05", "corelli-op2n09-01-p05"};
 
 TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
     SKIP_WITHOUT_SHARED_DATA();
-    Run result = run({"--batch", "scores", kScores.string()});
+    Run result = run({"--batch", "scores", scoresFolder.string()});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<std::string> expected;
     std::vector<std::string> expectedForParts;
     std::vector<std::string> partsRun{"--batch", "parts"};
-    for (const auto& [score, parts] : kPublishedParts) {
+    for (const auto& [score, parts] : publishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            const bool music = kPartsWithoutMusic.count(parts[i]) == 0;
-            expected.push_back((music ? kOk : kNoMusic) + "scores/" + score + "-p0" + std::to_string(i + 1) +
-                               ".gmn");
-            partsRun.push_back((kParts / (parts[i] + ".msd")).string());
-            expectedForParts.push_back((music ? kOk : kNoMusic) + "parts/" + parts[i] + ".gmn");
+            const bool music = partsWithoutMusic.count(parts[i]) == 0;
+            expected.push_back((music ? okRow : noMusicRow) + "scores/" + score + "-p0" +
+                               std::to_string(i + 1) + ".gmn");
+            partsRun.push_back((partsFolder / (parts[i] + ".msd")).string());
+            expectedForParts.push_back((music ? okRow : noMusicRow) + "parts/" + parts[i] + ".gmn");
         }
-        expected.push_back(kOk + "scores/" + score + ".gmn");
+        expected.push_back(okRow + "scores/" + score + ".gmn");
     }
     Report report = reportOf(result.out);
     EXPECT_EQ(report.lines, expected);
     EXPECT_EQ(report.summary, "files: 3, conversions: 19, converted: 17, no music: 2, failed: 0");
 
     // The score of the published part files given together is the score of the multi-part file.
-    for (const auto& [score, parts] : kPublishedParts) {
+    for (const auto& [score, parts] : publishedParts) {
         std::vector<std::string> joinRun{"--log", "joined.log", "--score", "joined.gmn"};
         for (const std::string& part : parts)
-            joinRun.push_back((kParts / (part + ".msd")).string());
+            joinRun.push_back((partsFolder / (part + ".msd")).string());
         const Run joined = run(joinRun);
         EXPECT_EQ(joined.status, 0) << score << joined.err;
         EXPECT_TRUE(file("joined.gmn") == file("scores/" + score + ".gmn"))
@@ -983,11 +984,11 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
     report = reportOf(result.out);
     EXPECT_EQ(report.lines, expectedForParts);
     EXPECT_EQ(report.summary, "files: 16, conversions: 16, converted: 14, no music: 2, failed: 0");
-    for (const auto& [score, parts] : kPublishedParts) {
+    for (const auto& [score, parts] : publishedParts) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::string ours = "scores/" + score + "-p0" + std::to_string(i + 1);
             const std::string theirs = "parts/" + parts[i];
-            if (kPartsWithoutMusic.count(parts[i]) == 0) {
+            if (partsWithoutMusic.count(parts[i]) == 0) {
                 EXPECT_TRUE(file(ours + ".gmn") == file(theirs + ".gmn"))
                     << ours << "\n"
                     << lineDiff(file(theirs + ".gmn"), file(ours + ".gmn"));
@@ -999,11 +1000,11 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
             // for each of their own "/eof" and "//" lines.
             std::vector<std::string> expectedLog = splitLines(file(ours + ".log"));
             ASSERT_GE(expectedLog.size(), 2u) << ours;
-            expectedLog.front() = "reading file: " + (kParts / (parts[i] + ".msd")).string();
+            expectedLog.front() = "reading file: " + (partsFolder / (parts[i] + ".msd")).string();
             expectedLog.back() = "generating gmn-file " + theirs + ".gmn";
             if (score.rfind("beethoven", 0) == 0) {
-                const int lines =
-                    static_cast<int>(splitLines(readFile((kParts / (parts[i] + ".msd")).string())).size());
+                const int lines = static_cast<int>(
+                    splitLines(readFile((partsFolder / (parts[i] + ".msd")).string())).size());
                 const auto completed = std::find(expectedLog.begin(), expectedLog.end(),
                                                  "INFORMATION:parsing of input file completed");
                 expectedLog.insert(completed,

@@ -83,7 +83,7 @@ protected:
     std::string longGmn_;
 };
 
-const std::string kLog =
+const std::string logBeforeOutput =
     "reading file: in.md\nINFORMATION:parsing of input file completed\ncalculating times:\n"
     "marking chords:\nsplittig subtracks:\nconverting subtracks\ngenerating gmn-file ";
 
@@ -103,15 +103,15 @@ TEST_F(CliTest, TheOutputOptionsAndStandardOutput) {
         fs::remove(dir_.file(c.output));
         EXPECT_EQ(run(c.command), 0) << c.command;
         EXPECT_EQ(file(c.output), gmn_) << c.command;
-        EXPECT_EQ(file("stderr.txt"), kLog + c.output + "\n") << c.command;
+        EXPECT_EQ(file("stderr.txt"), logBeforeOutput + c.output + "\n") << c.command;
         EXPECT_EQ(file("stdout.txt"), "") << c.command;
     }
     EXPECT_EQ(run("$V -v -o - in.md"), 0);
     EXPECT_EQ(file("stdout.txt"), gmn_);
-    EXPECT_EQ(file("stderr.txt"), kLog + "-\n");
+    EXPECT_EQ(file("stderr.txt"), logBeforeOutput + "-\n");
     EXPECT_EQ(run("$V --log run.log -o - in.md"), 0);
     EXPECT_EQ(file("stdout.txt"), gmn_);
-    EXPECT_EQ(file("run.log"), kLog + "-\n");
+    EXPECT_EQ(file("run.log"), logBeforeOutput + "-\n");
     EXPECT_EQ(file("stderr.txt"), "");
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
@@ -404,10 +404,10 @@ TEST_F(CliTest, HelpVersionAndUsage) {
     EXPECT_FALSE(fs::exists(dir_.file("a.out.gmn")));
 }
 
-const std::string kSeveralInputs =
+const std::string severalInputs =
     "several input files given; for one GUIDO file each: vostrel --batch OUTDIR INPUT...; for one score of "
     "their parts: vostrel --score OUT.gmn INPUT...";
-const std::string kOptions =
+const std::string optionsText =
     "the conversion options are bs, bm, ba, bn, pt+, pt-, pm+, pm-, s+, s-, w+, w-, e+, e- and oFILE";
 
 TEST_F(CliTest, BadUsageExitsWithTwo) {
@@ -419,15 +419,15 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
         {"--log run.log", "no INPUT file given"},
         {"-o a.gmn ob.gmn in.md", "the output file is named twice, with -o and with option o"},
         {"o in.md", "the output file name is empty"},
-        {"in.md mac.md", kSeveralInputs},
-        {"*.md", kSeveralInputs},
-        {"-o x.gmn bm in.md mac.md", kSeveralInputs},
-        {"- in.md", kSeveralInputs},
+        {"in.md mac.md", severalInputs},
+        {"*.md", severalInputs},
+        {"-o x.gmn bm in.md mac.md", severalInputs},
+        {"- in.md", severalInputs},
         // A file whose name reads as option o is an input all the same.
-        {"oin.md in.md", kSeveralInputs},
-        {"bogus in.md", "\"bogus\" is no option and no file; " + kOptions},
-        {"bmq in.md", "\"bmq\" is no option and no file; " + kOptions},
-        {"px+ in.md", "\"px+\" is no option and no file; " + kOptions},
+        {"oin.md in.md", severalInputs},
+        {"bogus in.md", "\"bogus\" is no option and no file; " + optionsText},
+        {"bmq in.md", "\"bmq\" is no option and no file; " + optionsText},
+        {"px+ in.md", "\"px+\" is no option and no file; " + optionsText},
         {"-q -v in.md", "--quiet and --verbose cannot be used together"},
     };
     ASSERT_EQ(run("cp in.md oin.md"), 0);

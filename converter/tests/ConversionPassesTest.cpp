@@ -112,11 +112,11 @@ TEST_F(ConversionPassesTest, GraceAndCueGroups) {
     const std::vector<NoteRecord*> n = notes();
     ASSERT_EQ(n.size(), 9u);
     // The last grace note forms a group of its own, closed at the end of the subtrack.
-    const int graceStates[] = {kGroupSingle, 0, kGroupBegin, kGroupPart, kGroupEnd, 0, 0, 0, kGroupSingle};
+    const int graceStates[] = {groupSingle, 0, groupBegin, groupPart, groupEnd, 0, 0, 0, groupSingle};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(n[i]->graceState(), graceStates[i]) << i;
-    EXPECT_EQ(n[6]->cueState(), kGroupBegin);
-    EXPECT_EQ(n[7]->cueState(), kGroupEnd) << "a measure record does not break a cue group";
+    EXPECT_EQ(n[6]->cueState(), groupBegin);
+    EXPECT_EQ(n[7]->cueState(), groupEnd) << "a measure record does not break a cue group";
 }
 
 TEST_F(ConversionPassesTest, BeamDeltas) {
@@ -167,7 +167,7 @@ TEST_F(ConversionPassesTest, AnOpenBeamIsClosedAtTheLastNoteThatTakesPart) {
 }
 
 TEST_F(ConversionPassesTest, NoBeamCodesNoWarningsWithAutomaticBeams) {
-    options.beamMode = BeamMode::Automatic;
+    options.beamMode = BeamMode::automatic;
     EXPECT_EQ(convert({"$  Q:4", eighth("D4", "["), eighth("E4", "=")}), "");
     for (const NoteRecord* note : notes())
         EXPECT_EQ(note->beamDelta(), 0);

@@ -11,14 +11,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The files of the corpus that end with -1, with the message that ends their run.
-const std::map<std::string, std::string> kExpectedFailures = {
+const std::map<std::string, std::string> expectedFailures = {
     // A rest line with an "a" in column 12: columns 10-12 of a note line must be blank.
     {"corelli-op1n02-04-p01.msd", "ERROR near line 37:parse error"},
 };
 
 // The published multi-part files: each part ends with "/END" and "/eof", then the next part's header
 // follows, whose lines the reader takes for records; reading stops at the first that fails.
-const std::map<std::string, std::string> kScoreFailures = {
+const std::map<std::string, std::string> scoreFailures = {
     // A blank header line of the second part reads as a note line without a pitch.
     {"beethoven-op018n1-01.msd", "ERROR near line 1965 column 2:while parsing pitch information"},
     // "Augener/Chrysander", a header line of the second part, begins like a note A.
@@ -55,8 +55,8 @@ TEST_F(CorpusTest, EveryPartConvertsAsExpectedAndTwiceTheSame) {
         const std::string name = file.filename().string();
         const std::string gmn = (output / file.stem()).string() + ".gmn";
         const std::string log = (output / file.stem()).string() + ".log";
-        const auto failure = kExpectedFailures.find(name);
-        const int expected = failure == kExpectedFailures.end() ? 0 : -1;
+        const auto failure = expectedFailures.find(name);
+        const int expected = failure == expectedFailures.end() ? 0 : -1;
         const int result = runVostrun({"o" + gmn, file.string()}, log);
         EXPECT_EQ(result, expected) << name;
         EXPECT_EQ(errorLine(readFile(log)), expected == 0 ? "" : failure->second) << name;
@@ -81,14 +81,14 @@ TEST_F(CorpusTest, EveryPartConvertsAsExpectedAndTwiceTheSame) {
             << name << " converts to other bytes after a run with the marks";
         fs::remove(again);
     }
-    for (const auto& [name, message] : kExpectedFailures)
+    for (const auto& [name, message] : expectedFailures)
         EXPECT_TRUE(fs::exists(fs::path(VOSTREL_TEST_CORPUS_DIR) / name)) << name << " is not in the corpus";
 }
 
 TEST_F(CorpusTest, MultiPartScoresStopAtTheSecondPartsHeader) {
     const fs::path scores = fs::path(VOSTREL_TEST_CORPUS_DIR).parent_path() / "scores";
     TemporaryFolder dir;
-    for (const auto& [name, message] : kScoreFailures) {
+    for (const auto& [name, message] : scoreFailures) {
         const std::string log = dir.file("run.log");
         EXPECT_EQ(runVostrun({"o" + dir.file("out.gmn"), (scores / name).string()}, log), -1) << name;
         EXPECT_EQ(errorLine(readFile(log)), message) << name;

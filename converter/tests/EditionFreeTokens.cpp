@@ -7,11 +7,11 @@ namespace vostrel::test {
 
 namespace {
 
-const std::set<std::string> kEditionRanges = {"text",    "fermata", "trill", "mord",     "turn", "accent",
-                                              "marcato", "ten",     "stacc", "harmonic", "acc"};
-const std::set<std::string> kEditionTags = {"tempo",    "intens", "text",       "crescBegin", "crescEnd",
-                                            "dimBegin", "dimEnd", "breathMark", "voltaBegin", "voltaEnd"};
-const std::set<std::string> kBarTags = {"repeatEnd", "repeatBegin", "doubleBar", "endBar"};
+const std::set<std::string> editionRanges = {"text",    "fermata", "trill", "mord",     "turn", "accent",
+                                             "marcato", "ten",     "stacc", "harmonic", "acc"};
+const std::set<std::string> editionTags = {"tempo",    "intens", "text",       "crescBegin", "crescEnd",
+                                           "dimBegin", "dimEnd", "breathMark", "voltaBegin", "voltaEnd"};
+const std::set<std::string> barTags = {"repeatEnd", "repeatBegin", "doubleBar", "endBar"};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -74,16 +74,16 @@ std::vector<std::string> editionFreeTokens(const std::string& gmn) {
             const bool repeatEnd = afterRepeatEnd;
             afterRepeatEnd = false;
             if (range) {
-                const bool edition = kEditionRanges.count(name) != 0;
+                const bool edition = editionRanges.count(name) != 0;
                 ranges.push_back(edition);
                 if (!edition)
                     tokens.push_back(token + "(");
-            } else if (kBarTags.count(name) != 0) {
+            } else if (barTags.count(name) != 0) {
                 // ":|:" is the pair repeatEnd, repeatBegin: one bar line.
                 if (!(repeatEnd && name == "repeatBegin"))
                     tokens.push_back("|");
                 afterRepeatEnd = name == "repeatEnd";
-            } else if (kEditionTags.count(name) == 0 &&
+            } else if (editionTags.count(name) == 0 &&
                        !(name == "staff" && token.find(",dy=") != std::string::npos)) {
                 // A staff tag with a distance (room for figures) is the edition's too.
                 tokens.push_back(token);

@@ -28,18 +28,18 @@ protected:
 
 TEST_F(GmnWriterTest, TheSettingsAreTakenFromTheOptions) {
     Options given;
-    given.beamMode = BeamMode::PerLevel;
+    given.beamMode = BeamMode::perLevel;
     given.trackComments = false;
     given.deferAttributes = false;
     WriterSettings settings = writerSettingsOf(given);
-    EXPECT_EQ(settings.beamMode, BeamMode::PerLevel);
+    EXPECT_EQ(settings.beamMode, BeamMode::perLevel);
     EXPECT_FALSE(settings.trackComments);
     EXPECT_TRUE(settings.measureNewlines);
     EXPECT_FALSE(settings.deferAttributes);
     given = Options{};
     given.measureNewlines = false;
     settings = writerSettingsOf(given);
-    EXPECT_EQ(settings.beamMode, BeamMode::Grouped);
+    EXPECT_EQ(settings.beamMode, BeamMode::grouped);
     EXPECT_TRUE(settings.trackComments);
     EXPECT_FALSE(settings.measureNewlines);
     EXPECT_TRUE(settings.deferAttributes);
@@ -236,10 +236,10 @@ TEST_F(GmnWriterTest, BeamModes) {
         BeamMode mode;
         const char* text;
     };
-    const Case cases[] = {{BeamMode::Grouped, "\\beamBegin \\beamEnd "},
-                          {BeamMode::PerLevel, "\\beamBegin \\beamBegin \\beamEnd \\beamEnd "},
-                          {BeamMode::Automatic, ""},
-                          {BeamMode::Off, ""}};
+    const Case cases[] = {{BeamMode::grouped, "\\beamBegin \\beamEnd "},
+                          {BeamMode::perLevel, "\\beamBegin \\beamBegin \\beamEnd \\beamEnd "},
+                          {BeamMode::automatic, ""},
+                          {BeamMode::off, ""}};
     for (const Case& c : cases) {
         settings_.beamMode = c.mode;
         EXPECT_EQ(inSegment([](GmnWriter& w) {
@@ -250,7 +250,7 @@ TEST_F(GmnWriterTest, BeamModes) {
                   }),
                   c.text);
     }
-    settings_.beamMode = BeamMode::Grouped;
+    settings_.beamMode = BeamMode::grouped;
     EXPECT_EQ(inSegment([](GmnWriter& w) {
                   w.beamBegin(2);
                   w.beamEnd(1);
@@ -292,7 +292,7 @@ TEST_F(GmnWriterTest, DocumentFrame) {
                   "\n[ \\staff<1> \\beamsOff ],\n\n" + banner + "\n% subtrack 2 from track 3\n" + banner +
                   "\n[ \\staff<1> \\beamsOff ]\n}\n");
     settings_.trackComments = false;
-    settings_.beamMode = BeamMode::Automatic;
+    settings_.beamMode = BeamMode::automatic;
     EXPECT_EQ(written([](GmnWriter& w) {
                   w.openDocument();
                   w.openSegment(0, 1);

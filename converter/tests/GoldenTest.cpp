@@ -13,7 +13,7 @@ struct GoldenCase {
     int result;
 };
 
-const GoldenCase kGoldenCases[] = {
+const GoldenCase goldenCases[] = {
     {"document-example", "document-example.msd", {}, 0},
     {"voices-and-chords", "voices-and-chords.msd", {}, 0},
     {"voices-and-chords-options", "voices-and-chords.msd", {"bm", "pt-", "pm-", "s-"}, 0},
@@ -39,7 +39,7 @@ const GoldenCase kGoldenCases[] = {
 };
 
 // The fixtures of the edition's marks: golden/edition/NAME.gmn without them, NAME.e.gmn with them.
-const char* const kEditionFixtures[] = {"bar-lines", "dynamics", "words", "ornaments", "figures", "chords"};
+const char* const editionFixtures[] = {"bar-lines", "dynamics", "words", "ornaments", "figures", "chords"};
 
 void PrintTo(const GoldenCase& c, std::ostream* out) {
     *out << c.name;
@@ -100,14 +100,14 @@ TEST_P(GoldenTest, ConvertingTwiceGivesTheSameBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest, ::testing::ValuesIn(kGoldenCases),
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest, ::testing::ValuesIn(goldenCases),
                          [](const ::testing::TestParamInfo<GoldenCase>& param) {
                              return replaceAll(replaceAll(replaceAll(param.param.name, "-", "_"), "/", "_"),
                                                ".", "_");
                          });
 
 TEST(EditionGoldenTest, TheMarksAddTagsAndLeaveTheNotesAsTheyAre) {
-    for (const char* name : kEditionFixtures) {
+    for (const char* name : editionFixtures) {
         const std::string base = std::string(VOSTREL_TEST_GOLDEN_DIR) + "/edition/" + name;
         const std::string plain = readFile(base + ".gmn");
         const std::string marked = readFile(base + ".e.gmn");

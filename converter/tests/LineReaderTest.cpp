@@ -15,13 +15,13 @@ protected:
         char line[81];
         LineReader reader(input);
         LineStatus status;
-        while ((status = reader.readLine(line)) == LineStatus::Read) {
+        while ((status = reader.readLine(line)) == LineStatus::read) {
             EXPECT_EQ(std::string(line).size(), 80u) << "every line is 80 columns wide";
             std::string text(line);
             text.erase(text.find_last_not_of(' ') + 1);
             lines.push_back(text);
         }
-        EXPECT_EQ(status, LineStatus::EndOfFile);
+        EXPECT_EQ(status, LineStatus::endOfFile);
         std::fclose(input);
         return lines;
     }
@@ -62,13 +62,13 @@ TEST_F(LineReaderTest, ColumnsAfterTheEightiethAreDropped) {
 TEST_F(LineReaderTest, LinesAcrossTheEndOfABlock) {
     // A carriage return as the last byte of a block and its line feed as the first of the next are
     // one line end.
-    const std::string first(LineReader::kBlockSize - 1, 'a');
+    const std::string first(LineReader::blockSize - 1, 'a');
     EXPECT_EQ(readAll(first + "\r\nb\r\n"), (std::vector<std::string>{std::string(80, 'a'), "b"}));
     // Lines of every length from 0 to 99, so that the ends of the blocks fall on every place of a line
     // and of its line end.
     std::string bytes;
     std::vector<std::string> lines;
-    while (bytes.size() < 3 * LineReader::kBlockSize) {
+    while (bytes.size() < 3 * LineReader::blockSize) {
         for (std::size_t length = 0; length < 100; ++length) {
             const std::string text(length, static_cast<char>('a' + length % 26));
             bytes += text + (length % 3 == 0 ? "\r\n" : length % 3 == 1 ? "\n" : "\r");
@@ -84,7 +84,7 @@ TEST_F(LineReaderTest, AReadErrorFails) {
     std::FILE* input = std::fopen(dir.path().string().c_str(), "rt");
     ASSERT_NE(input, nullptr);
     char line[81];
-    EXPECT_EQ(LineReader(input).readLine(line), LineStatus::Failed);
+    EXPECT_EQ(LineReader(input).readLine(line), LineStatus::failed);
     std::fclose(input);
 }
 

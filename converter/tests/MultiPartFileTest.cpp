@@ -16,7 +16,7 @@ struct SplitCase {
     std::vector<std::string> parts;
 };
 
-const SplitCase kSplitCases[] = {
+const SplitCase splitCases[] = {
     {"a text without /eof is one part", "a\r\n/END\r\n", {"a\r\n/END\r\n"}},
     {"parts keep their CR LF line ends; /eof and // are left out",
      "a\r\n/END\r\n/eof\r\nb\r\n/END\r\n/eof\r\n//\r\n",
@@ -46,7 +46,7 @@ const SplitCase kSplitCases[] = {
 };
 
 TEST(MultiPartFileTest, SplitsAtEofLinesByteForByte) {
-    for (const SplitCase& test : kSplitCases) {
+    for (const SplitCase& test : splitCases) {
         const std::vector<std::string_view> parts = splitMultiPartFile(test.text);
         EXPECT_EQ(std::vector<std::string>(parts.begin(), parts.end()), test.parts) << test.what;
     }

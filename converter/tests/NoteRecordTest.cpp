@@ -127,7 +127,7 @@ TEST_F(NoteRecordTest, ColumnsOfAFullNoteLine) {
     EXPECT_EQ(note.stem(), 'd');
     EXPECT_EQ(note.staff(), 2);
     EXPECT_EQ(std::string(note.beamCodes().begin(), note.beamCodes().end()), "=[    ");
-    for (int slot = 0; slot < kSlurSlots; ++slot) {
+    for (int slot = 0; slot < slurSlots; ++slot) {
         EXPECT_TRUE(note.slurBegin(slot));
         EXPECT_FALSE(note.slurEnd(slot));
     }
@@ -137,7 +137,7 @@ TEST_F(NoteRecordTest, NotationsSetTiesAndSlurEndsAndLevelMarksHideTheNextColumn
     const auto ends = parseLine<NoteRecord>(museLine({{1, "C4"}, {6, "  4"}, {32, ". )]}x -"}}));
     EXPECT_TRUE(ends.record->notationTie());
     EXPECT_TRUE(ends.record->isTied());
-    for (int slot = 0; slot < kSlurSlots; ++slot)
+    for (int slot = 0; slot < slurSlots; ++slot)
         EXPECT_TRUE(ends.record->slurEnd(slot)) << slot;
     const auto hidden = parseLine<NoteRecord>(museLine({{1, "C4"}, {6, "  4"}, {32, "&("}}));
     EXPECT_FALSE(hidden.record->slurBegin(0));
@@ -164,8 +164,8 @@ TEST_F(NoteRecordTest, BeamCodesAreCheckedOnlyWhenBeamsComeFromThem) {
         {"]/", 0, -1, ""},
         {"/\\", 0, 0, ""},
     };
-    for (BeamMode mode : {BeamMode::Grouped, BeamMode::PerLevel, BeamMode::Automatic, BeamMode::Off}) {
-        const bool checked = mode == BeamMode::Grouped || mode == BeamMode::PerLevel;
+    for (BeamMode mode : {BeamMode::grouped, BeamMode::perLevel, BeamMode::automatic, BeamMode::off}) {
+        const bool checked = mode == BeamMode::grouped || mode == BeamMode::perLevel;
         NoteReading reading;
         reading.beamCodesRead = beamsFromCodes(mode);
         for (const Case& c : cases) {
@@ -183,14 +183,14 @@ TEST_F(NoteRecordTest, CueAndGraceNotesTakeNoTimeAndLeaveTheLastDuration) {
     reading.lastNoteDuration = 6;
     const auto grace = parseNoteLine(museLine({{1, "gBf4"}, {8, "6"}, {17, "e"}}), reading);
     EXPECT_EQ(grace.log, "");
-    EXPECT_EQ(grace.record->noteKind(), NoteKind::Grace);
+    EXPECT_EQ(grace.record->noteKind(), NoteKind::grace);
     EXPECT_EQ(grace.record->graceType(), '6');
     EXPECT_EQ(grace.record->alteration(), -1);
     EXPECT_EQ(grace.record->duration(), 0);
     EXPECT_FALSE(grace.record->chordTone());
     const auto cueChordTone = parseNoteLine(museLine({{1, "c D5"}, {8, "A"}}), reading);
     EXPECT_EQ(cueChordTone.log, "");
-    EXPECT_EQ(cueChordTone.record->noteKind(), NoteKind::Cue);
+    EXPECT_EQ(cueChordTone.record->noteKind(), NoteKind::cue);
     EXPECT_TRUE(cueChordTone.record->chordTone());
     EXPECT_EQ(reading.lastNoteDuration, 6);
 }
@@ -231,9 +231,9 @@ TEST_F(NoteRecordTest, GroupStatesCombineBeginAndEndIntoSingle) {
         int applied;
         int result;
     };
-    const Case cases[] = {{kGroupNone, kGroupBegin, kGroupBegin}, {kGroupBegin, kGroupEnd, kGroupSingle},
-                          {kGroupEnd, kGroupBegin, kGroupSingle}, {kGroupPart, kGroupEnd, kGroupEnd},
-                          {kGroupSingle, kGroupPart, kGroupPart}, {kGroupBegin, kGroupBegin, kGroupBegin}};
+    const Case cases[] = {{groupNone, groupBegin, groupBegin}, {groupBegin, groupEnd, groupSingle},
+                          {groupEnd, groupBegin, groupSingle}, {groupPart, groupEnd, groupEnd},
+                          {groupSingle, groupPart, groupPart}, {groupBegin, groupBegin, groupBegin}};
     for (const Case& c : cases) {
         int state = c.state;
         applyGroupState(state, c.applied);
@@ -244,7 +244,7 @@ TEST_F(NoteRecordTest, GroupStatesCombineBeginAndEndIntoSingle) {
 TEST_F(NoteRecordTest, DescribeNamesTheNote) {
     auto note = parseLine<NoteRecord>(museLine({{1, "Bf3"}, {6, "  2"}, {26, "=["}, {32, "(-"}}));
     note.record->setTime(8);
-    note.record->applyChordState(kGroupBegin);
+    note.record->applyChordState(groupBegin);
     note.record->setSlurId(0, 3);
     note.record->setTieBeginId(5);
     EXPECT_EQ(describeText(*note.record),

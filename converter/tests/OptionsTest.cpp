@@ -33,7 +33,7 @@ TEST_F(OptionsTest, OnlyAnInputPathKeepsTheDefaults) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(options.inputPath, "in.md");
     EXPECT_FALSE(options.hasOutputPath);
-    EXPECT_EQ(options.beamMode, BeamMode::Grouped);
+    EXPECT_EQ(options.beamMode, BeamMode::grouped);
     EXPECT_TRUE(options.trackComments);
     EXPECT_TRUE(options.measureNewlines);
     EXPECT_FALSE(options.wFlag);
@@ -44,7 +44,7 @@ TEST_F(OptionsTest, OnlyAnInputPathKeepsTheDefaults) {
 TEST_F(OptionsTest, EachOptionSetsItsMember) {
     EXPECT_EQ(parse({"bm", "ox.gmn", "pt-", "pm-", "s-", "w+", "e+", "in.md"}), "");
     EXPECT_TRUE(options.editionMarks);
-    EXPECT_EQ(options.beamMode, BeamMode::PerLevel);
+    EXPECT_EQ(options.beamMode, BeamMode::perLevel);
     EXPECT_TRUE(options.hasOutputPath);
     EXPECT_EQ(options.outputPath, "x.gmn");
     EXPECT_FALSE(options.trackComments);
@@ -58,13 +58,13 @@ TEST_F(OptionsTest, BeamModesAndTrailingCharacters) {
         const char* option;
         BeamMode mode;
     };
-    const Case cases[] = {{"bs", BeamMode::Grouped},
-                          {"bm", BeamMode::PerLevel},
-                          {"ba", BeamMode::Automatic},
-                          {"bn", BeamMode::Off},
-                          {"bmq", BeamMode::PerLevel}};
+    const Case cases[] = {{"bs", BeamMode::grouped},
+                          {"bm", BeamMode::perLevel},
+                          {"ba", BeamMode::automatic},
+                          {"bn", BeamMode::off},
+                          {"bmq", BeamMode::perLevel}};
     for (const Case& c : cases) {
-        options.beamMode = c.mode == BeamMode::Off ? BeamMode::Grouped : BeamMode::Off;
+        options.beamMode = c.mode == BeamMode::off ? BeamMode::grouped : BeamMode::off;
         EXPECT_EQ(parse({c.option, "in.md"}), "");
         EXPECT_EQ(options.beamMode, c.mode) << c.option;
     }
@@ -76,7 +76,7 @@ TEST_F(OptionsTest, UnreadableOptionsArePrintedAndChangeNothing) {
     for (const char* option : unknown) {
         options = Options{};
         EXPECT_EQ(parse({option, "in.md"}), std::string("Unknown option ") + option + "\n");
-        EXPECT_EQ(options.beamMode, BeamMode::Grouped) << option;
+        EXPECT_EQ(options.beamMode, BeamMode::grouped) << option;
         EXPECT_TRUE(options.trackComments) << option;
         EXPECT_TRUE(options.measureNewlines) << option;
         EXPECT_TRUE(options.deferAttributes) << option;
@@ -109,7 +109,7 @@ TEST_F(OptionsTest, SwitchReadsOnlyItsFirstCharacter) {
 TEST_F(OptionsTest, TheLastArgumentIsAlwaysTheInput) {
     EXPECT_EQ(parse({"in.md", "bm"}), "Unknown option in.md\n");
     EXPECT_EQ(options.inputPath, "bm");
-    EXPECT_EQ(options.beamMode, BeamMode::Grouped);
+    EXPECT_EQ(options.beamMode, BeamMode::grouped);
 }
 
 TEST_F(OptionsTest, AnEmptyOutputPathIsKept) {
@@ -126,7 +126,7 @@ TEST_F(OptionsTest, ValuesPersistIntoLaterCallsAndTheOutputPathIsACopy) {
     parse({"s-", "two.md"});
     EXPECT_EQ(options.inputPath, "two.md");
     EXPECT_EQ(options.outputPath, "first.gmn");
-    EXPECT_EQ(options.beamMode, BeamMode::Off);
+    EXPECT_EQ(options.beamMode, BeamMode::off);
     EXPECT_FALSE(options.trackComments);
     EXPECT_FALSE(options.deferAttributes);
 }

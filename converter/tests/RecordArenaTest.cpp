@@ -25,16 +25,16 @@ TEST_F(RecordArenaTest, RecordsLiveUntilTheirLastReleaseOverManyBlocks) {
     int destroyed = 0;
     std::vector<WatchedRecord*> records;
     // Far more records than one block holds.
-    constexpr int kCount = 2000;
-    for (int i = 0; i < kCount; ++i) {
+    constexpr int count = 2000;
+    for (int i = 0; i < count; ++i) {
         WatchedRecord* record = arena.create<WatchedRecord>();
         ASSERT_NE(record, nullptr);
         record->destroyed = &destroyed;
         record->setLineNumber(i);
         records.push_back(record);
     }
-    EXPECT_EQ(Record::liveCount(), kCount);
-    for (int i = 0; i < kCount; ++i) {
+    EXPECT_EQ(Record::liveCount(), count);
+    for (int i = 0; i < count; ++i) {
         const auto address = reinterpret_cast<std::uintptr_t>(records[i]);
         EXPECT_EQ(address % alignof(WatchedRecord), 0u) << i;
         if (i > 0) {
@@ -49,11 +49,11 @@ TEST_F(RecordArenaTest, RecordsLiveUntilTheirLastReleaseOverManyBlocks) {
     for (WatchedRecord* record : records)
         record->release();
     EXPECT_EQ(destroyed, 0) << "one reference is left on each";
-    for (int i = 0; i < kCount; ++i)
+    for (int i = 0; i < count; ++i)
         EXPECT_EQ(records[i]->lineNumber(), i) << "a record keeps its values while it lives";
     for (WatchedRecord* record : records)
         record->release();
-    EXPECT_EQ(destroyed, kCount);
+    EXPECT_EQ(destroyed, count);
     EXPECT_EQ(Record::liveCount(), 0);
 }
 

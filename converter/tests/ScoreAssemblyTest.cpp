@@ -9,20 +9,20 @@ using namespace vostrel::cli;
 
 // Two documents as the library writes them: a part on one staff with two sequences, and a part on
 // two staves.
-const std::string kOneStaff = "{\n"
-                              "\n% subtrack 1 from track 1\n"
-                              "[ \\staff<1> \\stemsUp c1*1/4 { e, g } ],\n"
-                              "\n% subtrack 1 from track 2\n"
-                              "[ \\staff<1> \\stemsDown \\tieBegin:1 c1*1/4 ]\n"
-                              "}\n";
-const std::string kTwoStaves =
+const std::string oneStaff = "{\n"
+                             "\n% subtrack 1 from track 1\n"
+                             "[ \\staff<1> \\stemsUp c1*1/4 { e, g } ],\n"
+                             "\n% subtrack 1 from track 2\n"
+                             "[ \\staff<1> \\stemsDown \\tieBegin:1 c1*1/4 ]\n"
+                             "}\n";
+const std::string twoStaves =
     "{\n"
     "\n% subtrack 1 from unmarked track\n"
     "[ \\staff<1> \\clef<\"g2\"> c2*1/2 \\staff<2> \\clef<\"f4\"> c0 \\staff<1> d2 ]\n"
     "}\n";
 
 TEST(ScoreAssemblyTest, PartsFollowEachOtherWithTheirOwnStavesAndNames) {
-    EXPECT_EQ(assembleScore({{kOneStaff, "Violino 1"}, {kTwoStaves, "Organo"}}, "Sonata I, 1. Grave",
+    EXPECT_EQ(assembleScore({{oneStaff, "Violino 1"}, {twoStaves, "Organo"}}, "Sonata I, 1. Grave",
                             "Corelli, Arcangelo"),
               "{\n"
               "\n% subtrack 1 from track 1\n"
@@ -38,7 +38,7 @@ TEST(ScoreAssemblyTest, PartsFollowEachOtherWithTheirOwnStavesAndNames) {
 
 TEST(ScoreAssemblyTest, NamesThatAreMissingAreLeftOutAndQuotesCannotEndThem) {
     EXPECT_EQ(
-        assembleScore({{kTwoStaves, ""}, {kTwoStaves, "Viola \"da\" gamba"}}, "", "Anon."),
+        assembleScore({{twoStaves, ""}, {twoStaves, "Viola \"da\" gamba"}}, "", "Anon."),
         "{\n"
         "\n% subtrack 1 from unmarked track\n"
         "[ \\staff<1> \\composer<\"Anon.\"> \\clef<\"g2\"> c2*1/2 \\staff<2> \\clef<\"f4\"> c0 \\staff<1> d2 "

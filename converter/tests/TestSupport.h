@@ -57,7 +57,7 @@ std::string padded(const std::string& text);
 // A MuseData file: eleven header lines, then the given lines; the first given line is line 12. The
 // records begin at the first "$" line after the header.
 std::string museFile(const std::vector<std::string>& recordLines);
-constexpr int kFirstRecordLine = 12;
+constexpr int firstRecordLine = 12;
 
 // Reads the MuseData file at path into the converter's main list and header with a new reader, the
 // beam codes read as a run with the current options reads them.
@@ -74,7 +74,7 @@ std::vector<NoteRecord*> notesOf(RecordList& list);
 // makes one.
 class PlainRecord : public Record {
 public:
-    PlainRecord() : Record(RecordKind::Unknown) {}
+    PlainRecord() : Record(RecordKind::unknown) {}
 };
 
 // A record parsed from one line, with parse's result and what it printed.

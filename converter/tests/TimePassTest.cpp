@@ -18,10 +18,10 @@ protected:
         RecordList& list = converter_.records;
         for (list.rewind(); !list.atEnd(); list.next()) {
             const Record* record = list.current();
-            const char* kind = record->kind() == RecordKind::Note         ? "n"
-                               : record->kind() == RecordKind::Attributes ? "a"
-                               : record->kind() == RecordKind::Measure    ? "m"
-                               : record->kind() == RecordKind::Back       ? "b"
+            const char* kind = record->kind() == RecordKind::note         ? "n"
+                               : record->kind() == RecordKind::attributes ? "a"
+                               : record->kind() == RecordKind::measure    ? "m"
+                               : record->kind() == RecordKind::back       ? "b"
                                                                           : "?";
             entries.push_back(kind + std::to_string(record->lineNumber()) + "@" +
                               std::to_string(record->time()));
@@ -54,7 +54,7 @@ TEST_F(TimePassTest, AChordInOneTrack) {
     run({"$  Q:4", noteLine("C4", 4), noteLine(" E4", -1), noteLine(" G4", 6), noteLine("A4", 2)});
     const std::vector<NoteRecord*> notes = notesOf(converter_.records);
     ASSERT_EQ(notes.size(), 4u);
-    const int states[] = {kGroupBegin, kGroupPart, kGroupEnd, kGroupNone};
+    const int states[] = {groupBegin, groupPart, groupEnd, groupNone};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(notes[i]->chordState(), states[i]) << i;
         EXPECT_EQ(notes[i]->chordLabel(), -1) << i;
@@ -62,7 +62,7 @@ TEST_F(TimePassTest, AChordInOneTrack) {
         EXPECT_EQ(notes[i]->time(), 0) << i;
         EXPECT_EQ(notes[i]->nextChordNote(), i < 2 ? notes[i + 1] : nullptr) << i;
     }
-    EXPECT_EQ(notes[3]->chordState(), kGroupNone);
+    EXPECT_EQ(notes[3]->chordState(), groupNone);
     EXPECT_EQ(notes[3]->time(), 4) << "the chord advances time by its first note";
 }
 
@@ -72,8 +72,7 @@ TEST_F(TimePassTest, ChordsAcrossTracksAreLabelledInTurn) {
          noteLine("C5", 4), noteLine(" E5", 4, {{15, "3"}})});
     const std::vector<NoteRecord*> notes = notesOf(converter_.records);
     ASSERT_EQ(notes.size(), 7u);
-    const int states[] = {kGroupBegin, kGroupSingle, kGroupEnd,   kGroupBegin,
-                          kGroupEnd,   kGroupSingle, kGroupSingle};
+    const int states[] = {groupBegin, groupSingle, groupEnd, groupBegin, groupEnd, groupSingle, groupSingle};
     const int labels[] = {1, 1, 1, -1, -1, 2, 2};
     for (std::size_t i = 0; i < notes.size(); ++i) {
         EXPECT_EQ(notes[i]->chordState(), states[i]) << i;
@@ -85,8 +84,8 @@ TEST_F(TimePassTest, GraceNotesFormChordsAndTakeNoTime) {
     run({"$  Q:4", noteLine("gC4", -1, {{8, "6"}}), noteLine("g E4", -1, {{8, "6"}}), noteLine("D4", 4)});
     const std::vector<NoteRecord*> notes = notesOf(converter_.records);
     ASSERT_EQ(notes.size(), 3u);
-    EXPECT_EQ(notes[0]->chordState(), kGroupBegin);
-    EXPECT_EQ(notes[1]->chordState(), kGroupEnd);
+    EXPECT_EQ(notes[0]->chordState(), groupBegin);
+    EXPECT_EQ(notes[1]->chordState(), groupEnd);
     for (const NoteRecord* note : notes)
         EXPECT_EQ(note->time(), 0);
 }
@@ -95,9 +94,9 @@ TEST_F(TimePassTest, AChordToneAfterAMeasureStaysOutsideAnyChord) {
     run({"$  Q:4", noteLine("C4", 4), "measure 1", noteLine(" E4", 4), noteLine("D4", 4)});
     const std::vector<NoteRecord*> notes = notesOf(converter_.records);
     ASSERT_EQ(notes.size(), 3u);
-    EXPECT_EQ(notes[0]->chordState(), kGroupNone);
+    EXPECT_EQ(notes[0]->chordState(), groupNone);
     EXPECT_EQ(notes[0]->nextChordNote(), nullptr);
-    EXPECT_EQ(notes[1]->chordState(), kGroupNone);
+    EXPECT_EQ(notes[1]->chordState(), groupNone);
     EXPECT_EQ(notes[1]->time(), 0) << "it still starts with the note before the measure";
     EXPECT_EQ(notes[2]->time(), 4);
 }

@@ -33,16 +33,16 @@ protected:
     std::filesystem::path previous_;
 };
 
-const std::string kPhases =
+const std::string phases =
     "INFORMATION:parsing of input file completed\ncalculating times:\nmarking chords:\n"
     "splittig subtracks:\nconverting subtracks\n";
 
 // The GUIDO text of in.md with the default options.
-const std::string kInGmn = "{\n\n"
-                           "%**************************************************\n"
-                           "% subtrack 1 from unmarked track\n"
-                           "%**************************************************\n"
-                           "[ \\staff<1> \\beamsOff \\stemsUp \\key<0> c1*1/4 |\n]\n}\n";
+const std::string inGmn = "{\n\n"
+                          "%**************************************************\n"
+                          "% subtrack 1 from unmarked track\n"
+                          "%**************************************************\n"
+                          "[ \\staff<1> \\beamsOff \\stemsUp \\key<0> c1*1/4 |\n]\n}\n";
 
 TEST_F(VostrunTest, NoInputFile) {
     EXPECT_EQ(run({}), -1);
@@ -58,21 +58,21 @@ TEST_F(VostrunTest, AnInputFileThatDoesNotExist) {
 
 TEST_F(VostrunTest, WithoutAnOutputOptionTheFileIsAOutGmn) {
     EXPECT_EQ(run({"in.md"}), 0);
-    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file a.out.gmn");
-    EXPECT_EQ(readFile("a.out.gmn"), kInGmn);
+    EXPECT_EQ(log(), "reading file: in.md\n" + phases + "generating gmn-file a.out.gmn");
+    EXPECT_EQ(readFile("a.out.gmn"), inGmn);
 }
 
 TEST_F(VostrunTest, TheOutputOptionNamesTheFile) {
     EXPECT_EQ(run({"oout.gmn", "in.md"}), 0);
-    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file out.gmn\n");
-    EXPECT_EQ(readFile("out.gmn"), kInGmn);
+    EXPECT_EQ(log(), "reading file: in.md\n" + phases + "generating gmn-file out.gmn\n");
+    EXPECT_EQ(readFile("out.gmn"), inGmn);
     EXPECT_FALSE(std::filesystem::exists("a.out.gmn"));
 }
 
 TEST_F(VostrunTest, AWriterFailureLeavesThePartialFile) {
     EXPECT_EQ(run({"nodivisions.md"}), -1);
     EXPECT_EQ(log(),
-              "reading file: nodivisions.md\n" + kPhases +
+              "reading file: nodivisions.md\n" + phases +
                   "generating gmn-file a.out.gmnERROR near line 13:divisions per quarter not defined\n");
     const std::string partial = readFile("a.out.gmn");
     EXPECT_EQ(partial.substr(0, 2), "{\n");
@@ -84,9 +84,9 @@ TEST_F(VostrunTest, AWriterFailureLeavesThePartialFile) {
 TEST_F(VostrunTest, AnOutputFileThatCannotBeOpenedIsReported) {
     EXPECT_EQ(run({"o", "in.md"}), -1);
     EXPECT_EQ(log(),
-              "reading file: in.md\n" + kPhases + "generating gmn-file \nERROR:couldn't open output file\n");
+              "reading file: in.md\n" + phases + "generating gmn-file \nERROR:couldn't open output file\n");
     EXPECT_EQ(run({"onowhere/out.gmn", "in.md"}), -1);
-    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases +
+    EXPECT_EQ(log(), "reading file: in.md\n" + phases +
                          "generating gmn-file nowhere/out.gmn\nERROR:couldn't open output file\n");
 }
 
@@ -97,16 +97,16 @@ TEST_F(VostrunTest, CarriageReturnsAloneEndLines) {
     writeFile("mac.md", mac);
     EXPECT_EQ(run({"omac.gmn", "mac.md"}), 0);
     EXPECT_EQ(run({"oin.gmn", "in.md"}), 0);
-    EXPECT_EQ(readFile("in.gmn"), kInGmn);
-    EXPECT_EQ(readFile("mac.gmn"), kInGmn);
+    EXPECT_EQ(readFile("in.gmn"), inGmn);
+    EXPECT_EQ(readFile("mac.gmn"), inGmn);
 }
 
 #ifndef _WIN32
-const std::string kWriteFailed = "ERROR:couldn't write output file\n";
+const std::string writeFailed = "ERROR:couldn't write output file\n";
 
 TEST_F(VostrunTest, AFullDiskIsAFailure) {
     EXPECT_EQ(run({"o/dev/full", "in.md"}), -1);
-    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file /dev/full\n" + kWriteFailed);
+    EXPECT_EQ(log(), "reading file: in.md\n" + phases + "generating gmn-file /dev/full\n" + writeFailed);
 }
 
 // A file size limit makes the writes of a regular file fail as a full disk would, in a child process,
@@ -115,12 +115,12 @@ TEST_F(VostrunTest, AFileSizeLimitIsAFailureAndThePartialFileStays) {
     std::vector<std::string> lines{"$  K:0   Q:4"};
     lines.insert(lines.end(), 2000, "C4     4        q     u");
     writeFile("long.md", museFile(lines));
-    constexpr rlim_t kLimit = 4000;
+    constexpr rlim_t fileSizeLimit = 4000;
     std::fflush(stdout);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const rlimit limit{kLimit, kLimit};
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_IGN);
         _exit(run({"olong.gmn", "long.md"}) == -1 ? 0 : 1);
@@ -128,8 +128,8 @@ TEST_F(VostrunTest, AFileSizeLimitIsAFailureAndThePartialFileStays) {
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(log(), "reading file: long.md\n" + kPhases + "generating gmn-file long.gmn\n" + kWriteFailed);
-    EXPECT_EQ(std::filesystem::file_size("long.gmn"), kLimit);
+    EXPECT_EQ(log(), "reading file: long.md\n" + phases + "generating gmn-file long.gmn\n" + writeFailed);
+    EXPECT_EQ(std::filesystem::file_size("long.gmn"), fileSizeLimit);
 }
 #endif
 
@@ -154,7 +154,7 @@ TEST_F(VostrunTest, TheCallersStandardOutputIsLeftAsItWas) {
         std::printf("after");
     }
     EXPECT_EQ(readFile(outer), "before between after");
-    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file a.out.gmn");
+    EXPECT_EQ(log(), "reading file: in.md\n" + phases + "generating gmn-file a.out.gmn");
 }
 
 #ifndef _WIN32
@@ -173,14 +173,14 @@ TEST_F(VostrunTest, AHostWithoutStandardOutputKeepsAUsableStream) {
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file out.gmn\n");
+    EXPECT_EQ(log(), "reading file: in.md\n" + phases + "generating gmn-file out.gmn\n");
 }
 #endif
 
 TEST_F(VostrunTest, TheSecondCallsLogReplacesTheFirst) {
     run({"missing.md"});
     run({"in.md"});
-    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file a.out.gmn");
+    EXPECT_EQ(log(), "reading file: in.md\n" + phases + "generating gmn-file a.out.gmn");
 }
 
 // The beam mode decides whether the reader checks the beam codes as well as what the writer writes.
@@ -202,7 +202,7 @@ TEST_F(VostrunTest, BeamCodesAreCheckedOnlyWhenBeamsComeFromThem) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run({c.mode, "pt-", "oout.gmn", "beams.md"}), 0) << c.mode;
-        EXPECT_EQ(log(), "reading file: beams.md\n" + std::string(c.warnings) + kPhases +
+        EXPECT_EQ(log(), "reading file: beams.md\n" + std::string(c.warnings) + phases +
                              "generating gmn-file out.gmn\n")
             << c.mode;
         EXPECT_EQ(readFile("out.gmn"), "{\n\n[ \\staff<1> " + std::string(c.sequence) + "]\n}\n") << c.mode;
@@ -213,7 +213,7 @@ TEST_F(VostrunTest, OptionsPersistIntoTheNextCall) {
     EXPECT_EQ(run({"pt-", "bn", "oout.gmn", "in.md"}), 0);
     std::filesystem::remove("out.gmn");
     EXPECT_EQ(run({"in.md"}), 0);
-    EXPECT_EQ(log(), "reading file: in.md\n" + kPhases + "generating gmn-file out.gmn\n");
+    EXPECT_EQ(log(), "reading file: in.md\n" + phases + "generating gmn-file out.gmn\n");
     EXPECT_EQ(readFile("out.gmn"), "{\n\n[ \\staff<1> \\beamsOff \\stemsUp \\key<0> c1*1/4 |\n]\n}\n");
 }
 

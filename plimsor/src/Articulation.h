@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_ARTICULATION_H
-#define PLIMSOR_ARTICULATION_H
+#pragma once
 
 #include "PartNotes.h"
 
@@ -19,5 +18,3 @@ struct Articulation {
 Articulation measureArticulation(const std::vector<PartNotes>& parts, Units unitsPerQuarter);
 
 } // namespace plim
-
-#endif

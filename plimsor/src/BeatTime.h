@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_BEATTIME_H
-#define PLIMSOR_BEATTIME_H
+#pragma once
 
 #include "PartNotes.h"
 #include "Performance.h"
@@ -27,5 +26,3 @@ struct BeatTimeline {
 std::optional<BeatTimeline> timeByBeats(std::vector<PartNotes>& parts, const Performance& performance);
 
 } // namespace plim
-
-#endif

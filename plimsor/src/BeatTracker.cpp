@@ -27,7 +27,14 @@ constexpr double lagJitterShare = 0.02;
 // windows on either side (weighed less with distance).
 constexpr double windowSeconds = 1.0;
 constexpr int windowReach = 4;
-// Usual beat periods: a log-normal prior around this period, this many octaves wide.
+// Usual beat periods: a log-normal prior, this many octaves wide, around the usual period, or where the
+// notes come faster, around this many times the median interval between onsets (of those up to a
+// longest gap apart): on the benchmark's tuning half of piano performances the annotated beat is about
+// 4 median intervals (give or take 0.74 octave, against 0.94 octave around one fixed period), and
+// dense music tracked by the usual period alone got two or four of its beats as one. Sparse music
+// keeps the usual period: a tune in quarter notes is not taken to have half-note beats.
+constexpr double intervalsPerBeat = 4;
+constexpr double longestGap = 2.0;
 constexpr double usualPeriod = 0.6;
 constexpr double periodSpread = 0.9;
 // The cost of a tempo that changes by an octave from one window to the next; a window's evidence counts
@@ -81,8 +88,8 @@ Evidence intervalEvidence(const std::vector<Onset>& onsets, std::size_t windows)
 }
 
 // The beat period of every window (seconds): the best path through the windows' evidence, the prior
-// and the cost of changing tempo.
-std::vector<double> windowPeriods(const std::vector<Onset>& onsets, std::size_t windows) {
+// around the `expected` period and the cost of changing tempo.
+std::vector<double> windowPeriods(const std::vector<Onset>& onsets, std::size_t windows, double expected) {
     const Evidence raw = intervalEvidence(onsets, windows);
     std::vector<std::vector<double>> score(windows, std::vector<double>(periodCount, 0.0));
     std::vector<std::vector<int>> from(windows, std::vector<int>(periodCount, 0));
@@ -101,7 +108,7 @@ std::vector<double> windowPeriods(const std::vector<Onset>& onsets, std::size_t 
         }
         const double most = *std::max_element(fill.begin(), fill.end());
         for (int p = 0; p < periodCount; ++p) {
-            const double octaves = std::log2(periodOf(p + margin) / usualPeriod) / periodSpread;
+            const double octaves = std::log2(periodOf(p + margin) / expected) / periodSpread;
             double here = -0.5 * octaves * octaves;
             here += most > 0 ? std::log(fill[static_cast<std::size_t>(p)] / most + evidenceFloor) : 0.0;
             double best = k == 0 ? 0.0 : -std::numeric_limits<double>::infinity();
@@ -125,6 +132,20 @@ std::vector<double> windowPeriods(const std::vector<Onset>& onsets, std::size_t 
         p = from[k][static_cast<std::size_t>(p)];
     }
     return periods;
+}
+
+// The period a beat is expected to have: the usual one, or the usual number of intervals between onsets
+// where that is shorter.
+double expectedPeriod(const std::vector<Onset>& onsets) {
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < onsets.size(); ++i)
+        if (onsets[i].seconds - onsets[i - 1].seconds < longestGap)
+            gaps.push_back(onsets[i].seconds - onsets[i - 1].seconds);
+    if (gaps.empty())
+        return usualPeriod;
+    const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    return std::min(usualPeriod, intervalsPerBeat * *middle);
 }
 
 // The accents of the onsets as a signal over frames, spread over two frames on either side (notes of a
@@ -232,7 +253,8 @@ std::vector<double> trackBeats(const std::vector<Onset>& onsets, double end) {
     const std::vector<double> accent = accentSignal(onsets, frames);
     // The beats at the windows' tempo; then again at the tempo those beats keep, which follows the
     // player more closely.
-    std::vector<int> found = beatFrames(accent, framePeriods(windowPeriods(onsets, windows), frames));
+    std::vector<int> found =
+        beatFrames(accent, framePeriods(windowPeriods(onsets, windows, expectedPeriod(onsets)), frames));
     for (int round = 0; round < refineRounds; ++round)
         found = beatFrames(accent, periodsOfBeats(found, frames));
     std::vector<double> beats;

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_BEATTRACKER_H
-#define PLIMSOR_BEATTRACKER_H
+#pragma once
 
 #include <vector>
 
@@ -20,5 +19,3 @@ struct Onset {
 std::vector<double> trackBeats(const std::vector<Onset>& onsets, double end);
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_CHORDONSETS_H
-#define PLIMSOR_CHORDONSETS_H
+#pragma once
 
 #include "PartNotes.h"
 
@@ -12,5 +11,3 @@ namespace plim {
 void gatherChordOnsets(PartNotes& part, double window);
 
 } // namespace plim
-
-#endif

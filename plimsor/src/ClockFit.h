@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_CLOCKFIT_H
-#define PLIMSOR_CLOCKFIT_H
+#pragma once
 
 #include "PartNotes.h"
 
@@ -15,5 +14,3 @@ namespace plim {
 bool followsFileClock(const std::vector<PartNotes>& parts);
 
 } // namespace plim
-
-#endif

@@ -9,13 +9,24 @@ namespace plim {
 
 namespace {
 
-// How strongly a note marks the beat it starts on: the lowest note there below G3, the longest note's
-// length (in beats, doubling from half a beat), the number of notes.
-constexpr int bassBelow = 55;
-constexpr double bassMark = 1.0;
-constexpr double lengthMark = 2.0;
-constexpr double markLengthUnit = 0.5;
-constexpr double countMark = 1.0;
+// How strongly each beat marks a downbeat: a weighed sum of what sets downbeats apart from other
+// beats in played music, each measured against its spread over the piece: many notes start on it, its
+// lowest note lies below those of the beats around, a long note starts on it, the harmony changes (the
+// pitch classes that start there differ from those of the beat before, bass notes and long ones
+// counting more), and notes were played between it and the beat before. The weights are those of a
+// logistic regression of the annotated downbeats on these measures in the benchmark's tuning half of
+// piano performances.
+constexpr double countWeight = 0.21;
+constexpr double lowWeight = 0.275;
+constexpr double lengthWeight = 0.366;
+constexpr double harmonyWeight = 0.262;
+constexpr double leadInWeight = 0.135;
+// The beats on either side whose lowest notes a beat's lowest note is measured against.
+constexpr std::size_t bassReach = 4;
+// A note counts towards the harmony of its beat by its length (in beats, up to this), twice below
+// middle C.
+constexpr double longestHarmonyNote = 4;
+constexpr int harmonyBassBelow = 60;
 // What each beat of a measure of two, three and four beats is expected to be marked with (in units of
 // the beats' spread around their mean).
 constexpr std::size_t longestMeasure = 4;
@@ -23,54 +34,112 @@ using Template = std::array<double, longestMeasure>;
 constexpr Template templates[] = {{0.55, -0.1, 0, 0}, {0.5, -0.1, -0.1, 0}, {0.55, -0.1, 0.2, -0.1}};
 constexpr double markSpread = 0.9;
 constexpr std::size_t lengths = std::size(templates);
-// The costs of a measure length other than the one before, and of a measure cut short.
-constexpr double lengthChangeCost = 3;
-constexpr double cutCost = 3;
+// The costs of a measure length other than the one before, and of a measure cut short: a piece keeps
+// its measure length through the beats found slipping, which cost a short measure each.
+constexpr double lengthChangeCost = 30;
+constexpr double cutCost = 0.8;
 
 std::size_t beatsIn(std::size_t length) {
     return length + 2;
 }
 
-// How strongly each beat is marked, as its distance from the mean in units of the spread.
-std::vector<double> beatMarks(const std::vector<PartNotes>& parts, Units beatUnits, double quartersPerBeat) {
-    struct Beat {
-        int lowest = 128;
-        double longest = 0;
-        int count = 0;
-    };
-    std::vector<Beat> beats;
+struct BeatNotes {
+    int count = 0;                   // notes that start on the beat
+    int lowest = 128;                // of those
+    double longest = 0;              // of those, in beats
+    int between = 0;                 // notes that start after the beat before and before this one
+    std::array<double, 12> chroma{}; // of the notes that start from this beat to the next
+};
+
+std::vector<BeatNotes> notesByBeat(const std::vector<PartNotes>& parts, Units beatUnits,
+                                   double quartersPerBeat) {
+    std::vector<BeatNotes> beats;
     for (const PartNotes& part : parts) {
         if (part.info.drums)
             continue;
         for (const Note& note : part.notes) {
-            if (note.grace || note.on % beatUnits != 0)
+            if (note.grace)
                 continue;
             const auto k = static_cast<std::size_t>(note.on / beatUnits);
-            if (k >= beats.size())
-                beats.resize(k + 1);
+            const bool onBeat = note.on % beatUnits == 0;
+            if (k + 1 >= beats.size())
+                beats.resize(k + 2);
+            const double length = note.lengthQuarters / quartersPerBeat;
+            beats[k].chroma[static_cast<std::size_t>(note.pitch % 12)] +=
+                std::min(length, longestHarmonyNote) * (note.pitch < harmonyBassBelow ? 2.0 : 1.0);
+            if (!onBeat) {
+                ++beats[k + 1].between;
+                continue;
+            }
             beats[k].lowest = std::min(beats[k].lowest, note.pitch);
-            beats[k].longest = std::max(beats[k].longest, note.lengthQuarters / quartersPerBeat);
+            beats[k].longest = std::max(beats[k].longest, length);
             ++beats[k].count;
         }
     }
-    std::vector<double> marks;
-    for (const Beat& beat : beats) {
-        double mark = 0;
-        if (beat.count > 0)
-            mark = (beat.lowest < bassBelow ? bassMark : 0.0) +
-                   lengthMark * std::log2(1 + beat.longest / markLengthUnit) +
-                   countMark * std::log(1 + beat.count);
-        marks.push_back(mark);
+    if (!beats.empty())
+        beats.pop_back();
+    return beats;
+}
+
+// 1 minus the cosine of two pitch-class weights; 1 where only the first has notes, 0 where it has none.
+double harmonyChange(const std::array<double, 12>& now, const std::array<double, 12>& before) {
+    double dot = 0, a = 0, b = 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+        dot += now[i] * before[i];
+        a += now[i] * now[i];
+        b += before[i] * before[i];
     }
+    if (a == 0)
+        return 0;
+    return b == 0 ? 1 : 1 - dot / std::sqrt(a * b);
+}
+
+// How far the lowest note on beat k lies below the median of the lowest notes on the beats around it,
+// in octaves; half an octave above where nothing starts on the beat.
+double lowness(const std::vector<BeatNotes>& beats, std::size_t k) {
+    if (beats[k].count == 0)
+        return -0.5;
+    std::vector<int> around;
+    for (std::size_t j = k >= bassReach ? k - bassReach : 0; j < beats.size() && j <= k + bassReach; ++j)
+        if (beats[j].count > 0)
+            around.push_back(beats[j].lowest);
+    const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+    std::nth_element(around.begin(), middle, around.end());
+    return (*middle - beats[k].lowest) / 12.0;
+}
+
+// Each value as its distance from their mean, in units of their spread.
+void standardise(std::vector<double>& values) {
     double mean = 0;
-    for (double m : marks)
-        mean += m / static_cast<double>(marks.size());
+    for (double v : values)
+        mean += v / static_cast<double>(values.size());
     double spread = 0;
-    for (double m : marks)
-        spread += (m - mean) * (m - mean) / static_cast<double>(marks.size());
+    for (double v : values)
+        spread += (v - mean) * (v - mean) / static_cast<double>(values.size());
     spread = spread > 0 ? std::sqrt(spread) : 1.0;
-    for (double& m : marks)
-        m = (m - mean) / spread;
+    for (double& v : values)
+        v = (v - mean) / spread;
+}
+
+// How strongly each beat is marked, as its distance from the mean in units of the spread.
+std::vector<double> beatMarks(const std::vector<PartNotes>& parts, Units beatUnits, double quartersPerBeat) {
+    const std::vector<BeatNotes> beats = notesByBeat(parts, beatUnits, quartersPerBeat);
+    const std::size_t n = beats.size();
+    std::vector<double> count(n), low(n), length(n), harmony(n), leadIn(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        count[k] = std::log1p(beats[k].count);
+        low[k] = lowness(beats, k);
+        length[k] = std::log2(1 + beats[k].longest);
+        harmony[k] = harmonyChange(beats[k].chroma, k > 0 ? beats[k - 1].chroma : std::array<double, 12>{});
+        leadIn[k] = std::log1p(beats[k].between);
+    }
+    for (auto* feature : {&count, &low, &length, &harmony, &leadIn})
+        standardise(*feature);
+    std::vector<double> marks(n);
+    for (std::size_t k = 0; k < n; ++k)
+        marks[k] = countWeight * count[k] + lowWeight * low[k] + lengthWeight * length[k] +
+                   harmonyWeight * harmony[k] + leadInWeight * leadIn[k];
+    standardise(marks);
     return marks;
 }
 

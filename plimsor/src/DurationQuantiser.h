@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_DURATIONQUANTISER_H
-#define PLIMSOR_DURATIONQUANTISER_H
+#pragma once
 
 #include "Articulation.h"
 #include "PartNotes.h"
@@ -21,5 +20,3 @@ void chooseDurations(std::vector<PartNotes>& parts, const TimeGrid& grid, const 
                      bool played = false);
 
 } // namespace plim
-
-#endif

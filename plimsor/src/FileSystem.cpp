@@ -154,7 +154,7 @@ bool replaceFile(const std::string& from, const std::string& to) {
 #endif
 }
 
-#if defined(O_TMPFILE)
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
 // Writes the text into a file without a name in the target's folder, then gives it a unique name
 // there and at once renames it over path: the file has a name only between those two calls, so that
 // a kill at any other moment (a signal, a file-size limit) leaves nothing behind.
@@ -201,7 +201,7 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
     const bool standardInput = path == standardStreamName;
     if (!standardInput && isDirectory(path)) {
         error = "is a directory";
-        return ReadStatus::Failed;
+        return ReadStatus::failed;
     }
 #if defined(_WIN32)
     if (standardInput)
@@ -211,7 +211,7 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
     if (f == nullptr) {
         const bool missing = errno == ENOENT;
         error = systemError();
-        return missing ? ReadStatus::Missing : ReadStatus::Failed;
+        return missing ? ReadStatus::missing : ReadStatus::failed;
     }
     bytes.clear();
     unsigned char buffer[65536];
@@ -222,7 +222,7 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
             if (!standardInput)
                 std::fclose(f);
             error = "larger than " + std::to_string(maxFileSize / (1024 * 1024)) + " MiB";
-            return ReadStatus::Failed;
+            return ReadStatus::failed;
         }
     }
     const bool failed = std::ferror(f) != 0;
@@ -230,9 +230,9 @@ ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
         std::fclose(f);
     if (failed) {
         error = "read error";
-        return ReadStatus::Failed;
+        return ReadStatus::failed;
     }
-    return ReadStatus::Ok;
+    return ReadStatus::ok;
 }
 
 bool writeOutputFile(const std::string& requested, const std::string& text, std::string& error) {
@@ -245,7 +245,8 @@ bool writeOutputFile(const std::string& requested, const std::string& text, std:
         error = "cannot write " + requested + ": the folder " + folderOf(path) + " does not exist";
         return false;
     }
-#if defined(O_TMPFILE)
+// emscripten's file system takes O_TMPFILE for the folder itself: it opens the folder.
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     const int unnamed = open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (unnamed >= 0)
         return writeUnnamed(unnamed, requested, path, text, error);

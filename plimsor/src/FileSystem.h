@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_FILESYSTEM_H
-#define PLIMSOR_FILESYSTEM_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -7,9 +6,9 @@
 
 namespace plim {
 
-enum class ReadStatus { Ok, Missing, Failed };
+enum class ReadStatus { ok, missing, failed };
 
-// Reads a whole file, or all of standard input for "-"; on failure says why in `error` (Missing:
+// Reads a whole file, or all of standard input for "-"; on failure says why in `error` (`missing`:
 // there is no such file).
 ReadStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 
@@ -26,5 +25,3 @@ bool writeOutputFile(const std::string& path, const std::string& text, std::stri
 bool isSameFile(const std::string& first, const std::string& second);
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_GRACENOTES_H
-#define PLIMSOR_GRACENOTES_H
+#pragma once
 
 #include "PartNotes.h"
 
@@ -14,5 +13,3 @@ namespace plim {
 void markGraceNotes(PartNotes& part, const TimeGrid& grid, bool played = false);
 
 } // namespace plim
-
-#endif

@@ -3,11 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <map>
 
 namespace plim {
 
 namespace {
+
+// The key of a measure is told from its notes and those of this many measures on either side.
+constexpr std::size_t keyWindow = 2;
+// A change of key must fit the notes better by this much in all (in units of correlation, summed over the
+// measures).
+constexpr double keyChangeCost = 3;
+// A measure's key is told from the notes of the measures around it, which hold at least this many quarter
+// notes of sound in music that says enough (a melody alone says less and weighs less).
+constexpr double keyEvidenceQuarters = 40;
 
 // Aarden and Essen's key profiles (pitch-class frequencies in major and minor folk melodies), tonic first.
 constexpr PitchClasses majorProfile = {17.7661,  0.145624, 14.9265,  0.160186, 19.8049,  11.3587,
@@ -25,6 +36,36 @@ PitchClasses histogram(const std::vector<PartNotes>& parts, double from, double 
                 weights[static_cast<std::size_t>(note.pitch % 12)] += note.lengthQuarters;
     }
     return weights;
+}
+
+// The lengths of the notes that start in each measure, by pitch class (drums and grace notes aside).
+std::vector<PitchClasses> pitchClassesPerMeasure(const std::vector<PartNotes>& parts,
+                                                 const std::vector<Measure>& measures) {
+    std::vector<PitchClasses> result(measures.size(), PitchClasses{});
+    for (const PartNotes& part : parts) {
+        if (part.info.drums)
+            continue;
+        for (const Note& note : part.notes) {
+            if (note.grace)
+                continue;
+            const auto after = std::upper_bound(measures.begin(), measures.end(), note.on,
+                                                [](Units on, const Measure& m) { return on < m.start; });
+            const auto m =
+                static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - measures.begin() - 1));
+            result[m][static_cast<std::size_t>(note.pitch % 12)] += note.lengthQuarters;
+        }
+    }
+    return result;
+}
+
+// The weights of the measures from `m - window` to `m + window`.
+PitchClasses sumAround(const std::vector<PitchClasses>& perMeasure, std::size_t m, std::size_t window) {
+    PitchClasses sum{};
+    const std::size_t from = m > window ? m - window : 0;
+    for (std::size_t k = from; k < std::min(perMeasure.size(), m + window + 1); ++k)
+        for (std::size_t pc = 0; pc < 12; ++pc)
+            sum[pc] += perMeasure[k][pc];
+    return sum;
 }
 
 double correlation(const PitchClasses& weights, const PitchClasses& profile, int tonic) {
@@ -47,10 +88,33 @@ double correlation(const PitchClasses& weights, const PitchClasses& profile, int
     return varW > 0 ? cross / std::sqrt(varW * varP) : 0.0;
 }
 
-// Key signature of the major key whose tonic is `pitchClass`; six accidentals are written as flats.
+// The signature of the major key whose tonic is `pitchClass` (six accidentals as flats).
 int fifthsOfMajor(int pitchClass) {
     const int v = (7 * pitchClass) % 12;
     return v >= 6 ? v - 12 : v;
+}
+
+// A major or minor key.
+struct Key {
+    int tonic = 0; // pitch class
+    bool minor = false;
+};
+
+constexpr std::size_t keyCount = 24; // the major keys by tonic, then the minor keys
+
+Key keyNumbered(std::size_t k) {
+    return {static_cast<int>(k % 12), k >= 12};
+}
+
+// The signature a key is written with: F-sharp major with six sharps, E-flat minor with six flats, every
+// other key with at most five accidentals.
+int signatureOf(const Key& key) {
+    const int fifths = fifthsOfMajor(key.minor ? (key.tonic + 3) % 12 : key.tonic);
+    return fifths == -6 && !key.minor ? 6 : fifths;
+}
+
+double keyFit(const PitchClasses& weights, const Key& key) {
+    return correlation(weights, key.minor ? minorProfile : majorProfile, key.tonic);
 }
 
 // Share of the weight that lies on the scale of the key signature `fifths`.
@@ -62,6 +126,29 @@ double diatonicShare(const PitchClasses& weights, int fifths) {
     for (double w : weights)
         total += w;
     return total > 0 ? inside / total : 0.0;
+}
+
+// Six accidentals are sharps or flats as the nearest key before them with another signature has them;
+// at the start of the piece, as F-sharp major and E-flat minor are written, whichever of those keys holds
+// more of its measures there.
+void writeSixAsTheKeyBefore(std::vector<int>& fifths, const std::vector<std::size_t>& keys) {
+    int side = 0; // of the last signature with accidentals
+    for (std::size_t first = 0; first < fifths.size();) {
+        if (std::abs(fifths[first]) != 6) {
+            side = fifths[first] > 0 ? 1 : fifths[first] < 0 ? -1 : side;
+            ++first;
+            continue;
+        }
+        std::size_t end = first;
+        int minorMeasures = 0;
+        for (; end < fifths.size() && std::abs(fifths[end]) == 6; ++end)
+            minorMeasures += keyNumbered(keys[end]).minor ? 1 : -1;
+        if (side == 0)
+            side = minorMeasures > 0 ? -1 : 1;
+        for (std::size_t m = first; m < end; ++m)
+            fifths[m] = 6 * side;
+        first = end;
+    }
 }
 
 } // namespace
@@ -95,23 +182,59 @@ KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNote
 SignatureFits fitSignatures(const PitchClasses& weights) {
     SignatureFits fits;
     fits.fill(-2);
-    for (int tonic = 0; tonic < 12; ++tonic) {
-        double& major = fits[static_cast<std::size_t>(fifthsOfMajor(tonic) - fewestFifths)];
-        major = std::max(major, correlation(weights, majorProfile, tonic));
-        double& minor = fits[static_cast<std::size_t>(fifthsOfMajor((tonic + 3) % 12) - fewestFifths)];
-        minor = std::max(minor, correlation(weights, minorProfile, tonic));
+    for (std::size_t k = 0; k < keyCount; ++k) {
+        const Key key = keyNumbered(k);
+        const int fifths = signatureOf(key);
+        // Six flats and six sharps hold the same pitch classes, and so fit alike.
+        for (int written : {fifths, std::abs(fifths) == 6 ? -fifths : fifths}) {
+            double& fit = fits[static_cast<std::size_t>(written - fewestFifths)];
+            fit = std::max(fit, keyFit(weights, key));
+        }
     }
     return fits;
 }
 
-KeyMap estimateKey(const std::vector<PartNotes>& parts) {
-    const SignatureFits fits = fitSignatures(histogram(parts, -1, 1e300));
-    int best = 0; // without notes (all fits alike), no accidentals
-    for (int fifths = fewestFifths; fifths <= mostFifths; ++fifths)
-        if (fits[static_cast<std::size_t>(fifths - fewestFifths)] >
-            fits[static_cast<std::size_t>(best - fewestFifths)])
-            best = fifths;
-    return {KeyChange{0, best}};
+KeyMap followKeys(const std::vector<PartNotes>& parts, const std::vector<Measure>& measures) {
+    const std::vector<PitchClasses> perMeasure = pitchClassesPerMeasure(parts, measures);
+    // Best total fit of the measures so far ending in each key, and the key each came from.
+    std::vector<std::array<std::size_t, keyCount>> from(measures.size());
+    std::array<double, keyCount> total{};
+    for (std::size_t m = 0; m < measures.size(); ++m) {
+        const PitchClasses around = sumAround(perMeasure, m, keyWindow);
+        double sounding = 0;
+        for (double weight : around)
+            sounding += weight;
+        const double evidence = std::min(1.0, sounding / keyEvidenceQuarters);
+        const std::size_t best =
+            static_cast<std::size_t>(std::max_element(total.begin(), total.end()) - total.begin());
+        std::array<double, keyCount> next{};
+        for (std::size_t k = 0; k < keyCount; ++k) {
+            const bool change = m > 0 && total[best] - keyChangeCost > total[k];
+            from[m][k] = change ? best : k;
+            next[k] =
+                (change ? total[best] - keyChangeCost : total[k]) + evidence * keyFit(around, keyNumbered(k));
+        }
+        total = next;
+    }
+    // The keys of the measures, last first.
+    std::vector<std::size_t> chosen(measures.size());
+    std::size_t k = static_cast<std::size_t>(std::max_element(total.begin(), total.end()) - total.begin());
+    for (std::size_t m = measures.size(); m-- > 0;) {
+        chosen[m] = k;
+        k = from[m][k];
+    }
+    std::vector<int> fifths(measures.size());
+    for (std::size_t m = 0; m < measures.size(); ++m)
+        fifths[m] = signatureOf(keyNumbered(chosen[m]));
+    writeSixAsTheKeyBefore(fifths, chosen);
+    KeyMap keys;
+    for (std::size_t m = 0; m < measures.size(); ++m)
+        if (keys.empty() || keys.back().fifths != fifths[m])
+            keys.push_back(KeyChange{measures[m].start, fifths[m]});
+    if (keys.empty())
+        keys.push_back(KeyChange{});
+    keys.front().position = 0;
+    return keys;
 }
 
 const KeyChange& keyAt(const KeyMap& keys, Units position) {

@@ -1,6 +1,6 @@
-#ifndef PLIMSOR_KEYESTIMATOR_H
-#define PLIMSOR_KEYESTIMATOR_H
+#pragma once
 
+#include "MeterMap.h"
 #include "PartNotes.h"
 #include "Performance.h"
 
@@ -27,9 +27,9 @@ using KeyMap = std::vector<KeyChange>;
 KeyMap keysFromEvents(const Performance& performance, const std::vector<PartNotes>& parts,
                       Units unitsPerQuarter);
 
-// Signatures from six flats to five sharps: every set of seven pitch classes of a major scale once.
+// Signatures from six flats to six sharps (six of either hold the same pitch classes).
 constexpr int fewestFifths = -6;
-constexpr int mostFifths = 5;
+constexpr int mostFifths = 6;
 
 // Lengths (in quarter notes) of the notes of each pitch class, C first.
 using PitchClasses = std::array<double, 12>;
@@ -39,13 +39,15 @@ using PitchClasses = std::array<double, 12>;
 using SignatureFits = std::array<double, mostFifths - fewestFifths + 1>;
 SignatureFits fitSignatures(const PitchClasses& weights);
 
-// Estimates one key for the whole piece: the signature of the major or minor key whose Aarden-Essen
-// profile correlates best with the pitch classes weighted by length.
-KeyMap estimateKey(const std::vector<PartNotes>& parts);
+// The keys the music moves through, for spelling its notes: measure by measure, the major or minor key
+// whose Aarden-Essen profile correlates best with the pitch classes (weighted by length) of the measure
+// and those around it (less where those hold little sound), changing only where the new key fits better
+// for long enough to pay for the change. Each key is given as its signature, with at most five
+// accidentals or else six: sharps or flats as the last signature with accidentals before them, and at the
+// start as F-sharp major and E-flat minor are written.
+KeyMap followKeys(const std::vector<PartNotes>& parts, const std::vector<Measure>& measures);
 
 // The key in effect at `position`.
 const KeyChange& keyAt(const KeyMap& keys, Units position);
 
 } // namespace plim
-
-#endif

@@ -181,7 +181,9 @@ KeyMap chooseSignatures(const std::vector<PartNotes>& parts, const MeterMap& met
     for (std::size_t t = 1; t < signatureCount; ++t) {
         const int fifths = static_cast<int>(t) + fewestFifths;
         const int best = static_cast<int>(s) + fewestFifths;
-        if (total[t] < total[s] || (total[t] == total[s] && std::abs(fifths) < std::abs(best)))
+        const bool fewer =
+            std::abs(fifths) < std::abs(best) || (std::abs(fifths) == std::abs(best) && fifths > best);
+        if (total[t] < total[s] || (total[t] == total[s] && fewer))
             s = t;
     }
     KeyMap keys;

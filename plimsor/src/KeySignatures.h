@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_KEYSIGNATURES_H
-#define PLIMSOR_KEYSIGNATURES_H
+#pragma once
 
 #include "KeyEstimator.h"
 #include "MeterMap.h"
@@ -26,5 +25,3 @@ std::vector<SignatureCounts> accidentalsPerMeasure(const std::vector<PartNotes>&
                                                    const std::vector<Measure>& measures);
 
 } // namespace plim
-
-#endif

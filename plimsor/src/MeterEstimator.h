@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_METERESTIMATOR_H
-#define PLIMSOR_METERESTIMATOR_H
+#pragma once
 
 #include "Articulation.h"
 #include "MeterMap.h"
@@ -25,5 +24,3 @@ MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& 
                        double quarterBpm, Units unitsPerQuarter);
 
 } // namespace plim
-
-#endif

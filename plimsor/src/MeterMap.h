@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_METERMAP_H
-#define PLIMSOR_METERMAP_H
+#pragma once
 
 #include "TimeGrid.h"
 
@@ -55,5 +54,3 @@ private:
 };
 
 } // namespace plim
-
-#endif

@@ -16,7 +16,7 @@ template <typename Event> void sortByTick(std::vector<Event>& events) {
 void collectMetaEvents(const MidiFile& file, Performance& performance) {
     for (std::size_t t = 0; t < file.tracks.size(); ++t) {
         for (const MidiEvent& event : file.tracks[t].events) {
-            if (event.kind != MidiEventKind::Meta)
+            if (event.kind != MidiEventKind::meta)
                 continue;
             const auto& p = event.payload;
             if (event.metaType == meta::tempo)
@@ -35,7 +35,7 @@ void collectMetaEvents(const MidiFile& file, Performance& performance) {
 
 std::string trackName(const MidiTrack& track) {
     for (const MidiEvent& event : track.events) {
-        if (event.kind != MidiEventKind::Meta || event.metaType != meta::trackName)
+        if (event.kind != MidiEventKind::meta || event.metaType != meta::trackName)
             continue;
         std::string name;
         for (std::uint8_t c : event.payload)

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_MIDIEVENTS_H
-#define PLIMSOR_MIDIEVENTS_H
+#pragma once
 
 #include "MidiFile.h"
 #include "Performance.h"
@@ -19,5 +18,3 @@ std::string trackName(const MidiTrack& track);
 double quarterBpm(std::uint32_t microsPerQuarter);
 
 } // namespace plim
-
-#endif

@@ -1,17 +1,16 @@
-#ifndef PLIMSOR_MIDIFILE_H
-#define PLIMSOR_MIDIFILE_H
+#pragma once
 
 #include <cstdint>
 #include <vector>
 
 namespace plim {
 
-enum class MidiEventKind { Channel, SysEx, Meta };
+enum class MidiEventKind { channel, sysEx, meta };
 
 // One event of a track, at its absolute time in ticks from the start of the track.
 struct MidiEvent {
     std::int64_t tick = 0;
-    MidiEventKind kind = MidiEventKind::Channel;
+    MidiEventKind kind = MidiEventKind::channel;
     std::uint8_t status = 0; // channel status byte (kind and channel), 0xF0/0xF7 for sysex, 0xFF for meta
     std::uint8_t data1 = 0;  // first data byte of a channel message
     std::uint8_t data2 = 0;  // second data byte of a channel message (0 when it has one)
@@ -43,5 +42,3 @@ constexpr std::uint8_t keySignature = 0x59;
 } // namespace meta
 
 } // namespace plim
-
-#endif

@@ -144,7 +144,7 @@ public:
             event.tick = tick_;
             if (!readEvent(event))
                 return false;
-            const bool end = event.kind == MidiEventKind::Meta && event.metaType == meta::endOfTrack;
+            const bool end = event.kind == MidiEventKind::meta && event.metaType == meta::endOfTrack;
             track.events.push_back(std::move(event));
             if (end)
                 break;
@@ -178,7 +178,7 @@ private:
     }
 
     bool readChannelMessage(MidiEvent& event, std::uint8_t status, std::uint8_t firstData, bool haveFirst) {
-        event.kind = MidiEventKind::Channel;
+        event.kind = MidiEventKind::channel;
         event.status = status;
         std::uint8_t data[2] = {firstData, 0};
         const int count = dataByteCount(status);
@@ -194,7 +194,7 @@ private:
     }
 
     bool readSysEx(MidiEvent& event, std::uint8_t status) {
-        event.kind = MidiEventKind::SysEx;
+        event.kind = MidiEventKind::sysEx;
         event.status = status;
         std::uint32_t length = 0;
         return cursor_.variableLength(length, "a system exclusive event's length") &&
@@ -202,7 +202,7 @@ private:
     }
 
     bool readMeta(MidiEvent& event) {
-        event.kind = MidiEventKind::Meta;
+        event.kind = MidiEventKind::meta;
         event.status = 0xFF;
         std::uint32_t length = 0;
         return cursor_.byte(event.metaType, "a meta event") &&

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_MIDIFILEREADER_H
-#define PLIMSOR_MIDIFILEREADER_H
+#pragma once
 
 #include "MidiFile.h"
 
@@ -22,5 +21,3 @@ struct MidiReadError {
 std::optional<MidiFile> readMidiFile(const std::vector<std::uint8_t>& bytes, MidiReadError& error);
 
 } // namespace plim
-
-#endif

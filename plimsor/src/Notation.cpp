@@ -12,6 +12,12 @@ namespace {
 
 // Staves whose middle note lies below this pitch (B-flat below middle C) get the bass clef.
 constexpr int lowestTrebleMedian = 58;
+// The lines of the treble and bass staves, as steps of the C major scale from C0 (C4 is middle C): E4 to
+// F5 and G2 to A3.
+constexpr int trebleBottom = 4 * 7 + 2;
+constexpr int trebleTop = 5 * 7 + 3;
+constexpr int bassBottom = 2 * 7 + 4;
+constexpr int bassTop = 3 * 7 + 5;
 
 // Whole measures through which a note is held or a voice rests are written one by one (the note tied
 // at every bar line, a whole-measure rest in each) up to this many in a score, a chord counting each
@@ -21,15 +27,38 @@ constexpr int lowestTrebleMedian = 58;
 // whole notes), are refused. Real files stay far below it: the most among those of the tests is 7500.
 constexpr std::size_t wholeMeasureSymbols = 100000;
 
+// The step of the C major scale from C0 that a pitch is written on (a black key on the step below).
+int scaleStep(int pitch) {
+    static constexpr int stepOfPitchClass[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    return (pitch / 12 - 1) * 7 + stepOfPitchClass[pitch % 12];
+}
+
+// The ledger lines the notes need on a staff whose lines run from step `bottom` to step `top`.
+int ledgerLines(const std::vector<Note>& notes, int bottom, int top) {
+    int lines = 0;
+    for (const Note& note : notes) {
+        const int step = scaleStep(note.pitch);
+        lines += step < bottom ? (bottom - step) / 2 : step > top ? (step - top) / 2 : 0;
+    }
+    return lines;
+}
+
 Clef clefFor(const PartNotes& part) {
     if (part.info.drums)
-        return Clef::Percussion;
+        return Clef::percussion;
+    // The left hand's staff is a bass staff, as in any edition, unless a treble staff shows its notes
+    // with fewer ledger lines: a left hand that plays around middle C would otherwise get a treble staff
+    // with the ledger lines of its low notes.
+    if (part.info.leftHand)
+        return ledgerLines(part.notes, trebleBottom, trebleTop) < ledgerLines(part.notes, bassBottom, bassTop)
+                   ? Clef::treble
+                   : Clef::bass;
     std::vector<int> pitches;
     for (const Note& note : part.notes)
         pitches.push_back(note.pitch);
     const auto middle = pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2);
     std::nth_element(pitches.begin(), middle, pitches.end());
-    return *middle < lowestTrebleMedian ? Clef::Bass : Clef::Treble;
+    return *middle < lowestTrebleMedian ? Clef::bass : Clef::treble;
 }
 
 // Each key change moves to the bar line nearest to it (the earlier of two as near); a later change of
@@ -186,10 +215,10 @@ Units scoreEnd(const std::vector<PartNotes>& parts) {
     return end;
 }
 
-std::optional<Score> buildScore(const std::vector<PartNotes>& parts, const MeterMap& meter,
-                                const KeyMap& keys, std::vector<TempoMark> tempos, Units unitsPerQuarter,
-                                std::string& error) {
-    Score score;
+std::optional<NotatedScore> buildScore(const std::vector<PartNotes>& parts, const MeterMap& meter,
+                                       const KeyMap& keys, std::vector<TempoMark> tempos,
+                                       Units unitsPerQuarter, std::string& error) {
+    NotatedScore score;
     score.unitsPerQuarter = unitsPerQuarter;
     score.measures = keyedMeasures(meter.measuresUntil(scoreEnd(parts)), keys);
     score.tempos = std::move(tempos);

@@ -1,11 +1,10 @@
-#ifndef PLIMSOR_NOTATION_H
-#define PLIMSOR_NOTATION_H
+#pragma once
 
 #include "KeyEstimator.h"
 #include "MeterMap.h"
+#include "NotatedScore.h"
 #include "NoteValues.h"
 #include "PartNotes.h"
-#include "Score.h"
 
 #include <optional>
 #include <string>
@@ -22,10 +21,8 @@ Units scoreEnd(const std::vector<PartNotes>& parts);
 // each. Each part becomes one staff with a clef for its range; key changes move to the nearest bar
 // line. `tempos` are copied into the score. Nothing, with the reason in `error`, when notes are held
 // through more whole measures than a score writes out.
-std::optional<Score> buildScore(const std::vector<PartNotes>& parts, const MeterMap& meter,
-                                const KeyMap& keys, std::vector<TempoMark> tempos, Units unitsPerQuarter,
-                                std::string& error);
+std::optional<NotatedScore> buildScore(const std::vector<PartNotes>& parts, const MeterMap& meter,
+                                       const KeyMap& keys, std::vector<TempoMark> tempos,
+                                       Units unitsPerQuarter, std::string& error);
 
 } // namespace plim
-
-#endif

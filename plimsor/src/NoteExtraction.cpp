@@ -34,7 +34,7 @@ public:
 
     void read(const MidiTrack& midiTrack, std::map<SourceKey, std::vector<PerformedNote>>& out) {
         for (const MidiEvent& event : midiTrack.events) {
-            if (event.kind != MidiEventKind::Channel)
+            if (event.kind != MidiEventKind::channel)
                 continue;
             const bool on = event.command() == 0x90 && event.data2 > 0;
             const bool off = event.command() == 0x80 || (event.command() == 0x90 && event.data2 == 0);
@@ -95,7 +95,7 @@ std::vector<bool> keyboardChannels(const MidiFile& file) {
     std::vector<int> programs(channels, -1);
     for (const MidiTrack& track : file.tracks)
         for (const MidiEvent& event : track.events)
-            if (event.kind == MidiEventKind::Channel && event.command() == programChange) {
+            if (event.kind == MidiEventKind::channel && event.command() == programChange) {
                 int& program = programs[static_cast<std::size_t>(event.channel())];
                 if (program < 0)
                     program = event.data1;

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_NOTEEXTRACTION_H
-#define PLIMSOR_NOTEEXTRACTION_H
+#pragma once
 
 #include "MidiFile.h"
 #include "Performance.h"
@@ -12,5 +11,3 @@ namespace plim {
 void extractNotes(const MidiFile& file, Performance& performance);
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_NOTEVALUES_H
-#define PLIMSOR_NOTEVALUES_H
+#pragma once
 
 #include "TimeGrid.h"
 
@@ -31,5 +30,3 @@ private:
 };
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_PARTNOTES_H
-#define PLIMSOR_PARTNOTES_H
+#pragma once
 
 #include "Performance.h"
 #include "TimeGrid.h"
@@ -55,5 +54,3 @@ struct PartNotes {
 std::vector<PartNotes> makePartNotes(const Performance& performance);
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_PERFORMANCE_H
-#define PLIMSOR_PERFORMANCE_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -23,6 +22,7 @@ struct Part {
     int track = 0;
     bool drums = false;
     bool keyboard = false; // played on pianos, harpsichords or clavinets (by its channels' programs)
+    bool leftHand = false; // the lower of the two staves a performance's keyboard part is split into
 };
 
 struct TempoEvent {
@@ -54,5 +54,3 @@ struct Performance {
 };
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIM_PITCHSPELLER_H
-#define PLIM_PITCHSPELLER_H
+#pragma once
 
 #include "KeyEstimator.h"
 #include "PartNotes.h"
@@ -21,5 +20,3 @@ Spelling spellingAt(int pitch, int lineOfFifths);
 void spellPitches(std::vector<PartNotes>& parts, const KeyMap& keys, Units unitsPerQuarter);
 
 } // namespace plim
-
-#endif

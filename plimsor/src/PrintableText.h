@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_PRINTABLETEXT_H
-#define PLIMSOR_PRINTABLETEXT_H
+#pragma once
 
 #include <string>
 
@@ -11,5 +10,3 @@ namespace plim {
 std::string printableText(const std::string& text);
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIM_QUANTISER_H
-#define PLIM_QUANTISER_H
+#pragma once
 
 #include "PartNotes.h"
 #include "TimeGrid.h"
@@ -50,5 +49,3 @@ private:
 };
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_ROLLEDCHORDS_H
-#define PLIMSOR_ROLLEDCHORDS_H
+#pragma once
 
 #include "PartNotes.h"
 
@@ -12,5 +11,3 @@ namespace plim {
 void alignRolledChords(PartNotes& part);
 
 } // namespace plim
-
-#endif

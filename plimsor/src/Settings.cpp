@@ -48,9 +48,9 @@ bool parseVoices(const std::string& value, int& out) {
 
 bool parseDrums(const std::string& value, DrumPolicy& out) {
     if (value == "omit")
-        out = DrumPolicy::Omit;
+        out = DrumPolicy::omit;
     else if (value == "staff")
-        out = DrumPolicy::Staff;
+        out = DrumPolicy::staff;
     else
         return false;
     return true;

@@ -1,12 +1,11 @@
-#ifndef PLIMSOR_SETTINGS_H
-#define PLIMSOR_SETTINGS_H
+#pragma once
 
 #include <optional>
 #include <string>
 
 namespace plim {
 
-enum class DrumPolicy { Omit, Staff };
+enum class DrumPolicy { omit, staff };
 
 // Everything a user can choose about a conversion; the defaults suit files exported by notation
 // programs as well as files played in by hand.
@@ -15,7 +14,7 @@ struct Settings {
     bool triplets = true;   // beats may be divided in three
     bool graceNotes = true; // very short notes just before another note become grace notes
     int maxVoices = 4;      // voices per staff at most
-    DrumPolicy drums = DrumPolicy::Omit;
+    DrumPolicy drums = DrumPolicy::omit;
     bool title = true; // the first track's name as the title
     bool instrumentNames = true;
     bool tempo = true;
@@ -31,5 +30,3 @@ struct SettingsError {
 std::optional<Settings> parseSettings(const std::string& text, SettingsError& error);
 
 } // namespace plim
-
-#endif

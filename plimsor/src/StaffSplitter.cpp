@@ -121,7 +121,7 @@ PartNotes staffOf(const PartNotes& part, const std::vector<bool>& lower, bool ch
 
 } // namespace
 
-void splitKeyboardParts(std::vector<PartNotes>& parts) {
+void splitKeyboardParts(std::vector<PartNotes>& parts, bool played) {
     std::vector<PartNotes> result;
     for (PartNotes& part : parts) {
         if (!needsBothClefs(part)) {
@@ -137,6 +137,7 @@ void splitKeyboardParts(std::vector<PartNotes>& parts) {
         result.push_back(staffOf(part, lower, false));
         result.push_back(staffOf(part, lower, true));
         result.back().info.name.clear();
+        result.back().info.leftHand = played;
     }
     parts = std::move(result);
 }

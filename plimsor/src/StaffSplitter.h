@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_STAFFSPLITTER_H
-#define PLIMSOR_STAFFSPLITTER_H
+#pragma once
 
 #include "PartNotes.h"
 
@@ -12,9 +11,10 @@ namespace plim {
 // The split follows the hands: each chord (notes with one onset on the grid) goes to the staves whose
 // hands lie nearest, a hand's notes within its reach, and each hand follows the notes it plays, so
 // that a line that wanders across middle C stays on its staff. A grace note goes with its note. The
-// parts' onsets must be on the grid; they must not have voices yet.
-void splitKeyboardParts(std::vector<PartNotes>& parts);
+// parts' onsets must be on the grid; they must not have voices yet. In a recorded performance (`played`)
+// the lower staff is marked as the left hand's, which gets the bass clef unless the treble clef needs
+// fewer ledger lines; the staves of a file that keeps to its clock get the clef of their range, as
+// always.
+void splitKeyboardParts(std::vector<PartNotes>& parts, bool played);
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_TIMEGRID_H
-#define PLIMSOR_TIMEGRID_H
+#pragma once
 
 #include "Settings.h"
 
@@ -32,5 +31,3 @@ private:
 Units ticksToUnits(std::int64_t tick, int ticksPerQuarter, Units unitsPerQuarter);
 
 } // namespace plim
-
-#endif

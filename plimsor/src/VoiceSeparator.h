@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_VOICESEPARATOR_H
-#define PLIMSOR_VOICESEPARATOR_H
+#pragma once
 
 #include "PartNotes.h"
 
@@ -13,5 +12,3 @@ namespace plim {
 void separateVoices(PartNotes& part, int maxVoices);
 
 } // namespace plim
-
-#endif

@@ -1,7 +1,7 @@
 #include "plimsor/plimsor.h"
 
-#include "Converter.h"
 #include "FileSystem.h"
+#include "MidiConversion.h"
 #include "PrintableText.h"
 #include "Settings.h"
 
@@ -31,13 +31,13 @@ bool loadSettings(const std::string& path, const Messages& messages, plim::Setti
     std::vector<std::uint8_t> bytes;
     std::string error;
     switch (plim::readWholeFile(path, bytes, error)) {
-    case plim::ReadStatus::Missing:
+    case plim::ReadStatus::missing:
         messages.say("settings file " + path + " not found, using the default settings");
         return true;
-    case plim::ReadStatus::Failed:
+    case plim::ReadStatus::failed:
         messages.say("cannot read settings file " + path + ": " + error);
         return false;
-    case plim::ReadStatus::Ok:
+    case plim::ReadStatus::ok:
         break;
     }
     plim::SettingsError settingsError;
@@ -66,7 +66,7 @@ int convert(const char* ini, const char* input, const char* output) {
         return 0;
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (plim::readWholeFile(input, bytes, error) != plim::ReadStatus::Ok) {
+    if (plim::readWholeFile(input, bytes, error) != plim::ReadStatus::ok) {
         messages.say("cannot read the MIDI file: " + error);
         return 0;
     }

@@ -1,5 +1,5 @@
-#include "Converter.h"
 #include "MidiBytes.h"
+#include "MidiConversion.h"
 
 #include "testsupport/LineDiff.h"
 #include "testsupport/SharedData.h"
@@ -30,7 +30,7 @@ struct Golden {
     const char* name;
     test::Bytes midi;
     const char* gmn;
-    DrumPolicy drums = DrumPolicy::Omit;
+    DrumPolicy drums = DrumPolicy::omit;
     bool graceNotes = true;
 };
 
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
 ]
 }
 )",
-               DrumPolicy::Omit, false},
+               DrumPolicy::omit, false},
         Golden{"triplets", midiFile({commonTime, R"(00 90 3C 50 ; C4, D4, E4: eighth triplets (160 ticks)
 81 20 80 3C 40
 00 90 3E 50
@@ -440,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
 ]
 }
 )",
-               DrumPolicy::Staff},
+               DrumPolicy::staff},
         Golden{"format0ByChannel",
                midiFile({R"(00 FF 03 04 54 75 6E 65 ; track name "Tune": the title
 00 FF 58 04 02 02 18 08 ; 2/4
@@ -482,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Golden>& param) { return std::string(param.param.name); });
 
 // Durations in whole notes times this: every grid the settings allow, triplets included, divides it.
-constexpr long kTicksPerWhole = 768;
+constexpr long ticksPerWhole = 768;
 
 // One sequence of a GUIDO text as plimsor writes it: its staff, the meter and the summed event
 // durations of each bar, and every event duration (grace notes aside), in ticks.
@@ -501,7 +501,7 @@ long eventTicks(const std::string& event) {
     std::regex_search(event, match, duration);
     const long numerator = match[1].matched ? std::stol(match[1]) : 1;
     const long denominator = std::stol(match[2]);
-    return kTicksPerWhole * numerator % denominator == 0 ? kTicksPerWhole * numerator / denominator : -1;
+    return ticksPerWhole * numerator % denominator == 0 ? ticksPerWhole * numerator / denominator : -1;
 }
 
 std::vector<Sequence> sequencesOf(const std::string& text) {
@@ -515,14 +515,14 @@ std::vector<Sequence> sequencesOf(const std::string& text) {
         Sequence sequence;
         const std::string body = std::regex_replace((*it)[1].str(), grace, " ");
         sequence.staff = std::stoi(body.substr(body.find("\\staff<") + 7));
-        long barMeter = kTicksPerWhole;
+        long barMeter = ticksPerWhole;
         std::istringstream bars(body);
         for (std::string bar; std::getline(bars, bar, '|');) {
             if (bars.eof())
                 break; // what follows the last bar line
             std::smatch meterMatch;
             if (std::regex_search(bar, meterMatch, meter))
-                barMeter = kTicksPerWhole * std::stol(meterMatch[1]) / std::stol(meterMatch[2]);
+                barMeter = ticksPerWhole * std::stol(meterMatch[1]) / std::stol(meterMatch[2]);
             const std::string events = std::regex_replace(bar, tag, " ");
             long length = 0;
             for (std::sregex_iterator e(events.begin(), events.end(), event), none; e != none; ++e) {
@@ -566,7 +566,7 @@ TEST(Conversion, WorksWithEveryGridAndVoiceLimit) {
                 ASSERT_EQ(voicesOfStaff.size(), 4u) << *text;
                 for (const auto& [staff, count] : voicesOfStaff)
                     EXPECT_LE(count, voices) << "staff " << staff;
-                const long plain = kTicksPerWhole / (4 * finest);
+                const long plain = ticksPerWhole / (4 * finest);
                 const long step = triplets ? plain / 3 : plain;
                 for (const Sequence& sequence : sequences) {
                     EXPECT_EQ(sequence.barLengths, sequence.barMeters) << "staff " << sequence.staff << "\n"

@@ -11,6 +11,9 @@
 namespace plim {
 namespace {
 
+using test::played;
+using test::playedNote;
+
 // The chords of a part of one voice whose notes start where they were played, with their written ends.
 std::vector<Chord> writtenChords(const std::vector<std::pair<double, double>>& onsetsAndLengths,
                                  const TimeGrid& grid, bool performance = false) {

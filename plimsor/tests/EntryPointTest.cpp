@@ -1,7 +1,7 @@
 #include "plimsor/plimsor.h"
 
-#include "Converter.h"
 #include "MidiBytes.h"
+#include "MidiConversion.h"
 
 #include "testsupport/FifoReader.h"
 #include "testsupport/SharedData.h"

@@ -11,6 +11,8 @@
 namespace plim {
 namespace {
 
+using test::playedNote;
+
 // Each note of the part in its order: "g>k" for a grace note leading into note k, else its lead-in.
 std::string gracesOf(const PartNotes& part) {
     std::string text;

@@ -1,5 +1,5 @@
-#include "Converter.h"
 #include "MidiBytes.h"
+#include "MidiConversion.h"
 
 #include "testsupport/LineDiff.h"
 

@@ -1,5 +1,4 @@
-#ifndef PLIM_TESTS_MIDIBYTES_H
-#define PLIM_TESTS_MIDIBYTES_H
+#pragma once
 
 #include "MidiFile.h"
 
@@ -25,5 +24,3 @@ Bytes midiFile(const std::vector<std::string>& tracks, int format = 1, int divis
 MidiFile readMidi(const Bytes& bytes);
 
 } // namespace plim::test
-
-#endif

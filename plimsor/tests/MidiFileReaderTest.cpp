@@ -40,9 +40,9 @@ void expectEvents(const MidiTrack& track, const std::vector<ExpectedEvent>& expe
     }
 }
 
-constexpr auto Meta = MidiEventKind::Meta;
-constexpr auto Channel = MidiEventKind::Channel;
-constexpr auto SysEx = MidiEventKind::SysEx;
+constexpr auto metaEvent = MidiEventKind::meta;
+constexpr auto channelEvent = MidiEventKind::channel;
+constexpr auto sysExEvent = MidiEventKind::sysEx;
 
 // The reference file: format 1, 480 ticks per quarter, tempo 100 then 120, 3/4, two flats, a B-flat major
 // chord written with running status, then C, D and E-flat.
@@ -55,28 +55,28 @@ TEST(MidiFileReader, ReadsEveryEventOfTheReferenceFileAtItsTick) {
     EXPECT_EQ(file->ticksPerQuarter, 480);
     ASSERT_EQ(file->tracks.size(), 2u);
     expectEvents(file->tracks[0], {
-                                      {0, Meta, 0xFF, 0, 0, 0x51, {0x09, 0x27, 0xC0}},
-                                      {0, Meta, 0xFF, 0, 0, 0x58, {0x03, 0x02, 0x18, 0x08}},
-                                      {0, Meta, 0xFF, 0, 0, 0x59, {0xFE, 0x00}},
-                                      {2880, Meta, 0xFF, 0, 0, 0x51, {0x07, 0xA1, 0x20}},
-                                      {2880, Meta, 0xFF, 0, 0, 0x2F, {}},
+                                      {0, metaEvent, 0xFF, 0, 0, 0x51, {0x09, 0x27, 0xC0}},
+                                      {0, metaEvent, 0xFF, 0, 0, 0x58, {0x03, 0x02, 0x18, 0x08}},
+                                      {0, metaEvent, 0xFF, 0, 0, 0x59, {0xFE, 0x00}},
+                                      {2880, metaEvent, 0xFF, 0, 0, 0x51, {0x07, 0xA1, 0x20}},
+                                      {2880, metaEvent, 0xFF, 0, 0, 0x2F, {}},
                                   });
     EXPECT_EQ(file->tracks[0].endTick, 2880);
     expectEvents(file->tracks[1], {
-                                      {0, Meta, 0xFF, 0, 0, 0x03, {'P', 'i', 'a', 'n', 'o'}},
-                                      {0, Channel, 0x90, 0x46, 0x50, 0, {}},
-                                      {0, Channel, 0x90, 0x4A, 0x50, 0, {}},
-                                      {0, Channel, 0x90, 0x4D, 0x50, 0, {}},
-                                      {480, Channel, 0x90, 0x46, 0x00, 0, {}},
-                                      {480, Channel, 0x90, 0x4A, 0x00, 0, {}},
-                                      {480, Channel, 0x90, 0x4D, 0x00, 0, {}},
-                                      {480, Channel, 0x90, 0x48, 0x60, 0, {}},
-                                      {720, Channel, 0x80, 0x48, 0x40, 0, {}},
-                                      {720, Channel, 0x90, 0x4A, 0x60, 0, {}},
-                                      {960, Channel, 0x80, 0x4A, 0x40, 0, {}},
-                                      {960, Channel, 0x90, 0x4B, 0x60, 0, {}},
-                                      {1920, Channel, 0x80, 0x4B, 0x40, 0, {}},
-                                      {1920, Meta, 0xFF, 0, 0, 0x2F, {}},
+                                      {0, metaEvent, 0xFF, 0, 0, 0x03, {'P', 'i', 'a', 'n', 'o'}},
+                                      {0, channelEvent, 0x90, 0x46, 0x50, 0, {}},
+                                      {0, channelEvent, 0x90, 0x4A, 0x50, 0, {}},
+                                      {0, channelEvent, 0x90, 0x4D, 0x50, 0, {}},
+                                      {480, channelEvent, 0x90, 0x46, 0x00, 0, {}},
+                                      {480, channelEvent, 0x90, 0x4A, 0x00, 0, {}},
+                                      {480, channelEvent, 0x90, 0x4D, 0x00, 0, {}},
+                                      {480, channelEvent, 0x90, 0x48, 0x60, 0, {}},
+                                      {720, channelEvent, 0x80, 0x48, 0x40, 0, {}},
+                                      {720, channelEvent, 0x90, 0x4A, 0x60, 0, {}},
+                                      {960, channelEvent, 0x80, 0x4A, 0x40, 0, {}},
+                                      {960, channelEvent, 0x90, 0x4B, 0x60, 0, {}},
+                                      {1920, channelEvent, 0x80, 0x4B, 0x40, 0, {}},
+                                      {1920, metaEvent, 0xFF, 0, 0, 0x2F, {}},
                                   });
     EXPECT_EQ(file->tracks[1].endTick, 1920);
 }
@@ -216,10 +216,10 @@ TEST(MidiFileReader, KeepsSysExPayloadsAndSeparatesChannels) {
                                    error);
     ASSERT_TRUE(file.has_value()) << error.message;
     expectEvents(file->tracks[0], {
-                                      {0, SysEx, 0xF0, 0, 0, 0, {0x43, 0x12, 0xF7}},
-                                      {16, Channel, 0xC5, 0x07, 0, 0, {}},
-                                      {32, Channel, 0xD5, 0x40, 0, 0, {}},
-                                      {48, Channel, 0xE5, 0x00, 0x40, 0, {}},
+                                      {0, sysExEvent, 0xF0, 0, 0, 0, {0x43, 0x12, 0xF7}},
+                                      {16, channelEvent, 0xC5, 0x07, 0, 0, {}},
+                                      {32, channelEvent, 0xD5, 0x40, 0, 0, {}},
+                                      {48, channelEvent, 0xE5, 0x00, 0x40, 0, {}},
                                   });
     EXPECT_EQ(file->tracks[0].events[1].channel(), 5);
 }

@@ -48,9 +48,16 @@ PartNotes voiceOf(const std::vector<NoteSpan>& notes, bool drums = false) {
     return part;
 }
 
+// The same as the lower staff of a performance's keyboard part.
+PartNotes leftHandOf(const std::vector<NoteSpan>& notes) {
+    PartNotes part = voiceOf(notes);
+    part.info.leftHand = true;
+    return part;
+}
+
 // The first voice as "c24~ _6 |": notes by letter, rests as "_", lengths in grid units, "~" for a
 // piece tied to the next, "(g)" before an event for each grace note; the clef first.
-std::string notated(const Score& score) {
+std::string notated(const NotatedScore& score) {
     static const char* const clefs[] = {"treble", "bass", "percussion"};
     std::string text = clefs[static_cast<int>(score.staves.at(0).clef)];
     const std::vector<NotationEvent>& events = score.voices.at(0).events;
@@ -75,7 +82,8 @@ struct NotationCase {
 
 // Measures from the meter map, rests in the silences, notes cut at bar lines and into symbols, the
 // pieces of a note tied (never those of a rest), grace notes before the first piece only, a clef for
-// the staff's range (bass when its middle note lies below B-flat 3; percussion for drums).
+// the staff's range (bass when its middle note lies below B-flat 3; percussion for drums; for the left
+// hand of a performance, bass unless the treble clef needs fewer ledger lines).
 TEST(Notation, FollowsTheRulesOfMeasuresAndSymbols) {
     const NotationCase cases[] = {
         {"rests fill the silences and the last measure", voiceOf({{24, 48}}), "treble _24 c24 _48 |"},
@@ -90,10 +98,16 @@ TEST(Notation, FollowsTheRulesOfMeasuresAndSymbols) {
         {"one whose middle note lies below it is in the bass clef",
          voiceOf({{0, 24, 57}, {24, 48, 57}, {48, 96, 70}}), "bass c24 c24 c48 |"},
         {"drums are on a percussion staff", voiceOf({{0, 96, 36}}, true), "percussion c96 |"},
+        {"a left hand around middle C that goes low is in the bass clef (3 ledger lines against 8)",
+         leftHandOf({{0, 24, 60}, {24, 48, 62}, {48, 96, 40}}), "bass c24 c24 c48 |"},
+        {"one that stays above middle C is in the treble clef (none against 12)",
+         leftHandOf({{0, 24, 67}, {24, 48, 72}, {48, 96, 76}}), "treble c24 c24 c48 |"},
+        {"as many ledger lines either way: the bass clef (C4 and A3, 1 against 3)",
+         leftHandOf({{0, 48, 60}, {48, 96, 57}}), "bass c48 c48 |"},
     };
     for (const NotationCase& c : cases) {
         std::string error;
-        const Score score =
+        const NotatedScore score =
             buildScore({c.part}, MeterMap(notationGrid, {}, 0), {KeyChange{}}, {}, notationGrid, error)
                 .value();
         EXPECT_EQ(notated(score), c.expected) << c.rule;
@@ -109,9 +123,9 @@ TEST(Notation, WritesAKeyChangeAtTheNearestBarLine) {
     };
     for (const Case& c : {Case{100, {0, 2, 2, 2}}, Case{150, {0, 0, 2, 2}}, Case{20, {2, 2, 2, 2}}}) {
         std::string error;
-        const Score score = buildScore({part}, MeterMap(notationGrid, {}, 0),
-                                       {KeyChange{0, 0}, {c.change, 2}}, {}, notationGrid, error)
-                                .value();
+        const NotatedScore score = buildScore({part}, MeterMap(notationGrid, {}, 0),
+                                              {KeyChange{0, 0}, {c.change, 2}}, {}, notationGrid, error)
+                                       .value();
         std::vector<int> fifths;
         for (const ScoreMeasure& measure : score.measures)
             fifths.push_back(measure.fifths);

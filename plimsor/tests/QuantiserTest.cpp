@@ -9,6 +9,8 @@
 namespace plim {
 namespace {
 
+using test::played;
+
 // The grid onsets of the part's notes, in 24ths of a quarter note.
 std::vector<Units> onsets(const PartNotes& part, const TimeGrid& grid) {
     std::vector<Units> result;

@@ -11,6 +11,8 @@
 namespace plim {
 namespace {
 
+using test::playedNote;
+
 // The part's notes in their order as "pitch@onset+length lead-in", in quarter notes.
 std::string notesOf(const PartNotes& part) {
     std::string text;

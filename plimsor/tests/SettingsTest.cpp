@@ -11,7 +11,7 @@ TEST(Settings, DefaultsSuitExportedAndPlayedFiles) {
     EXPECT_TRUE(s.triplets);
     EXPECT_TRUE(s.graceNotes);
     EXPECT_EQ(s.maxVoices, 4);
-    EXPECT_EQ(s.drums, DrumPolicy::Omit);
+    EXPECT_EQ(s.drums, DrumPolicy::omit);
     EXPECT_TRUE(s.title);
     EXPECT_TRUE(s.instrumentNames);
     EXPECT_TRUE(s.tempo);
@@ -39,7 +39,7 @@ tempo = 0
     EXPECT_FALSE(s->triplets);
     EXPECT_FALSE(s->graceNotes);
     EXPECT_EQ(s->maxVoices, 2);
-    EXPECT_EQ(s->drums, DrumPolicy::Staff);
+    EXPECT_EQ(s->drums, DrumPolicy::staff);
     EXPECT_FALSE(s->title);
     EXPECT_FALSE(s->instrumentNames);
     EXPECT_FALSE(s->tempo);

@@ -109,7 +109,7 @@ TEST(StaffSplitter, FollowsTheRulesOfTwoHands) {
     };
     for (const SplitCase& c : cases) {
         std::vector<PartNotes> parts{partOf(c.notes, c.keyboard, c.drums)};
-        splitKeyboardParts(parts);
+        splitKeyboardParts(parts, false);
         EXPECT_EQ(stavesOf(parts), c.expected) << c.rule;
     }
 }
@@ -120,8 +120,20 @@ TEST(StaffSplitter, LeavesTheOtherPartsInTheirPlaces) {
                                  partOf({{0, 62}}, false, false)};
     parts[0].info.name = "Flute";
     parts[2].info.name = "Cello";
-    splitKeyboardParts(parts);
+    splitKeyboardParts(parts, false);
     EXPECT_EQ(stavesOf(parts), "'Flute': 60 | 'Piano': 72 76 | '': 48 43 | 'Cello': 62");
+}
+
+// Only a performance's lower staff is marked as the left hand's (whose clef is chosen by its ledger
+// lines); the upper staff and the staves of a file that keeps to its clock are not.
+TEST(StaffSplitter, MarksTheLeftHandOfAPerformance) {
+    for (const bool played : {false, true}) {
+        std::vector<PartNotes> parts{partOf({{0, 72}, {0, 48}, {24, 76}, {24, 43}}, true, false)};
+        splitKeyboardParts(parts, played);
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_FALSE(parts[0].info.leftHand);
+        EXPECT_EQ(parts[1].info.leftHand, played);
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 namespace plim {
 namespace {
 
+using test::played;
+
 // Gives every note its played onset on a grid of 24 units to the quarter note.
 void placeAsPlayed(PartNotes& part) {
     for (Note& note : part.notes)

@@ -111,7 +111,8 @@ describe("convertMuseData gives what vostrel --batch gives", () => {
         assert.ok(/^[\x00-\x7f]*$/.test(text), "the file is ASCII");
         const fromText = await guidoconv.convertMuseData(text, { name: "p02.msd" });
         const fromBytes = await guidoconv.convertMuseData(readFileSync(file), { name: "p02.msd" });
-        assert.deepEqual(fromText, fromBytes);
+        // The run's time in the summary line may differ.
+        assert.deepEqual({ ...fromText, log: withoutTime(fromText.log) }, { ...fromBytes, log: withoutTime(fromBytes.log) });
     });
 
     test("an unknown beam mode is refused before anything runs", async () => {

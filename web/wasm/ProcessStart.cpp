@@ -4,9 +4,14 @@
 //   no permissions at all;
 // - /proc/self/fd/N opens the file that descriptor N holds, also when its name has been removed (the
 //   programs hand their temporary files on by these names): emscripten's entries are links to the
-//   name the file was opened by, which then leads nowhere.
+//   name the file was opened by, which then leads nowhere;
+// - dup2 gives the target descriptor the file the source descriptor holds: emscripten's reopens the
+//   file by the name it was opened by, which for a file whose name has been removed creates a new,
+//   empty file there (the converter's log, written through standard output, was lost).
 #include <emscripten.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -25,4 +30,30 @@ namespace {
     return true;
 }();
 
+// The target's file is closed first, as dup2 does; the new descriptor has the source's file and
+// flags. A negative result is an errno value.
+EM_JS(int, duplicateDescriptor, (int source, int target), {
+    const stream = FS.getStream(source);
+    if (!stream) {
+        return -8; // EBADF
+    }
+    if (source == target) {
+        return target;
+    }
+    const replaced = FS.getStream(target);
+    if (replaced) {
+        FS.close(replaced);
+    }
+    return FS.open(stream.node, stream.flags, 0, target, target).fd;
+});
+
 } // namespace
+
+extern "C" int dup2(int source, int target) {
+    const int result = duplicateDescriptor(source, target);
+    if (result < 0) {
+        errno = -result;
+        return -1;
+    }
+    return result;
+}

@@ -37,7 +37,7 @@ std::vector<fs::path> museDataFilesUnder(const fs::path& folder) {
 
 std::string checkBatchInputs(const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
-        if (input == kStandardStreamName)
+        if (input == standardStreamName)
             return "standard input (\"-\") cannot be used with --batch: every output is named after its "
                    "input";
         std::error_code error;

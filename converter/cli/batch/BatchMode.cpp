@@ -17,7 +17,7 @@ namespace {
 
 int usageError(const Console& console, const std::string& problem) {
     console.error(problem + " (see vostrel --help)");
-    return kUsageError;
+    return exitUsageError;
 }
 
 } // namespace
@@ -44,10 +44,10 @@ int convertBatch(const CliArguments& arguments, const char* program, const Conso
         console.error(written.pictures.problem().text());
     if (!written.page.ok()) {
         console.error("the report is not written: " + written.page.problem().text());
-        return kFailed;
+        return exitFailed;
     }
     std::printf("report: %s\n", printableText(pathText(outputDirectory / "index.html")).c_str());
-    return written.pictures.ok() ? status : kFailed;
+    return written.pictures.ok() ? status : exitFailed;
 }
 
 } // namespace vostrel::cli

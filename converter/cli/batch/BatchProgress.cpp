@@ -17,7 +17,7 @@ namespace vostrel::cli {
 
 namespace {
 
-constexpr int kDefaultWidth = 80;
+constexpr int defaultWidth = 80;
 
 bool isTerminal(std::FILE* stream) {
 #ifdef _WIN32
@@ -36,14 +36,14 @@ int terminalWidth(std::FILE* stream) {
 #else
     (void)stream;
 #endif
-    return kDefaultWidth;
+    return defaultWidth;
 }
 
 } // namespace
 
 BatchProgress::BatchProgress(std::FILE* stream, bool quiet)
     : stream_(stream), terminal_(isTerminal(stream)), quiet_(quiet),
-      width_(terminal_ ? terminalWidth(stream) : kDefaultWidth) {}
+      width_(terminal_ ? terminalWidth(stream) : defaultWidth) {}
 
 void BatchProgress::startFile(int number, int fileCount, const std::string& name) {
     fileCount_ = fileCount;

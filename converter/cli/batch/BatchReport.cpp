@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kRendererLog[] = "gmn2svg.log";
+constexpr char rendererLog[] = "gmn2svg.log";
 
 std::string htmlText(const std::string& text) {
     std::string escaped;
@@ -48,20 +48,20 @@ std::string htmlText(const std::string& text) {
 // A relative URL for a path below the page's folder: every byte but the unreserved ones and "/" is
 // percent-encoded.
 std::string relativeUrl(const fs::path& path, const fs::path& base) {
-    static const char kHex[] = "0123456789ABCDEF";
+    static const char hex[] = "0123456789ABCDEF";
     std::string url;
     for (const char c : path.lexically_relative(base).generic_string()) {
         const auto byte = static_cast<unsigned char>(c);
         if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
             url += c;
         else
-            url += std::string("%") + kHex[byte >> 4] + kHex[byte & 15];
+            url += std::string("%") + hex[byte >> 4] + hex[byte & 15];
     }
     return url;
 }
 
 // The width of the thumbnails, in pixels: small enough that the page of a corpus stays small.
-constexpr int kThumbnailWidth = 240;
+constexpr int thumbnailWidth = 240;
 
 // A path below the page's folder as the renderer is given it, relative to that folder (where the
 // renderer runs) and with "/" between folders, which the renderer reads on every system.
@@ -139,20 +139,20 @@ Status BatchReport::drawPictures(const RendererCommand& renderer, std::FILE* str
                                pathText(outputDirectory_) + ": " +
                                (listFile.isOpen() ? std::strerror(errno) : listFile.problem()));
     RendererProcess process(renderer,
-                            {"--thumbnail", std::to_string(kThumbnailWidth), "--list",
+                            {"--thumbnail", std::to_string(thumbnailWidth), "--list",
                              pathText(pathFromText(listFile.path()).filename())},
-                            outputDirectory_, outputDirectory_ / kRendererLog);
+                            outputDirectory_, outputDirectory_ / rendererLog);
     if (!process.started())
         return Status::failure("the pictures are not drawn: cannot start the renderer " + renderer.program +
                                ": " + process.problem());
     BatchProgress progress(stream, quiet);
     progress.startDrawing(1, static_cast<int>(drawn.size()), pathText(rows_[drawn.front()].gmn));
-    static const std::regex kPicture(R"((.*)-(thumbnail\.png|(\d+)\.svg))");
+    static const std::regex pictureName(R"((.*)-(thumbnail\.png|(\d+)\.svg))");
     for (std::string line; process.readLine(line);) {
         const fs::path picture = pathFromText(line);
         std::smatch parts;
         const std::string name = pathText(picture.filename());
-        if (!std::regex_match(name, parts, kPicture))
+        if (!std::regex_match(name, parts, pictureName))
             continue;
         const auto found =
             byFile.find(printedText(picture.parent_path() / pathFromText(parts[1].str() + ".gmn")));
@@ -177,16 +177,16 @@ Status BatchReport::drawPictures(const RendererCommand& renderer, std::FILE* str
     progress.finishDrawing(pictures, static_cast<int>(drawn.size()) - pictures);
     // 0: every file drawn; 1: some not, each named in the log. Where the system cannot tell how it
     // ended, the rows say what was drawn.
-    if (status != 0 && status != 1 && status != RendererProcess::kUnknownEnd)
+    if (status != 0 && status != 1 && status != RendererProcess::unknownEnd)
         return Status::failure(
             "the renderer " + renderer.program + " ended abnormally (" +
             (status < 0 ? std::string("killed by a signal") : "exit status " + std::to_string(status)) +
-            "); see " + pathText(outputDirectory_ / kRendererLog));
+            "); see " + pathText(outputDirectory_ / rendererLog));
     return {};
 }
 
 void BatchReport::readRendererLog() {
-    std::ifstream log(outputDirectory_ / kRendererLog);
+    std::ifstream log(outputDirectory_ / rendererLog);
     std::map<std::string, std::size_t> byPrefix;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].ok)
@@ -211,7 +211,7 @@ std::string BatchReport::pictureHtml(const BatchRow& row, const Drawing& drawing
     const std::string name = htmlText(pathText(row.gmn.filename()));
     if (drawing.pageCount == 0)
         return "no picture" + (drawing.message.empty() ? std::string() : ": " + htmlText(drawing.message)) +
-               " (see <a href=\"" + std::string(kRendererLog) + "\">" + kRendererLog + "</a>)";
+               " (see <a href=\"" + std::string(rendererLog) + "\">" + rendererLog + "</a>)";
     std::string html;
     const std::string first = relativeUrl(pageOf(row.gmn, 1), outputDirectory_);
     if (drawing.thumbnail) {

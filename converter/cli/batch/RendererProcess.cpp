@@ -160,7 +160,7 @@ int RendererProcess::wait() {
     CloseHandle(process_);
     process_ = nullptr;
     waited_ = true;
-    status_ = known ? static_cast<int>(code & 0x7fffffff) : kUnknownEnd;
+    status_ = known ? static_cast<int>(code & 0x7fffffff) : unknownEnd;
     return status_;
 }
 

@@ -42,10 +42,10 @@ public:
     // The next line of its standard output without its line end; false once the output has ended.
     bool readLine(std::string& line);
     // Waits for the process to end: its exit status, -1 when it was ended by a signal, or
-    // kUnknownEnd when the system cannot tell (wine gives no handle of a Linux program it starts).
+    // unknownEnd when the system cannot tell (wine gives no handle of a Linux program it starts).
     int wait();
 
-    static constexpr int kUnknownEnd = -2;
+    static constexpr int unknownEnd = -2;
 
 private:
     bool fill();

@@ -12,21 +12,22 @@ namespace vostrel::cli {
 namespace {
 
 // The output file of the library when no option names one.
-const char kDefaultOutputPath[] = "a.out.gmn";
+const char defaultOutputPath[] = "a.out.gmn";
 
-const char kSeveralInputs[] =
+const char severalInputs[] =
     "several input files given; for one GUIDO file each: vostrel --batch OUTDIR INPUT...; for one score of "
     "their parts: vostrel --score OUT.gmn INPUT...";
-const char kConverterOptions[] =
+const char optionsText[] =
     "the conversion options are bs, bm, ba, bn, pt+, pt-, pm+, pm-, s+, s-, w+, w-, e+, e- and oFILE";
 
 // The converter options as the help text spells them. In batch mode an argument is an option only
 // when it is spelled exactly so; anything else is an input, so that a file named "bach.msd" is never
 // read as option ba.
 bool isConverterOption(const std::string& argument) {
-    static const char* const kOptions[] = {"bs",  "bm", "ba", "bn", "pt+", "pt-", "pm+",
-                                           "pm-", "s+", "s-", "w+", "w-",  "e+",  "e-"};
-    return std::find(std::begin(kOptions), std::end(kOptions), argument) != std::end(kOptions);
+    static const char* const optionSpellings[] = {"bs",  "bm", "ba", "bn", "pt+", "pt-", "pm+",
+                                                  "pm-", "s+", "s-", "w+", "w-",  "e+",  "e-"};
+    return std::find(std::begin(optionSpellings), std::end(optionSpellings), argument) !=
+           std::end(optionSpellings);
 }
 
 // "/?", the help option of Windows programs; elsewhere a path like any other.
@@ -52,7 +53,7 @@ public:
         for (i_ = 1; i_ < argc_ && arguments_.error.empty(); ++i_) {
             const std::string argument = argv_[i_];
             if (!optionsEnded && isWindowsHelp(argument))
-                helpOrVersion(CliArguments::Mode::Help);
+                helpOrVersion(CliArguments::Mode::help);
             else if (optionsEnded || argument.size() < 2 || argument[0] != '-')
                 positionals.push_back(argument);
             else if (argument == "--")
@@ -83,23 +84,23 @@ private:
             return true;
         };
         if (name == "--help" || name == "-h") {
-            helpOrVersion(CliArguments::Mode::Help);
+            helpOrVersion(CliArguments::Mode::help);
         } else if (name == "--verbose" || name == "-v") {
             setVerbosity(Verbosity::verbose);
         } else if (name == "--quiet" || name == "-q") {
             setVerbosity(Verbosity::quiet);
         } else if (name == "--version") {
-            helpOrVersion(CliArguments::Mode::Version);
+            helpOrVersion(CliArguments::Mode::version);
         } else if (name == "-o" || name == "--output") {
             arguments_.hasOutputPath = value(arguments_.outputPath);
         } else if (name == "--log") {
             arguments_.hasLogPath = value(arguments_.logPath);
         } else if (name == "--batch") {
-            setMode(CliArguments::Mode::Batch);
+            setMode(CliArguments::Mode::batch);
             if (attached || i_ + 1 < argc_)
                 value(arguments_.outputDirectory);
         } else if (name == "--score") {
-            setMode(CliArguments::Mode::Score);
+            setMode(CliArguments::Mode::score);
             if (attached || i_ + 1 < argc_)
                 value(arguments_.scorePath);
         } else if (name == "--report") {
@@ -113,9 +114,9 @@ private:
 
     // Batch and score mode exclude each other.
     void setMode(CliArguments::Mode mode) {
-        if (arguments_.mode == CliArguments::Mode::Batch || arguments_.mode == CliArguments::Mode::Score)
+        if (arguments_.mode == CliArguments::Mode::batch || arguments_.mode == CliArguments::Mode::score)
             arguments_.error = "--batch and --score cannot be used together";
-        else if (arguments_.mode == CliArguments::Mode::Convert)
+        else if (arguments_.mode == CliArguments::Mode::convert)
             arguments_.mode = mode;
     }
 
@@ -126,7 +127,7 @@ private:
     }
 
     void helpOrVersion(CliArguments::Mode mode) {
-        if (arguments_.mode != CliArguments::Mode::Help)
+        if (arguments_.mode != CliArguments::Mode::help)
             arguments_.mode = mode;
     }
 
@@ -170,7 +171,7 @@ void parseScoreArguments(const std::vector<std::string>& positionals, CliArgumen
 // word that reads as option o too, such as "op1.msd"), or standard input.
 bool isFileName(const std::string& argument) {
     std::error_code error;
-    return argument == kStandardStreamName || std::filesystem::exists(pathFromText(argument), error);
+    return argument == standardStreamName || std::filesystem::exists(pathFromText(argument), error);
 }
 
 // The library's arguments: options, the input last. Option o names the output like -o does. Every
@@ -189,11 +190,11 @@ void parseConversionArguments(const std::vector<std::string>& positionals, CliAr
             continue;
         }
         if (isFileName(*option)) {
-            arguments.error = kSeveralInputs;
+            arguments.error = severalInputs;
             return;
         }
         if (option->empty() || (*option)[0] != 'o') {
-            arguments.error = "\"" + *option + "\" is no option and no file; " + kConverterOptions;
+            arguments.error = "\"" + *option + "\" is no option and no file; " + optionsText;
             return;
         }
         if (arguments.hasOutputPath && !libraryOutput) {
@@ -205,7 +206,7 @@ void parseConversionArguments(const std::vector<std::string>& positionals, CliAr
         arguments.outputPath = option->substr(1);
     }
     if (!arguments.hasOutputPath)
-        arguments.outputPath = kDefaultOutputPath;
+        arguments.outputPath = defaultOutputPath;
     if (arguments.outputPath.empty())
         arguments.error = "the output file name is empty";
 }
@@ -215,19 +216,19 @@ void parseConversionArguments(const std::vector<std::string>& positionals, CliAr
 CliArguments parseCliArguments(int argc, char* argv[]) {
     CliArguments arguments;
     if (argc < 2) {
-        arguments.mode = CliArguments::Mode::Usage;
+        arguments.mode = CliArguments::Mode::usage;
         return arguments;
     }
     const std::vector<std::string> positionals = OptionReader(argc, argv, arguments).read();
     if (!arguments.error.empty())
         return arguments;
-    if (arguments.report && arguments.mode != CliArguments::Mode::Batch)
+    if (arguments.report && arguments.mode != CliArguments::Mode::batch)
         arguments.error = "--report belongs to --batch";
-    else if (arguments.mode == CliArguments::Mode::Batch)
+    else if (arguments.mode == CliArguments::Mode::batch)
         parseBatchArguments(positionals, arguments);
-    else if (arguments.mode == CliArguments::Mode::Score)
+    else if (arguments.mode == CliArguments::Mode::score)
         parseScoreArguments(positionals, arguments);
-    else if (arguments.mode == CliArguments::Mode::Convert)
+    else if (arguments.mode == CliArguments::Mode::convert)
         parseConversionArguments(positionals, arguments);
     // The program writes the edition's marks unless told not to; an e+ or e- of the command line,
     // read after this one, has the last word.
@@ -237,7 +238,7 @@ CliArguments parseCliArguments(int argc, char* argv[]) {
 
 Status usableInput(const std::string& input) {
     std::error_code error;
-    if (input != kStandardStreamName && std::filesystem::is_directory(pathFromText(input), error))
+    if (input != standardStreamName && std::filesystem::is_directory(pathFromText(input), error))
         return Status::failure(
             input + " is a folder; to convert the MuseData files in it: vostrel --batch OUTDIR " + input);
     return {};
@@ -304,7 +305,8 @@ usage. Warnings read "vostrel: FILE:LINE: warning: TEXT"; control characters in 
 as \xHH.
 
 Examples:
-  vostrel -o sonata.gmn sonata.msd       writes sonata.gmn, the log on standard error
+  vostrel -o sonata.gmn sonata.msd       writes sonata.gmn; says nothing unless it warns or fails
+  vostrel -v -o sonata.gmn sonata.msd    the same, the log on standard error
   vostrel sonata.msd -o - | less         the GUIDO text on standard output
   vostrel --log run.log bm pt- -o x.gmn in.msd
                                          one \beamBegin per beam level, no banners, log in run.log

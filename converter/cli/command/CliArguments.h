@@ -12,14 +12,14 @@ namespace vostrel::cli {
 // anywhere before "--"; every other argument is a conversion option of the library or an input.
 struct CliArguments {
     enum class Mode {
-        Convert, // one input into one GUIDO file
-        Batch,   // many inputs into one folder
-        Score,   // the parts of the inputs joined into one score
-        Help,
-        Version,
-        Usage, // no arguments at all: the program shows how to call it
+        convert, // one input into one GUIDO file
+        batch,   // many inputs into one folder
+        score,   // the parts of the inputs joined into one score
+        help,
+        version,
+        usage, // no arguments at all: the program shows how to call it
     };
-    Mode mode = Mode::Convert;
+    Mode mode = Mode::convert;
     // Set when the command line is malformed; holds the complaint.
     std::string error;
 

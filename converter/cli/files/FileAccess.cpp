@@ -40,7 +40,7 @@ std::FILE* openFile(const std::string& path, const char* mode) {
 }
 
 bool readWholeFile(const std::string& path, std::string& contents) {
-    const bool standardInput = path == kStandardStreamName;
+    const bool standardInput = path == standardStreamName;
 #ifdef _WIN32
     if (standardInput)
         _setmode(_fileno(stdin), _O_BINARY);

@@ -36,7 +36,7 @@ bool folderExists(const std::string& file) {
 OutputTarget::OutputTarget(std::string path) : path_(std::move(path)), target_(examine()) {}
 
 std::string OutputTarget::displayName() const {
-    return path_ == kStandardStreamName ? "standard output" : path_;
+    return path_ == standardStreamName ? "standard output" : path_;
 }
 
 Status OutputTarget::prepare() {
@@ -67,7 +67,7 @@ Status OutputTarget::prepare() {
 // What the target is, with one look at it for a plain file.
 OutputTarget::Target OutputTarget::examine() const {
     Target target;
-    if (path_ == kStandardStreamName)
+    if (path_ == standardStreamName)
         return target;
 #ifdef _WIN32
     target.identity.emplace(path_);
@@ -119,7 +119,7 @@ Status OutputTarget::copyToTarget() {
     std::string text;
     if (!temporary_->read(text))
         return Status::failure("cannot read the temporary file of " + displayName() + ": " + lastErrorText());
-    const bool toStandardOutput = path_ == kStandardStreamName;
+    const bool toStandardOutput = path_ == standardStreamName;
     // Appending: a descriptor link that leads to a regular file (standard output redirected into a
     // file) must not lose what the file holds already; devices and FIFOs do not care.
     std::FILE* target = toStandardOutput ? stdout : openFile(path_, "ab");

@@ -11,7 +11,7 @@
 namespace vostrel::cli {
 
 // The name of standard input, or of standard output, on the command line.
-constexpr char kStandardStreamName[] = "-";
+constexpr char standardStreamName[] = "-";
 
 inline std::filesystem::path pathFromText(const std::string& text) {
     return std::filesystem::u8path(text);

@@ -13,10 +13,10 @@ namespace vostrel::cli {
 namespace {
 
 // A run has at most a few temporary files at a time: a GUIDO text, a log, a part's text, a score.
-constexpr int kSlots = 32;
-std::atomic<const char*> registered[kSlots];
+constexpr int slots = 32;
+std::atomic<const char*> registered[slots];
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int signals[] = {SIGTERM, SIGINT};
 
 // Only async-signal-safe calls: remove every registered file, then end as the signal ends a process.
 extern "C" void removeRegisteredFiles(int signal) {
@@ -35,7 +35,7 @@ extern "C" void removeRegisteredFiles(int signal) {
 } // namespace
 
 void installSignalCleanup() {
-    for (const int signal : kSignals) {
+    for (const int signal : signals) {
         // A signal that the caller ignores (a background job's SIGINT) stays ignored.
         if (std::signal(signal, removeRegisteredFiles) == SIG_IGN)
             std::signal(signal, SIG_IGN);
@@ -43,7 +43,7 @@ void installSignalCleanup() {
 }
 
 int registerForCleanup(const char* path) {
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (int slot = 0; slot < slots; ++slot) {
         const char* empty = nullptr;
         if (registered[slot].compare_exchange_strong(empty, path))
             return slot;

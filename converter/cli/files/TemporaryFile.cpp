@@ -30,12 +30,12 @@ namespace {
 
 // Six letters or digits, different in every call and every process.
 std::string uniqueEnding() {
-    static const char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static const char characters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof characters - 2);
     std::string ending(6, ' ');
     for (char& c : ending)
-        c = kCharacters[pick(generator)];
+        c = characters[pick(generator)];
     return ending;
 }
 
@@ -104,7 +104,8 @@ TemporaryFile::TemporaryFile(Kind kind, const std::string& prefix) : prefix_(pre
 }
 
 bool TemporaryFile::openUnnamed(Kind kind) {
-#ifdef O_TMPFILE
+// emscripten's file system takes O_TMPFILE for the folder itself: it opens the folder.
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     const fs::path folder = pathFromText(prefix_).parent_path();
     const mode_t mode = kind == Kind::anonymous ? 0600 : 0666;
     descriptor_ = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
@@ -123,9 +124,9 @@ bool TemporaryFile::openUnnamed(Kind kind) {
 }
 
 void TemporaryFile::openNamed(Kind kind) {
-    constexpr int kAttempts = 100;
+    constexpr int attempts = 100;
     std::string candidate;
-    for (int attempt = 0; attempt < kAttempts && descriptor_ < 0; ++attempt) {
+    for (int attempt = 0; attempt < attempts && descriptor_ < 0; ++attempt) {
         candidate = prefix_ + "." + uniqueEnding();
         descriptor_ = createExclusive(candidate, kind);
         if (descriptor_ < 0 && errno != EEXIST)
@@ -192,11 +193,11 @@ bool TemporaryFile::read(std::string& contents) const {
 }
 
 bool TemporaryFile::write(std::string_view contents) {
-    constexpr std::size_t kChunk = 1 << 20;
+    constexpr std::size_t chunk = 1 << 20;
     const std::size_t length = contents.size();
     for (std::size_t at = 0; !contents.empty();) {
         const long count = writeSome(descriptor_, contents.data(),
-                                     static_cast<unsigned>(std::min(contents.size(), kChunk)), at);
+                                     static_cast<unsigned>(std::min(contents.size(), chunk)), at);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -263,8 +264,8 @@ Status TemporaryFile::renameOver(const std::string& target) {
 
 #ifndef _WIN32
 Status TemporaryFile::linkName() {
-    constexpr int kAttempts = 100;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         const std::string candidate = prefix_ + "." + uniqueEnding();
         if (linkat(AT_FDCWD, libraryPath_.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             takeName(candidate);

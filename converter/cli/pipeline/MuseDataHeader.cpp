@@ -47,11 +47,11 @@ void readReferenceRecords(std::string_view text, std::map<std::string, std::stri
 MuseDataHeader readMuseDataHeader(std::string_view text, std::string_view trailer) {
     MuseDataHeader header;
     std::string* const kept[] = {&header.workTitle, &header.movementTitle, &header.partName};
-    constexpr int kFirstKeptLine = 7;
-    constexpr int kHeaderLines = 11;
+    constexpr int firstKeptLine = 7;
+    constexpr int linesInHeader = 11;
     int headerLine = 0;
     bool inComment = false;
-    while (!text.empty() && headerLine < kHeaderLines) {
+    while (!text.empty() && headerLine < linesInHeader) {
         const std::size_t end = text.find('\n');
         const std::string_view line = withoutTrailingBlanks(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
@@ -61,8 +61,8 @@ MuseDataHeader readMuseDataHeader(std::string_view text, std::string_view traile
             readReferenceRecord(line, header.reference);
         } else if (!inComment) {
             ++headerLine;
-            if (headerLine >= kFirstKeptLine && headerLine < kFirstKeptLine + 3)
-                *kept[headerLine - kFirstKeptLine] = std::string(line);
+            if (headerLine >= firstKeptLine && headerLine < firstKeptLine + 3)
+                *kept[headerLine - firstKeptLine] = std::string(line);
         }
     }
     readReferenceRecords(trailer, header.reference);

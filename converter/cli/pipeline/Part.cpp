@@ -12,7 +12,7 @@ std::string Part::label() const {
 }
 
 std::string sourceName(const std::string& path) {
-    return path == kStandardStreamName ? "standard input" : path;
+    return path == standardStreamName ? "standard input" : path;
 }
 
 std::vector<Part> partsOf(const std::string& path, const std::string* text, Cutting cutting,
@@ -29,7 +29,7 @@ std::vector<Part> partsOf(const std::string& path, const std::string* text, Cutt
         mayHoldParts ? splitMultiPartFile(*text) : std::vector<std::string_view>();
     if (cutting != Cutting::always && pieces.size() < 2) {
         part.whole = true;
-        part.readByLibrary = path != kStandardStreamName;
+        part.readByLibrary = path != standardStreamName;
         part.text = text != nullptr && !part.readByLibrary ? std::string_view(*text) : std::string_view();
         return {part};
     }

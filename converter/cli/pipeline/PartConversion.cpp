@@ -23,7 +23,7 @@ Status overwriteProblem(const Part& part, const OutputTarget* output, const Outp
     const FileIdentity* logFile = log != nullptr ? log->identity() : nullptr;
     if (outputFile == nullptr && logFile == nullptr)
         return {};
-    if (part.path != kStandardStreamName) {
+    if (part.path != standardStreamName) {
         const FileIdentity source(part.path);
         if (outputFile != nullptr && source == *outputFile)
             return Status::failure("the output file " + output->path() +
@@ -37,7 +37,7 @@ Status overwriteProblem(const Part& part, const OutputTarget* output, const Outp
 }
 
 // The library's message for an input file it cannot open, which gives no reason.
-constexpr char kCannotOpenInput[] = "couldn't open input file";
+constexpr char cannotOpenInput[] = "couldn't open input file";
 
 // Whether the file opens for reading; errno says why not.
 bool canOpen(const std::string& path) {
@@ -76,7 +76,7 @@ PartResult classify(const Part& part, const PartSetup& setup, LibraryResult libr
             error =
                 Problem{part.source, 0, 0,
                         library == LibraryResult::outOfMemory ? "out of memory" : "the conversion failed"};
-        else if (part.readByLibrary && error->reason == kCannotOpenInput && !canOpen(part.path))
+        else if (part.readByLibrary && error->reason == cannotOpenInput && !canOpen(part.path))
             error->reason += ": " + lastErrorText();
         return failure(std::move(result), *error);
     }
@@ -86,7 +86,7 @@ PartResult classify(const Part& part, const PartSetup& setup, LibraryResult libr
     if (containsMusic(result.guido))
         result.status = PartStatus::converted;
     else if (setup.musicRequired || !isMuseDataPart(part))
-        return failure(std::move(result), Problem{part.source, 0, 0, kNoMusicFound});
+        return failure(std::move(result), Problem{part.source, 0, 0, noMusicFound});
     else
         result.status = PartStatus::noMusic;
     return result;

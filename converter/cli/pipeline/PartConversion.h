@@ -70,6 +70,6 @@ PartResult convertPart(const Part& part, const PartSetup& setup,
                        const std::vector<std::string>& converterOptions, Scratch& scratch);
 
 // The reason given when a file that must hold music converts but gives no note, rest or bar line.
-constexpr char kNoMusicFound[] = "no MuseData music found";
+constexpr char noMusicFound[] = "no MuseData music found";
 
 } // namespace vostrel::cli

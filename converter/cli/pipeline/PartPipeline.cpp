@@ -12,7 +12,7 @@ namespace vostrel::cli {
 
 namespace {
 
-constexpr char kOutOfMemory[] = "out of memory";
+constexpr char outOfMemory[] = "out of memory";
 
 } // namespace
 
@@ -27,7 +27,7 @@ WorkResult PartPipeline::run(const std::vector<std::string>& files, Cutting cutt
         return runSteps(files, cutting, plan, file);
     } catch (const std::bad_alloc&) {
         WorkResult work;
-        work.status = Problem{file == nullptr ? std::string() : sourceName(*file), 0, 0, kOutOfMemory};
+        work.status = Problem{file == nullptr ? std::string() : sourceName(*file), 0, 0, outOfMemory};
         return work;
     }
 }
@@ -62,7 +62,7 @@ WorkResult PartPipeline::runSteps(const std::vector<std::string>& files, Cutting
 
 Status PartPipeline::read(const std::string& file, Cutting cutting, std::deque<std::string>& texts,
                           const std::string*& text) {
-    if (cutting == Cutting::none && file != kStandardStreamName)
+    if (cutting == Cutting::none && file != standardStreamName)
         return {};
     texts.emplace_back();
     if (readWholeFile(file, texts.back()))
@@ -102,7 +102,7 @@ PartResult PartPipeline::convert(const Part& part, PartPlan& plan) {
         return convertPart(part, plan.setUp(part), converterOptions_, *scratch_);
     } catch (const std::bad_alloc&) {
         PartResult result;
-        result.problem = Problem{part.source, 0, 0, kOutOfMemory};
+        result.problem = Problem{part.source, 0, 0, outOfMemory};
         return result;
     }
 }

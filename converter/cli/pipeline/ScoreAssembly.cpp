@@ -10,8 +10,8 @@ namespace vostrel::cli {
 
 namespace {
 
-constexpr std::string_view kStaffTag = "\\staff<";
-constexpr std::string_view kTempoTag = "\\tempo<";
+constexpr std::string_view staffTag = "\\staff<";
+constexpr std::string_view tempoTag = "\\tempo<";
 
 // A text as a GUIDO text argument, which cannot hold a double quote or a line end.
 std::string textArgument(std::string_view value) {
@@ -35,10 +35,10 @@ std::string textTag(std::string_view name, std::string_view value) {
 // The length of a staff tag with a distance at the start of the text ("\staff<4,dy=16hs>"), 0 for
 // any other text.
 std::size_t staffDistanceTagLength(std::string_view text) {
-    if (text.substr(0, kStaffTag.size()) != kStaffTag)
+    if (text.substr(0, staffTag.size()) != staffTag)
         return 0;
-    const std::size_t comma = text.find_first_not_of("0123456789", kStaffTag.size());
-    if (comma == kStaffTag.size() || comma == std::string_view::npos || text[comma] != ',')
+    const std::size_t comma = text.find_first_not_of("0123456789", staffTag.size());
+    if (comma == staffTag.size() || comma == std::string_view::npos || text[comma] != ',')
         return 0;
     const std::size_t close = text.find('>', comma);
     return close == std::string_view::npos ? 0 : close + 1;
@@ -46,8 +46,8 @@ std::size_t staffDistanceTagLength(std::string_view text) {
 
 // The distance of the first staff tag with one in a GUIDO text ("dy=16hs"), empty when none has.
 std::string staffDistanceIn(std::string_view guido) {
-    for (std::size_t at = guido.find(kStaffTag); at != std::string_view::npos;
-         at = guido.find(kStaffTag, at + 1)) {
+    for (std::size_t at = guido.find(staffTag); at != std::string_view::npos;
+         at = guido.find(staffTag, at + 1)) {
         const std::size_t length = staffDistanceTagLength(guido.substr(at));
         if (length != 0) {
             const std::string_view tag = guido.substr(at, length);
@@ -59,13 +59,13 @@ std::string staffDistanceIn(std::string_view guido) {
 
 // The engine draws a title at 24 points, inside a page of 17 cm between its margins (482 points);
 // a character of its text font takes up to 0.55 of the size.
-constexpr double kTitleWidth = 482;
-constexpr double kCharacterWidth = 0.55;
-constexpr int kTitleSize = 24;
-constexpr int kSmallestTitleSize = 14;
+constexpr double titleWidth = 482;
+constexpr double characterWidth = 0.55;
+constexpr int titleSize = 24;
+constexpr int smallestTitleSize = 14;
 
 bool titleFits(std::size_t characters, int size) {
-    return static_cast<double>(characters) * kCharacterWidth * size <= kTitleWidth;
+    return static_cast<double>(characters) * characterWidth * size <= titleWidth;
 }
 
 // Copies the sequences of one part's document (what stands between its outer braces), with its staff
@@ -120,7 +120,7 @@ private:
         const std::string_view rest = text_.substr(at_);
         if (const std::size_t distance = staffDistanceTagLength(rest); distance != 0)
             skip(distance);
-        else if (!keepTempo_ && rest.substr(0, kTempoTag.size()) == kTempoTag)
+        else if (!keepTempo_ && rest.substr(0, tempoTag.size()) == tempoTag)
             skipTempo();
         else if (text_[at_] == '%')
             copyThrough("\n");
@@ -128,7 +128,7 @@ private:
             copyThrough("*)");
         else if (text_[at_] == '"')
             copyQuoted();
-        else if (text_.compare(at_, kStaffTag.size(), kStaffTag) == 0)
+        else if (text_.compare(at_, staffTag.size(), staffTag) == 0)
             copyStaff();
         else
             copyPlainText();
@@ -171,7 +171,7 @@ private:
 
     // A tempo tag: its quoted text may hold a ">".
     void skipTempo() {
-        const std::size_t open = at_ + kTempoTag.size();
+        const std::size_t open = at_ + tempoTag.size();
         const std::size_t close =
             text_.size() > open && text_[open] == '"' ? text_.find('"', open + 1) : open;
         const std::size_t end =
@@ -190,15 +190,15 @@ private:
     }
 
     void copyStaff() {
-        const std::size_t digits = at_ + kStaffTag.size();
+        const std::size_t digits = at_ + staffTag.size();
         const std::size_t close = text_.find_first_not_of("0123456789", digits);
         if (close == digits || close == std::string_view::npos || text_[close] != '>') {
-            copy(kStaffTag.size());
+            copy(staffTag.size());
             return;
         }
         const int staff = std::stoi(std::string(text_.substr(digits, close - digits))) + staffOffset_;
         highestStaff_ = std::max(highestStaff_, staff - staffOffset_);
-        out_ += std::string(kStaffTag) + std::to_string(staff) + ">";
+        out_ += std::string(staffTag) + std::to_string(staff) + ">";
         at_ = close + 1;
     }
 
@@ -207,7 +207,7 @@ private:
         if (tags_.empty())
             return;
         const std::size_t next = text_.find_first_not_of(" \t\r\n", at_);
-        if (next != std::string_view::npos && text_.compare(next, kStaffTag.size(), kStaffTag) == 0) {
+        if (next != std::string_view::npos && text_.compare(next, staffTag.size(), staffTag) == 0) {
             copy(next - at_);
             copyStaff();
         }
@@ -231,10 +231,10 @@ std::string titleTag(const std::string& title) {
     if (title.empty())
         return {};
     std::string text = textArgument(title);
-    if (titleFits(text.size(), kTitleSize))
+    if (titleFits(text.size(), titleSize))
         return " \\title<\"" + text + "\">";
-    int size = kTitleSize - 1;
-    while (size > kSmallestTitleSize && !titleFits(text.size(), size))
+    int size = titleSize - 1;
+    while (size > smallestTitleSize && !titleFits(text.size(), size))
         --size;
     if (!titleFits(text.size(), size)) {
         // As many words as fit with an ellipsis after them (at least the first word's beginning).
@@ -245,7 +245,7 @@ std::string titleTag(const std::string& title) {
             wordEnd = text.find(' ', wordEnd + 1);
         }
         if (shortened.empty())
-            shortened = text.substr(0, static_cast<std::size_t>(kTitleWidth / (kCharacterWidth * size)) - 3);
+            shortened = text.substr(0, static_cast<std::size_t>(titleWidth / (characterWidth * size)) - 3);
         while (!shortened.empty() &&
                (shortened.back() == ',' || shortened.back() == ':' || shortened.back() == ';'))
             shortened.pop_back();

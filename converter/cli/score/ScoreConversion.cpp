@@ -54,7 +54,7 @@ private:
 
 // Whether both name one file; standard input and output are no file.
 bool sameNamedFile(const std::string& a, const std::string& b) {
-    return a != kStandardStreamName && b != kStandardStreamName && sameFile(a, b);
+    return a != standardStreamName && b != standardStreamName && sameFile(a, b);
 }
 
 // A log that must not be written over, before anything is written.
@@ -93,13 +93,13 @@ int convertScore(const CliArguments& arguments, const Console& console) {
         const Status usable = usableInput(input);
         if (!usable.ok()) {
             console.error(usable.problem().text());
-            return kUsageError;
+            return exitUsageError;
         }
     }
     const Status refused = logProblem(arguments);
     if (!refused.ok()) {
         console.error(refused.problem().text() + "; nothing was written");
-        return kFailed;
+        return exitFailed;
     }
     ScorePlan plan(arguments, console);
     const Status written = writeScore(arguments, plan);
@@ -107,13 +107,13 @@ int convertScore(const CliArguments& arguments, const Console& console) {
         arguments.hasLogPath ? replaceFile(pathFromText(arguments.logPath), plan.logs()) : Status();
     if (!written.ok()) {
         console.error(written.problem().text() + "; the score " + arguments.scorePath + " is not written");
-        return kFailed;
+        return exitFailed;
     }
     if (!logWritten.ok()) {
         console.error(logWritten.problem().text());
-        return kFailed;
+        return exitFailed;
     }
-    return kSucceeded;
+    return exitSucceeded;
 }
 
 } // namespace vostrel::cli

@@ -47,14 +47,14 @@ int convertSingleFile(const CliArguments& arguments, const Console& console) {
     const Status input = usableInput(arguments.input);
     if (!input.ok()) {
         console.error(input.problem().text());
-        return kUsageError;
+        return exitUsageError;
     }
     SinglePlan plan(arguments, console);
     PartPipeline(arguments.converterOptions).run({arguments.input}, Cutting::none, plan);
     if (plan.result().ok())
-        return kSucceeded;
+        return exitSucceeded;
     console.error(plan.result().problem.text());
-    return kFailed;
+    return exitFailed;
 }
 
 } // namespace vostrel::cli

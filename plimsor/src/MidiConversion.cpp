@@ -1,11 +1,10 @@
-#include "Converter.h"
+#include "MidiConversion.h"
 
 #include "Articulation.h"
 #include "BeatTime.h"
 #include "ClockFit.h"
 #include "DownbeatTracker.h"
 #include "DurationQuantiser.h"
-#include "GmnWriter.h"
 #include "GraceNotes.h"
 #include "KeyEstimator.h"
 #include "KeySignatures.h"
@@ -17,6 +16,7 @@
 #include "PitchSpeller.h"
 #include "Quantiser.h"
 #include "RolledChords.h"
+#include "ScoreWriter.h"
 #include "StaffSplitter.h"
 #include "VoiceSeparator.h"
 
@@ -57,7 +57,7 @@ double startingBpm(const Performance& performance) {
 } // namespace
 
 std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, const Settings& settings,
-                                       std::string& error, std::vector<std::string>& notes) {
+                                       std::string& error, std::vector<std::string>& remarks) {
     MidiReadError readError;
     const std::optional<MidiFile> file = readMidiFile(bytes, readError);
     if (!file) {
@@ -100,7 +100,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     for (PartNotes& part : parts)
         quantiser.quantiseOnsets(part);
     // After this, keyboard music that needs both clefs is on two staves, one for each hand.
-    splitKeyboardParts(parts);
+    splitKeyboardParts(parts, beats.has_value());
     const Articulation articulation = measureArticulation(parts, perQuarter);
     // The meter and keys the events give, or else estimated from the notes.
     const double bpm = beats ? beats->quarterBpm() : startingBpm(performance);
@@ -111,14 +111,12 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
         : performance.timeSignatures.empty() ? estimateMeter(parts, articulation, bpm, perQuarter)
                                              : meterFromEvents(performance, perQuarter);
     // Drums mark the meter; after this they are gone unless they get a staff.
-    if (settings.drums == DrumPolicy::Omit)
+    if (settings.drums == DrumPolicy::omit)
         parts.erase(
             std::remove_if(parts.begin(), parts.end(), [](const PartNotes& p) { return p.info.drums; }),
             parts.end());
     if (parts.empty())
-        notes.push_back("the file has no notes to write; the score is empty");
-    KeyMap keys = performance.keySignatures.empty() ? estimateKey(parts)
-                                                    : keysFromEvents(performance, parts, perQuarter);
+        remarks.push_back("the file has no notes to write; the score is empty");
     // After this, each part is a set of voices of chords with written ends.
     for (PartNotes& part : parts)
         separateVoices(part, settings.maxVoices);
@@ -128,25 +126,21 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
                 " measures this converter writes out";
         return std::nullopt;
     }
-    // After this, every note is spelled.
-    spellPitches(parts, keys, perQuarter);
-    // Without key events, the signatures a copyist would write for these notes; the notes are spelled
-    // again where those differ from the estimated key.
-    if (performance.keySignatures.empty()) {
-        const KeyMap written = chooseSignatures(parts, meter);
-        if (written != keys) {
-            keys = written;
-            spellPitches(parts, keys, perQuarter);
-        }
-    }
+    // After this, every note is spelled: in the file's keys, or else in the keys the music moves through.
+    const bool keyEvents = !performance.keySignatures.empty();
+    const KeyMap spelledIn = keyEvents ? keysFromEvents(performance, parts, perQuarter)
+                                       : followKeys(parts, meter.measuresUntil(scoreEnd(parts)));
+    spellPitches(parts, spelledIn, perQuarter);
+    // Without key events, the signatures a copyist would write for these notes.
+    const KeyMap keys = keyEvents ? spelledIn : chooseSignatures(parts, meter);
     std::vector<TempoMark> tempos = beats ? std::vector<TempoMark>{{0, static_cast<int>(std::lround(bpm))}}
                                           : tempoMarks(performance, perQuarter);
-    std::optional<Score> score = buildScore(parts, meter, keys, std::move(tempos), perQuarter, error);
+    std::optional<NotatedScore> score = buildScore(parts, meter, keys, std::move(tempos), perQuarter, error);
     if (!score)
         return std::nullopt;
     score->title = performance.title;
     std::ostringstream text;
-    if (!writeGmn(*score, settings, text)) {
+    if (!writeScore(*score, settings, text)) {
         error = "out of memory while writing the GUIDO text";
         return std::nullopt;
     }

@@ -1,4 +1,4 @@
-#include "GmnWriter.h"
+#include "ScoreWriter.h"
 
 #include <numeric>
 #include <optional>
@@ -9,7 +9,7 @@ namespace {
 
 class Writer {
 public:
-    Writer(const Score& score, const Settings& settings, std::ostream& out)
+    Writer(const NotatedScore& score, const Settings& settings, std::ostream& out)
         : score_(score), settings_(settings), out_(out) {}
 
     bool write() {
@@ -60,7 +60,7 @@ private:
     // The key and meter where they differ from those the sequence shows (a long value may have passed
     // over the measure where they changed).
     void writeMeasureTags(const ScoreMeasure& measure, Clef clef) {
-        if (clef != Clef::Percussion && shownKey_ != measure.fifths) {
+        if (clef != Clef::percussion && shownKey_ != measure.fifths) {
             writeKey(measure.fifths);
             shownKey_ = measure.fifths;
         }
@@ -173,7 +173,7 @@ private:
             out_ << "*" << numerator << "/" << denominator;
     }
 
-    const Score& score_;
+    const NotatedScore& score_;
     const Settings& settings_;
     std::ostream& out_;
     std::size_t nextTempo_ = 0;
@@ -184,7 +184,7 @@ private:
 
 } // namespace
 
-bool writeGmn(const Score& score, const Settings& settings, std::ostream& out) {
+bool writeScore(const NotatedScore& score, const Settings& settings, std::ostream& out) {
     return Writer(score, settings, out).write();
 }
 

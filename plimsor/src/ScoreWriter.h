@@ -1,7 +1,6 @@
-#ifndef PLIMSOR_GMNWRITER_H
-#define PLIMSOR_GMNWRITER_H
+#pragma once
 
-#include "Score.h"
+#include "NotatedScore.h"
 #include "Settings.h"
 
 #include <ostream>
@@ -12,8 +11,6 @@ namespace plim {
 // clef, key and meter; title, instrument names and tempo as the settings ask; a bar line after every
 // measure. False when `out` failed (for a string stream: the text did not fit in memory), so that a
 // text cut short is never taken for the score.
-bool writeGmn(const Score& score, const Settings& settings, std::ostream& out);
+bool writeScore(const NotatedScore& score, const Settings& settings, std::ostream& out);
 
 } // namespace plim
-
-#endif

@@ -1,4 +1,4 @@
-#include "GmnWriter.h"
+#include "ScoreWriter.h"
 #include "Notation.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ private:
 };
 
 // C4 and D4 as half notes in one 4/4 measure, on a staff named "Flute".
-Score twoHalfNotes() {
+NotatedScore twoHalfNotes() {
     constexpr Units perQuarter = 4;
     PartNotes part;
     part.info.name = "Flute";
@@ -44,9 +44,9 @@ Score twoHalfNotes() {
         .value();
 }
 
-TEST(GmnWriter, WritesTheScoreAndSaysSo) {
+TEST(ScoreWriter, WritesTheScoreAndSaysSo) {
     std::ostringstream out;
-    EXPECT_TRUE(writeGmn(twoHalfNotes(), Settings(), out));
+    EXPECT_TRUE(writeScore(twoHalfNotes(), Settings(), out));
     EXPECT_EQ(out.str(), R"({
 [ \staff<1> \instr<"Flute"> \clef<"g2">
   \key<0> \meter<"4/4", autoBarlines="off"> c1/2 d1/2 |
@@ -56,8 +56,8 @@ TEST(GmnWriter, WritesTheScoreAndSaysSo) {
 }
 
 // The title, the instrument names and the tempo marks are each written only while their setting is on.
-TEST(GmnWriter, WritesTitleInstrumentAndTempoAsTheSettingsSay) {
-    Score score = twoHalfNotes();
+TEST(ScoreWriter, WritesTitleInstrumentAndTempoAsTheSettingsSay) {
+    NotatedScore score = twoHalfNotes();
     score.title = "Sonata";
     score.tempos = {TempoMark{0, 96}};
     const std::string tags[] = {" \\title<\"Sonata\">", " \\instr<\"Flute\">",
@@ -68,7 +68,7 @@ TEST(GmnWriter, WritesTitleInstrumentAndTempoAsTheSettingsSay) {
         settings.instrumentNames = off != 1;
         settings.tempo = off != 2;
         std::ostringstream out;
-        ASSERT_TRUE(writeGmn(score, settings, out));
+        ASSERT_TRUE(writeScore(score, settings, out));
         for (int tag = 0; tag < 3; ++tag)
             EXPECT_EQ(out.str().find(tags[tag]) != std::string::npos, tag != off)
                 << tags[tag] << " with setting " << off << " off:\n"
@@ -77,15 +77,15 @@ TEST(GmnWriter, WritesTitleInstrumentAndTempoAsTheSettingsSay) {
 }
 
 // The key at the start and again at each bar line where it changes, and nowhere else.
-TEST(GmnWriter, WritesTheKeyWhereItChanges) {
+TEST(ScoreWriter, WritesTheKeyWhereItChanges) {
     PartNotes part;
     part.notes.resize(1);
     part.voices.push_back(Voice{{Chord{0, 64, {0}, {}}}});
     std::string error;
-    const Score score =
+    const NotatedScore score =
         buildScore({part}, MeterMap(4, {}, 0), KeyMap{{0, 0}, {16, 2}, {48, -1}}, {}, 4, error).value();
     std::ostringstream out;
-    ASSERT_TRUE(writeGmn(score, Settings(), out));
+    ASSERT_TRUE(writeScore(score, Settings(), out));
     EXPECT_EQ(out.str(), R"({
 [ \staff<1> \clef<"g2">
   \key<0> \meter<"4/4", autoBarlines="off"> \tie( c1/1 |
@@ -98,14 +98,14 @@ TEST(GmnWriter, WritesTheKeyWhereItChanges) {
 }
 
 // The text cut short anywhere, the first character and the last included, is a failure.
-TEST(GmnWriter, ReportsAStreamThatCannotTakeTheWholeText) {
+TEST(ScoreWriter, ReportsAStreamThatCannotTakeTheWholeText) {
     std::ostringstream whole;
-    ASSERT_TRUE(writeGmn(twoHalfNotes(), Settings(), whole));
+    ASSERT_TRUE(writeScore(twoHalfNotes(), Settings(), whole));
     const std::size_t length = whole.str().size();
     for (std::size_t capacity = 0; capacity <= length; ++capacity) {
         BoundedBuffer buffer(capacity);
         std::ostream out(&buffer);
-        EXPECT_EQ(writeGmn(twoHalfNotes(), Settings(), out), capacity == length)
+        EXPECT_EQ(writeScore(twoHalfNotes(), Settings(), out), capacity == length)
             << "room for " << capacity << " of " << length << " characters";
         EXPECT_EQ(buffer.text(), whole.str().substr(0, capacity));
     }

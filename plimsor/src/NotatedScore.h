@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_SCORE_H
-#define PLIMSOR_SCORE_H
+#pragma once
 
 #include "MeterMap.h"
 #include "PartNotes.h"
@@ -10,7 +9,7 @@
 
 namespace plim {
 
-enum class Clef { Treble, Bass, Percussion };
+enum class Clef { treble, bass, percussion };
 
 // A note, chord or rest as written: one symbol, maybe tied to the next one of its voice; or, for a note
 // held or a rest kept through more whole measures than a score can write one by one, the long value
@@ -18,7 +17,7 @@ enum class Clef { Treble, Bass, Percussion };
 struct NotationEvent {
     Units position = 0;
     Units duration = 0;
-    std::size_t measure = 0;      // index into Score::measures of the measure it starts in
+    std::size_t measure = 0;      // index into NotatedScore::measures of the measure it starts in
     std::vector<Spelling> notes;  // low to high; empty for a rest
     std::vector<Spelling> graces; // written before it
     bool tiedToNext = false;
@@ -40,7 +39,7 @@ struct ScoreVoice {
 
 struct ScoreStaff {
     std::string name;
-    Clef clef = Clef::Treble;
+    Clef clef = Clef::treble;
     int voiceCount = 1;
 };
 
@@ -50,7 +49,7 @@ struct TempoMark {
 };
 
 // The finished notation, ready to be written out.
-struct Score {
+struct NotatedScore {
     std::string title;
     Units unitsPerQuarter = 1;
     std::vector<ScoreMeasure> measures;
@@ -60,5 +59,3 @@ struct Score {
 };
 
 } // namespace plim
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PLIMSOR_CONVERTER_H
-#define PLIMSOR_CONVERTER_H
+#pragma once
 
 #include "Settings.h"
 
@@ -11,10 +10,8 @@
 namespace plim {
 
 // Converts a Standard MIDI File held in memory into GUIDO text. On failure returns nothing and says why
-// in `error`; remarks that do not stop the conversion are added to `notes`.
+// in `error`; remarks that do not stop the conversion are added to `remarks`.
 std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, const Settings& settings,
-                                       std::string& error, std::vector<std::string>& notes);
+                                       std::string& error, std::vector<std::string>& remarks);
 
 } // namespace plim
-
-#endif
