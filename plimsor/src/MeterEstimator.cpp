@@ -371,12 +371,17 @@ Family familyOf(const Meter& meter) {
 // its extra levels' costs counted.
 constexpr double mendingGain = 0.005;
 // Half-measure levels that explain less than this much a quarter note (nats) are not a measure's: 4/4 is
-// written 2/4.
-constexpr double halfMeasureGain = 0.001;
+// written 2/4, and 6/4 3/4.
+struct Halving {
+    Meter from;
+    Meter to;
+    double gain;
+};
+const Halving halvings[] = {{{4, 4}, {2, 4}, 0.001}, {{6, 4}, {3, 4}, 0.03}};
 
 // The accents' choice, mended where the metric levels tell more: duple measures where the levels find the
 // music in three or in compound time, 6/8 where they find 9/8 (each when the levels' choice explains the
-// music better by enough); else 4/4 whose half measures differ too little.
+// music better by enough); else 4/4 and 6/4 whose half measures differ too little.
 Placed mendByLevels(const MetricLevels& levels, const Placed& accents) {
     const double quarters = levels.quarters();
     const auto free = [&](const Placed& p) { return levels.logLikelihood(p.meter, p.phase, false); };
@@ -389,9 +394,11 @@ Placed mendByLevels(const MetricLevels& levels, const Placed& accents) {
         (free(chosen) - free(accents)) / quarters - levelCost(chosen.meter) + levelCost(accents.meter) >
             mendingGain)
         return chosen;
-    if (accents.meter == Meter{4, 4} &&
-        (free(accents) - free({{2, 4}, accents.phase % 8})) / quarters < halfMeasureGain)
-        return {{2, 4}, accents.phase % 8};
+    for (const Halving& halving : halvings) {
+        const Placed half{halving.to, accents.phase % sixteenthsOf(halving.to)};
+        if (accents.meter == halving.from && (free(accents) - free(half)) / quarters < halving.gain)
+            return half;
+    }
     return accents;
 }
 

@@ -117,6 +117,12 @@ TEST(MeterEstimator, ChoosesTheMeasureWhoseLevelsTheMusicMarks) {
           part(repeated({{2, 0.9, 55}, {2, 0.9, 60}, {2, 0.9, 64}, {4, 0.9, 55}, {4, 0.9, 60}, {4, 0.9, 64}},
                         6, 16))},
          {{3, 4}, 0}},
+        // A waltz whose bass is low and long in every other measure: the accents fall in pairs of
+        // measures, but the two measures of a pair are marked alike.
+        {"waltz in pairs of measures",
+         {part(repeated({{0, 2.9, 36}, {6, 1.6, 57}}, 12, 12)),
+          part(repeated({{2, 0.4, 64}, {4, 0.4, 67}, {8, 0.4, 64}, {10, 0.4, 67}}, 12, 12))},
+         {{3, 4}, 0}},
         // Three dotted quarter groups to the measure, the bass held through it.
         {"nine eighths",
          {part(repeated({{0, 1.0, 67}, {2, 0.5, 65}, {3, 1.0, 64}, {5, 0.5, 65}, {6, 1.0, 67}, {8, 0.5, 69}},
