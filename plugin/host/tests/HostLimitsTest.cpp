@@ -15,6 +15,7 @@
 #include <vector>
 #include <zip.h>
 
+namespace kelvane::host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -161,3 +162,4 @@ TEST(HostLimits, EveryScoreFileIsExportedOrRefusedWithinItsMemory) {
 }
 
 } // namespace
+} // namespace kelvane::host
