@@ -89,8 +89,33 @@ int libraryLoop(const std::vector<fs::path>& files, const fs::path& output,
 // the same.
 struct Way {
     const char* name;
-    std::vector<const char*> batchOptions;
+    std::vector<std::string> batchOptions;
     std::vector<std::string> loopOptions;
+};
+
+// The program started with these arguments, its standard output discarded; its times, or an exit when
+// it failed.
+Timing timedProgram(const char* what, std::vector<std::string> arguments) {
+    return timedChild(what, [&] {
+        std::freopen("/dev/null", "w", stdout);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv.front(), argv.data());
+        return 127;
+    });
+}
+
+// The times of one run in each round.
+struct Times {
+    std::vector<double> cpu;
+    std::vector<double> wall;
+
+    void add(const Timing& timing) {
+        cpu.push_back(timing.cpu);
+        wall.push_back(timing.wall);
+    }
 };
 
 void emptyFolder(const fs::path& folder) {
@@ -121,49 +146,28 @@ int main(int argc, char* argv[]) {
 
     std::printf("%zu files, %d rounds, medians:\n", museDataFiles(input).size(), rounds);
     for (const Way& way : {Way{"as defined", {"--plain"}, {}}, Way{"with the edition's marks", {}, {"e+"}}}) {
-        std::vector<double> batchCpu, batchWall, loopCpu, loopWall;
+        std::vector<std::string> batchArguments{program, "--batch", batchOutput.string(), "-q"};
+        batchArguments.insert(batchArguments.end(), way.batchOptions.begin(), way.batchOptions.end());
+        batchArguments.push_back(input.string());
+        std::vector<std::string> loopArguments{self, "--library-loop", input.string(), loopOutput.string()};
+        loopArguments.insert(loopArguments.end(), way.loopOptions.begin(), way.loopOptions.end());
+        Times batch, loop;
         for (int round = 0; round < rounds; ++round) {
             emptyFolder(batchOutput);
             emptyFolder(loopOutput);
-            const auto batch = [&] {
-                const Timing timing = timedChild("batch", [&] {
-                    std::freopen("/dev/null", "w", stdout);
-                    std::vector<const char*> arguments{program.c_str(), "--batch", batchOutput.c_str(), "-q"};
-                    arguments.insert(arguments.end(), way.batchOptions.begin(), way.batchOptions.end());
-                    arguments.push_back(input.c_str());
-                    arguments.push_back(nullptr);
-                    execv(program.c_str(), const_cast<char* const*>(arguments.data()));
-                    return 127;
-                });
-                batchCpu.push_back(timing.cpu);
-                batchWall.push_back(timing.wall);
-            };
-            const auto loop = [&] {
-                const Timing timing = timedChild("library loop", [&] {
-                    std::vector<const char*> arguments{self.c_str(), "--library-loop", input.c_str(),
-                                                       loopOutput.c_str()};
-                    for (const std::string& option : way.loopOptions)
-                        arguments.push_back(option.c_str());
-                    arguments.push_back(nullptr);
-                    execv(self.c_str(), const_cast<char* const*>(arguments.data()));
-                    return 127;
-                });
-                loopCpu.push_back(timing.cpu);
-                loopWall.push_back(timing.wall);
-            };
             if (round % 2 == 0) {
-                batch();
-                loop();
+                batch.add(timedProgram("batch", batchArguments));
+                loop.add(timedProgram("library loop", loopArguments));
             } else {
-                loop();
-                batch();
+                loop.add(timedProgram("library loop", loopArguments));
+                batch.add(timedProgram("batch", batchArguments));
             }
         }
         std::printf("%s:\n", way.name);
-        std::printf("  library loop:  %.3f s CPU, %.3f s wall\n", median(loopCpu), median(loopWall));
-        std::printf("  vostrel --batch: %.3f s CPU, %.3f s wall\n", median(batchCpu), median(batchWall));
+        std::printf("  library loop:  %.3f s CPU, %.3f s wall\n", median(loop.cpu), median(loop.wall));
+        std::printf("  vostrel --batch: %.3f s CPU, %.3f s wall\n", median(batch.cpu), median(batch.wall));
         std::printf("  batch / loop:  %.2f CPU, %.2f wall (target <= 1.5)\n",
-                    median(batchCpu) / median(loopCpu), median(batchWall) / median(loopWall));
+                    median(batch.cpu) / median(loop.cpu), median(batch.wall) / median(loop.wall));
     }
     return 0;
 }
