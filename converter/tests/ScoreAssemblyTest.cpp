@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace vostrel::test {
+namespace vostrel::cli {
 namespace {
-
-using namespace vostrel::cli;
 
 // Two documents as the library writes them: a part on one staff with two sequences, and a part on
 // two staves.
@@ -114,4 +112,4 @@ TEST(ScoreAssemblyTest, ATitleTooWideForThePageIsDrawnSmallerOrShortened) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel::cli
