@@ -6,7 +6,6 @@
 #include <string>
 
 namespace plim {
-namespace signature_tests {
 namespace {
 
 constexpr Units perQuarter = 24;
@@ -137,5 +136,4 @@ TEST(KeySignatures, ChangesTheSignatureOnlyForASectionInANewKey) {
 }
 
 } // namespace
-} // namespace signature_tests
 } // namespace plim
