@@ -1,55 +1,88 @@
 #include "ConversionLog.h"
 
-#include <sstream>
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 
 namespace vostrel::cli {
 
 namespace {
 
+// What separates the words of a message's head, as for a stream in the classic locale.
+constexpr std::string_view spaces = " \t\n\v\f\r";
+
 struct Message {
-    bool found = false;
-    std::string severity;
+    std::string_view severity;
     int line = 0;
     int column = 0;
-    std::string text;
+    std::string_view text;
 };
 
-// Reads "SEVERITY[ near line N[ column M]]:text"; found is false for any other line.
-Message parseMessage(const std::string& line) {
-    Message message;
+// The word that begins after white space at `at`, which is moved past it; empty at the end.
+std::string_view nextWord(std::string_view text, std::size_t& at) {
+    const std::size_t start = text.find_first_not_of(spaces, at);
+    if (start == std::string_view::npos) {
+        at = text.size();
+        return {};
+    }
+    at = std::min(text.find_first_of(spaces, start), text.size());
+    return text.substr(start, at - start);
+}
+
+// Reads the number that begins after white space at `at`, moved past its digits; false (and the number
+// 0) when no number begins there.
+bool readNumber(std::string_view text, std::size_t& at, int& number) {
+    const std::size_t start = std::min(text.find_first_not_of(spaces, at), text.size());
+    const char* end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(text.data() + start, end, number);
+    if (read.ec != std::errc()) {
+        number = 0;
+        return false;
+    }
+    at = static_cast<std::size_t>(read.ptr - text.data());
+    return true;
+}
+
+// Reads "SEVERITY[ near line N[ column M]]:text"; none for any other line. The head is looked at
+// word by word: this runs for every line of every log.
+std::optional<Message> parseMessage(std::string_view line) {
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos)
-        return message;
-    std::istringstream head(line.substr(0, colon));
-    head >> message.severity;
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view head = line.substr(0, colon);
+    std::size_t at = 0;
+    Message message;
+    message.severity = nextWord(head, at);
     if (message.severity != "ERROR" && message.severity != "WARNING" && message.severity != "INFORMATION")
-        return message;
-    std::string word;
-    while (head >> word) {
-        if (word == "line")
-            head >> message.line;
-        else if (word == "column")
-            head >> message.column;
+        return std::nullopt;
+    for (std::string_view word = nextWord(head, at); !word.empty(); word = nextWord(head, at)) {
+        if ((word == "line" && !readNumber(head, at, message.line)) ||
+            (word == "column" && !readNumber(head, at, message.column)))
+            break;
     }
     message.text = line.substr(colon + 1);
-    message.found = true;
     return message;
 }
 
-std::vector<std::string> linesOf(const std::string& log) {
-    std::vector<std::string> lines;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
+// The messages of the log, in order; its lines end in LF or CR LF.
+std::vector<Message> messagesOf(std::string_view log) {
+    std::vector<Message> messages;
+    for (std::size_t start = 0; start < log.size();) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        std::string_view line = log.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
+            line.remove_suffix(1);
+        if (std::optional<Message> message = parseMessage(line))
+            messages.push_back(*message);
+        start = end + 1;
     }
-    return lines;
+    return messages;
 }
 
 // The message as a problem in the file, its line moved on by lineOffset.
 Problem placed(const Message& message, const std::string& file, int lineOffset) {
-    return Problem{file, message.line > 0 ? message.line + lineOffset : 0, message.column, message.text};
+    return Problem{file, message.line > 0 ? message.line + lineOffset : 0, message.column,
+                   std::string(message.text)};
 }
 
 } // namespace
@@ -70,9 +103,8 @@ std::string renameInLog(const std::string& log, const std::string& prefix, const
 
 std::optional<Problem> lastErrorIn(const std::string& log, const std::string& file, int lineOffset) {
     std::optional<Problem> problem;
-    for (const std::string& line : linesOf(log)) {
-        const Message message = parseMessage(line);
-        if (message.found && message.severity == "ERROR")
+    for (const Message& message : messagesOf(log)) {
+        if (message.severity == "ERROR")
             problem = placed(message, file, lineOffset);
     }
     return problem;
@@ -80,9 +112,8 @@ std::optional<Problem> lastErrorIn(const std::string& log, const std::string& fi
 
 std::vector<Problem> warningsAt(const std::string& log, const std::string& file, int lineOffset) {
     std::vector<Problem> warnings;
-    for (const std::string& line : linesOf(log)) {
-        const Message message = parseMessage(line);
-        if (message.found && message.severity == "WARNING")
+    for (const Message& message : messagesOf(log)) {
+        if (message.severity == "WARNING")
             warnings.push_back(placed(message, file, lineOffset));
     }
     return warnings;
@@ -90,10 +121,9 @@ std::vector<Problem> warningsAt(const std::string& log, const std::string& file,
 
 std::vector<std::string> warningsIn(const std::string& log) {
     std::vector<std::string> warnings;
-    for (const std::string& line : linesOf(log)) {
-        const Message message = parseMessage(line);
-        if (message.found && message.severity == "WARNING")
-            warnings.push_back(message.text);
+    for (const Message& message : messagesOf(log)) {
+        if (message.severity == "WARNING")
+            warnings.emplace_back(message.text);
     }
     return warnings;
 }
