@@ -23,6 +23,10 @@ FileIdentity::FileIdentity(const std::string& path) {
 bool FileIdentity::operator==(const FileIdentity& other) const {
     return path_ == other.path_;
 }
+
+bool FileIdentity::mightBe(const std::string&) const {
+    return true;
+}
 #else
 FileIdentity::FileIdentity(const std::string& path) {
     struct stat status {};
@@ -54,6 +58,10 @@ bool FileIdentity::operator==(const FileIdentity& other) const {
     // Neither folder exists: nothing can be written there, and the paths are compared as written.
     std::error_code error;
     return fs::absolute(first, error).lexically_normal() == fs::absolute(second, error).lexically_normal();
+}
+
+bool FileIdentity::mightBe(const std::string& path) const {
+    return exists_ || pathFromText(path).filename() == pathFromText(path_).filename();
 }
 #endif
 

@@ -19,6 +19,9 @@ public:
 
     // Whether both name the same file.
     bool operator==(const FileIdentity& other) const;
+    // False when the file at `path` cannot be this one, told without a look at it: this file does not
+    // exist and `path` has another name. Always true on Windows.
+    bool mightBe(const std::string& path) const;
     // An order of identities, for sets of existing files.
     bool operator<(const FileIdentity& other) const {
         return key() < other.key();

@@ -23,14 +23,21 @@ Status overwriteProblem(const Part& part, const OutputTarget* output, const Outp
     const FileIdentity* logFile = log != nullptr ? log->identity() : nullptr;
     if (outputFile == nullptr && logFile == nullptr)
         return {};
-    if (part.path != standardStreamName) {
-        const FileIdentity source(part.path);
-        if (outputFile != nullptr && source == *outputFile)
-            return Status::failure("the output file " + output->path() +
-                                   " is the input file; nothing was written");
-        if (logFile != nullptr && source == *logFile)
-            return Status::failure("the log file " + log->path() + " is the input file; nothing was written");
-    }
+    // The input is looked at only when a target might be it: a target that does not exist yet, as in
+    // a fresh batch, has another name.
+    std::optional<FileIdentity> source;
+    const auto isInput = [&](const FileIdentity* target) {
+        if (target == nullptr || part.path == standardStreamName || !target->mightBe(part.path))
+            return false;
+        if (!source)
+            source.emplace(part.path);
+        return *source == *target;
+    };
+    if (isInput(outputFile))
+        return Status::failure("the output file " + output->path() +
+                               " is the input file; nothing was written");
+    if (isInput(logFile))
+        return Status::failure("the log file " + log->path() + " is the input file; nothing was written");
     if (outputFile != nullptr && logFile != nullptr && *outputFile == *logFile)
         return Status::failure("the log file " + log->path() + " is the output file; nothing was written");
     return {};
