@@ -1,14 +1,23 @@
 #include "MultiPartFile.h"
 
+#include <algorithm>
+
 namespace vostrel::cli {
 
 namespace {
 
+// Where the first line of the text ends: its first CR or LF, or the end of the text. A plain loop:
+// find_first_of looks up every character in the set, and this runs over every byte of every file.
+std::size_t lineEnd(std::string_view text) {
+    const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+    return static_cast<std::size_t>(end - text.begin());
+}
+
 // The length of the line that starts the text, with its line end: LF, CR LF, or a CR alone, as the
 // converter reads them.
 std::size_t lineLength(std::string_view text) {
-    const std::size_t end = text.find_first_of("\r\n");
-    if (end == std::string_view::npos)
+    const std::size_t end = lineEnd(text);
+    if (end == text.size())
         return text.size();
     const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
     return end + (crLf ? 2 : 1);
@@ -16,7 +25,7 @@ std::size_t lineLength(std::string_view text) {
 
 // A line without its line end.
 std::string_view lineText(std::string_view line) {
-    return line.substr(0, line.find_first_of("\r\n"));
+    return line.substr(0, lineEnd(line));
 }
 
 // MuseData lines are read as 80 blank-padded columns, so blanks after a marker do not change it.
