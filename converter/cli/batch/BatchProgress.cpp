@@ -4,7 +4,8 @@
 #include "files/PathText.h"
 
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -100,10 +101,17 @@ void BatchProgress::finish(double seconds) {
 }
 
 void BatchProgress::countWarnings(const std::vector<std::string>& warnings) {
-    for (const std::string& warning : warnings)
-        ++warnings_[warning].first;
-    for (const std::string& warning : std::set<std::string>(warnings.begin(), warnings.end()))
-        ++warnings_[warning].second;
+    // Each message's counts once for the conversion, however often it warned.
+    std::vector<std::pair<int, int>*> counted;
+    for (const std::string& warning : warnings) {
+        std::pair<int, int>& counts = warnings_[warning];
+        ++counts.first;
+        counted.push_back(&counts);
+    }
+    std::sort(counted.begin(), counted.end(), std::less<>());
+    counted.erase(std::unique(counted.begin(), counted.end()), counted.end());
+    for (std::pair<int, int>* counts : counted)
+        ++counts->second;
 }
 
 void BatchProgress::clearProgress() {
