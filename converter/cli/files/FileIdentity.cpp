@@ -3,6 +3,7 @@
 #include "PathText.h"
 
 #include <filesystem>
+#include <string_view>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -61,7 +62,10 @@ bool FileIdentity::operator==(const FileIdentity& other) const {
 }
 
 bool FileIdentity::mightBe(const std::string& path) const {
-    return exists_ || pathFromText(path).filename() == pathFromText(path_).filename();
+    // The names as the text after the last slash, as filename() reads them, without making paths:
+    // this runs for every conversion.
+    const auto nameOf = [](std::string_view file) { return file.substr(file.rfind('/') + 1); };
+    return exists_ || nameOf(path) == nameOf(path_);
 }
 #endif
 
