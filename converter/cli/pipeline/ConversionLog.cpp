@@ -8,9 +8,6 @@ namespace vostrel::cli {
 
 namespace {
 
-// What separates the words of a message's head, as for a stream in the classic locale.
-constexpr std::string_view spaces = " \t\n\v\f\r";
-
 struct Message {
     std::string_view severity;
     int line = 0;
@@ -18,21 +15,30 @@ struct Message {
     std::string_view text;
 };
 
+// What separates the words of a message's head, as for a stream in the classic locale.
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Where the first character at or after `at` that is (or is not) white space stands; the end of the
+// text when there is none. Plain loops: these run over every line of every log.
+std::size_t findSpace(std::string_view text, std::size_t at, bool space) {
+    while (at < text.size() && isSpace(text[at]) != space)
+        ++at;
+    return at;
+}
+
 // The word that begins after white space at `at`, which is moved past it; empty at the end.
 std::string_view nextWord(std::string_view text, std::size_t& at) {
-    const std::size_t start = text.find_first_not_of(spaces, at);
-    if (start == std::string_view::npos) {
-        at = text.size();
-        return {};
-    }
-    at = std::min(text.find_first_of(spaces, start), text.size());
+    const std::size_t start = findSpace(text, at, false);
+    at = findSpace(text, start, true);
     return text.substr(start, at - start);
 }
 
 // Reads the number that begins after white space at `at`, moved past its digits; false (and the number
 // 0) when no number begins there.
 bool readNumber(std::string_view text, std::size_t& at, int& number) {
-    const std::size_t start = std::min(text.find_first_not_of(spaces, at), text.size());
+    const std::size_t start = findSpace(text, at, false);
     const char* end = text.data() + text.size();
     const std::from_chars_result read = std::from_chars(text.data() + start, end, number);
     if (read.ec != std::errc()) {
