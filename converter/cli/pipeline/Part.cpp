@@ -30,11 +30,13 @@ std::vector<Part> partsOf(const std::string& path, const std::string* text, Cutt
     if (cutting != Cutting::always && pieces.size() < 2) {
         part.whole = true;
         part.readByLibrary = path != standardStreamName;
-        part.text = text != nullptr && !part.readByLibrary ? std::string_view(*text) : std::string_view();
+        part.textRead = text != nullptr;
+        part.text = part.textRead ? std::string_view(*text) : std::string_view();
         return {part};
     }
     std::vector<Part> parts;
     part.trailer = multiPartTrailer(*text);
+    part.textRead = true;
     for (const std::string_view piece : pieces) {
         part.text = piece;
         part.lineOffset = firstLineOf(*text, piece) - 1;

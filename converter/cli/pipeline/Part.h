@@ -27,6 +27,8 @@ struct Part {
     // The library reads the file itself; otherwise it reads a copy of the text (always for standard
     // input).
     bool readByLibrary = false;
+    // The program has read the file: text holds it, also when the library reads the file itself.
+    bool textRead = false;
 
     // How messages name the part: "part N", with its instrument in parentheses when its header names
     // one.

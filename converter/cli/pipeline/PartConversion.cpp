@@ -57,10 +57,11 @@ bool canOpen(const std::string& path) {
 
 // A part cut from a multi-part file is one; a file converted as it is must end its music like a
 // MuseData part (an empty file, a binary file or a text whose comments swallow its music does not).
+// A file the program has read is not read again.
 bool isMuseDataPart(const Part& part) {
     if (!part.whole)
         return true;
-    if (!part.readByLibrary)
+    if (part.textRead || !part.readByLibrary)
         return endsLikeMuseData(part.text);
     std::string text;
     return readWholeFile(part.path, text) && endsLikeMuseData(text);
