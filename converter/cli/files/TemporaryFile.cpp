@@ -24,8 +24,6 @@
 
 namespace vostrel::cli {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // Six letters or digits, different in every call and every process.
@@ -106,9 +104,12 @@ TemporaryFile::TemporaryFile(Kind kind, const std::string& prefix) : prefix_(pre
 bool TemporaryFile::openUnnamed(Kind kind) {
 // emscripten's file system takes O_TMPFILE for the folder itself: it opens the folder.
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
-    const fs::path folder = pathFromText(prefix_).parent_path();
+    // The folder is the text before the last slash, without making a path: this runs for every output.
+    const std::size_t slash = prefix_.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : prefix_.substr(0, std::max<std::size_t>(slash, 1));
     const mode_t mode = kind == Kind::anonymous ? 0600 : 0666;
-    descriptor_ = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    descriptor_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (descriptor_ < 0)
         return false;
     libraryPath_ = descriptorName(descriptor_);
