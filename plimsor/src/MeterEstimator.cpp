@@ -380,16 +380,18 @@ struct Halving {
 const Halving halvings[] = {{{4, 4}, {2, 4}, 0.001}, {{6, 4}, {3, 4}, 0.03}};
 
 // The accents' choice, mended where the metric levels tell more: duple measures where the levels find the
-// music in three or in compound time, 6/8 where they find 9/8 (each when the levels' choice explains the
-// music better by enough); else 4/4 and 6/4 whose half measures differ too little.
+// music in three or in compound time, compound measures where they find it in three (3/4, 6/4) or in
+// 9/8 (each when the levels' choice explains the music better by enough); else 4/4 and 6/4 whose half
+// measures differ too little.
 Placed mendByLevels(const MetricLevels& levels, const Placed& accents) {
     const double quarters = levels.quarters();
     const auto free = [&](const Placed& p) { return levels.logLikelihood(p.meter, p.phase, false); };
     const Placed chosen = chooseByLevels(levels);
     const Family from = familyOf(accents.meter);
     const Family to = familyOf(chosen.meter);
-    const bool mendable = (from == Family::duple && (to == Family::triple || to == Family::compound)) ||
-                          (from == Family::compound && to == Family::compoundTriple);
+    const bool mendable =
+        (from == Family::duple && (to == Family::triple || to == Family::compound)) ||
+        (from == Family::compound && (to == Family::triple || to == Family::compoundTriple));
     if (mendable &&
         (free(chosen) - free(accents)) / quarters - levelCost(chosen.meter) + levelCost(accents.meter) >
             mendingGain)

@@ -123,6 +123,12 @@ TEST(MeterEstimator, ChoosesTheMeasureWhoseLevelsTheMusicMarks) {
          {part(repeated({{0, 2.9, 36}, {6, 1.6, 57}}, 12, 12)),
           part(repeated({{2, 0.4, 64}, {4, 0.4, 67}, {8, 0.4, 64}, {10, 0.4, 67}}, 12, 12))},
          {{3, 4}, 0}},
+        // Three quarter notes to the measure, the bass on the second and third: the note between them is
+        // a little longer, which sets the accents on the second dotted quarter of 6/8.
+        {"three quarters with a note between the beats",
+         {part(repeated({{0, 0.9, 36}, {2, 0.4, 40}, {3, 0.5, 50}, {4, 0.4, 40}}, 6, 16)),
+          part(repeated({{0, 0.9, 60}, {0, 0.9, 64}, {0, 0.9, 67}}, 6, 16))},
+         {{3, 4}, 0}},
         // Three dotted quarter groups to the measure, the bass held through it.
         {"nine eighths",
          {part(repeated({{0, 1.0, 67}, {2, 0.5, 65}, {3, 1.0, 64}, {5, 0.5, 65}, {6, 1.0, 67}, {8, 0.5, 69}},
