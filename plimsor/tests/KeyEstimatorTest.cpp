@@ -6,7 +6,6 @@
 #include <vector>
 
 namespace plim {
-namespace key_tests {
 namespace {
 
 constexpr Units perQuarter = 24;
@@ -123,5 +122,4 @@ TEST(KeyEstimator, TakesTheSoundingKeyWhereKeyEventsDisagree) {
 }
 
 } // namespace
-} // namespace key_tests
 } // namespace plim

@@ -15,6 +15,7 @@
 #include <vector>
 #include <zip.h>
 
+namespace kelvane::host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -184,3 +185,4 @@ TEST(HostLimits, RunningOutOfMemoryIsARefusalNamingTheFile) {
 }
 
 } // namespace
+} // namespace kelvane::host
