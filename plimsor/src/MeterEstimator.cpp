@@ -404,6 +404,31 @@ Placed mendByLevels(const MetricLevels& levels, const Placed& accents) {
     return accents;
 }
 
+// A measure may end a beat or more early or late where the music's levels show it, at this cost (nats).
+constexpr double shiftCost = 25;
+
+// The measures of `placed` as the levels follow them: a measure that ends a beat or more early or late is
+// written in the meter of its own length, and the next in `placed`'s meter again.
+MeterMap followedMeasures(const MetricLevels& levels, const Placed& placed, Units unitsPerQuarter) {
+    const Units sixteenth = unitsPerQuarter / 4;
+    const std::vector<std::int64_t> starts = levels.measureStarts(placed.meter, placed.phase, shiftCost);
+    if (starts.empty() || starts.front() >= sixteenthsOf(placed.meter))
+        return MeterMap(unitsPerQuarter, {{0, placed.meter}}, placed.phase * sixteenth);
+    const int unit = 16 / placed.meter.denominator;
+    std::vector<MeterMap::Change> changes{{0, placed.meter}};
+    for (std::size_t m = 0; m + 1 < starts.size(); ++m) {
+        const auto own = static_cast<int>(starts[m + 1] - starts[m]);
+        const Meter meter = own == sixteenthsOf(placed.meter) ? placed.meter
+                            : own % unit == 0                 ? Meter{own / unit, placed.meter.denominator}
+                                                              : Meter{own / 4, 4};
+        if (changes.back().meter != meter)
+            changes.push_back({static_cast<Units>(starts[m]) * sixteenth, meter});
+    }
+    if (changes.back().meter != placed.meter)
+        changes.push_back({static_cast<Units>(starts.back()) * sixteenth, placed.meter});
+    return MeterMap(unitsPerQuarter, changes, static_cast<Units>(starts.front()) * sixteenth);
+}
+
 } // namespace
 
 MeterMap meterFromEvents(const Performance& performance, Units unitsPerQuarter) {
@@ -463,7 +488,7 @@ MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& 
     if (!levels.usable())
         return MeterMap(unitsPerQuarter, {{0, meter}}, upbeat);
     const Placed mended = mendByLevels(levels, {meter, static_cast<int>(upbeat / sixteenth)});
-    return MeterMap(unitsPerQuarter, {{0, mended.meter}}, mended.phase * sixteenth);
+    return followedMeasures(levels, mended, unitsPerQuarter);
 }
 
 } // namespace plim

@@ -4,6 +4,7 @@
 #include "PartNotes.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
     // 6/8, 9/8, 12/8, 6/4 and 3/2 are not measured (their likelihood is 0).
     double logLikelihood(const Meter& meter, int phase, bool ordered) const;
 
+    // Where the measures of `meter` start (in sixteenths, the first at `phase`) when each may end a beat
+    // or more early or late at the cost of `shiftCost` nats, the likeliest way at the chances each level
+    // has in the measures placed at `phase`.
+    std::vector<std::int64_t> measureStarts(const Meter& meter, int phase, double shiftCost) const;
+
 private:
     static constexpr std::size_t eventKinds = 7;
     // For measures of each length (in sixteenths), what happens on the sixteenths at each place in them.
@@ -46,6 +52,7 @@ private:
     const Folded& foldedFor(int length) const;
 
     std::int64_t sixteenths_ = 0; // to the last onset
+    std::vector<std::bitset<eventKinds>> events_;
     std::vector<Folded> folded_;
 };
 

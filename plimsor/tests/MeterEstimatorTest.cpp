@@ -152,6 +152,22 @@ TEST(MeterEstimator, KeepsTheAccentsMeasureWhereTheLevelsHaveLittleToGoOn) {
     expectMeter({part(repeated(halves, 4, 6))}, {{4, 4}, 0});
 }
 
+// A measure that the music ends a beat early is written in the meter of its own length.
+TEST(MeterEstimator, WritesAMeasureCutShortInItsOwnMeter) {
+    const std::vector<Played> waltz = {{0, 2.9, 36}, {2, 0.9, 60}, {2, 0.9, 64}, {4, 0.9, 60}, {4, 0.9, 64}};
+    const std::vector<Played> twoBeats = {{0, 1.9, 36}, {2, 0.9, 60}, {2, 0.9, 64}};
+    const PartNotes music =
+        part(repeated(waltz, 6, 16, 100, repeated(twoBeats, 4, 1, 96, repeated(waltz, 6, 16))));
+    const MeterMap map = estimateMeter({music}, Articulation{}, 120, perQuarter);
+    const std::vector<std::pair<Units, Meter>> expected = {
+        {0, {3, 4}}, {96 * eighth, {2, 4}}, {100 * eighth, {3, 4}}};
+    ASSERT_EQ(map.changes().size(), expected.size());
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        EXPECT_EQ(map.changes()[c].position, expected[c].first) << "change " << c;
+        EXPECT_EQ(map.changes()[c].meter, expected[c].second) << "change " << c;
+    }
+}
+
 TEST(MeterEstimator, FindsAnUpbeatOfOneQuarter) {
     // A quarter-note pickup, then half, quarter, quarter measures with the bass on the downbeat.
     const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12, 2, {{0, 1, 67}}));

@@ -69,6 +69,29 @@ TEST(MetricLevels, PlaceTheMeasureWhereItsLevelsAreMarked) {
         EXPECT_GE(levels.logLikelihood({3, 4}, phase, false), levels.logLikelihood({3, 4}, phase, true));
 }
 
+// A waltz of 16 measures, a measure of two beats, and 16 more: the measures follow the short one.
+TEST(MetricLevels, FollowAMeasureThatEndsABeatEarly) {
+    const std::vector<Played> waltz = {{0, 2.9, 36}, {4, 0.9, 60}, {4, 0.9, 64}, {8, 0.9, 60}, {8, 0.9, 64}};
+    PartNotes part = repeated(waltz, 12, 16);
+    const PartNotes shortMeasure = repeated({{0, 1.9, 36}, {4, 0.9, 60}, {4, 0.9, 64}}, 8, 1);
+    const PartNotes after = repeated(waltz, 12, 16);
+    for (const PartNotes* more : {&shortMeasure, &after})
+        for (Note note : more->notes) {
+            note.on += (more == &shortMeasure ? 192 : 200) * sixteenth;
+            part.notes.push_back(note);
+        }
+    std::vector<std::int64_t> expected;
+    for (int m = 0; m < 16; ++m)
+        expected.push_back(12 * m);
+    for (int m = 0; m < 17; ++m)
+        expected.push_back(192 + (m == 0 ? 0 : 8 + 12 * (m - 1)));
+    EXPECT_EQ(MetricLevels({part}, perQuarter).measureStarts({3, 4}, 0, 25), expected);
+    // Where a shift costs more than the short measure saves, the measures keep their length.
+    const std::vector<std::int64_t> kept = MetricLevels({part}, perQuarter).measureStarts({3, 4}, 0, 1e6);
+    for (std::size_t m = 0; m < kept.size(); ++m)
+        EXPECT_EQ(kept[m], static_cast<std::int64_t>(12 * m));
+}
+
 } // namespace
 } // namespace levels_tests
 } // namespace plim
