@@ -30,12 +30,16 @@ function(set_library_version target)
     endif()
 endfunction()
 
-# Installs the manual page doc/<program>.1.in (its @PROJECT_VERSION@ filled in) as man1/<program>.1
-# and the bash completion completion/<program>.bash, both from the calling folder. Windows has
-# neither.
+# Installs the manual page doc/<program>.1.in (its @PROGRAM_VERSION@ filled in: the version given
+# after the program's name, the project's without one) as man1/<program>.1 and the bash completion
+# completion/<program>.bash, both from the calling folder. Windows has neither.
 function(install_program_documents program)
     if(WIN32)
         return()
+    endif()
+    set(PROGRAM_VERSION ${PROJECT_VERSION})
+    if(ARGC GREATER 1)
+        set(PROGRAM_VERSION ${ARGV1})
     endif()
     configure_file(${CMAKE_CURRENT_SOURCE_DIR}/doc/${program}.1.in ${CMAKE_CURRENT_BINARY_DIR}/${program}.1 @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

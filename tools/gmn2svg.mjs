@@ -159,7 +159,17 @@ async function drawFile(file, options, pool, style, browser) {
     }
 }
 
+// Standard output that cannot be written ends the run: a reader that went away (a pipe into head)
+// quietly, as it ends other programs; any other failure with its reason.
+function endOnOutputFailure() {
+    process.stdout.on("error", (error) => {
+        if (error.code !== "EPIPE") complain(`cannot write standard output: ${reasonOf(error)}`);
+        process.exit(1);
+    });
+}
+
 async function main(args) {
+    endOnOutputFailure();
     const options = parseArguments(args);
     if (options.help) return process.stdout.write(USAGE);
     if (options.version) return console.log(`gmn2svg ${VERSION}`);

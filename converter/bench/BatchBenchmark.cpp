@@ -1,13 +1,15 @@
 // Speed of batch mode against the library's own loop, each in a process of its own:
 //   vostrel-batch-benchmark PROGRAM INPUT_DIR OUTPUT_DIR [ROUNDS]
-// One run is `PROGRAM --batch OUTPUT_DIR/batch -q INPUT_DIR`; the other is this program started
-// again as `vostrel-batch-benchmark --library-loop INPUT_DIR OUTPUT_DIR/loop`, which finds the same
-// files (every .msd file below INPUT_DIR, sorted by path) and calls vostrun once per file, each into
-// OUTPUT_DIR/loop/NAME.gmn with its log NAME.log, as batch mode names them: both are whole processes,
-// started, finding their files and converting them. Each of ROUNDS rounds (default 11) empties both
-// folders, untimed, then runs both in turn, the order changing from round to round. Prints the median
-// CPU time (user and system) and wall time of each and the ratio of the medians, batch mode against
-// the loop.
+// Both convert alike, twice over: as defined (`PROGRAM --batch OUTPUT_DIR/batch -q --plain INPUT_DIR`
+// against this program started again as `vostrel-batch-benchmark --library-loop INPUT_DIR
+// OUTPUT_DIR/loop`), and with the edition's marks that the program writes by default (without
+// --plain, against the loop given the option e+). The loop finds the same files (every .msd file
+// below INPUT_DIR, sorted by path) and calls vostrun once per file, each into OUTPUT_DIR/loop/NAME.gmn
+// with its log NAME.log, as batch mode names them: both are whole processes, started, finding their
+// files and converting them. Each of ROUNDS rounds (default 11) empties both folders, untimed, then
+// runs both in turn, the order changing from round to round. Prints, for each way, the median CPU
+// time (user and system) and wall time of each and the ratio of the medians, batch mode against the
+// loop.
 #include "vostrel/vostrel.h"
 
 #include <algorithm>
@@ -64,19 +66,57 @@ std::vector<fs::path> museDataFiles(const fs::path& folder) {
     return files;
 }
 
-// The library's loop; 1 when a conversion failed, as batch mode's exit status says.
-int libraryLoop(const std::vector<fs::path>& files, const fs::path& output) {
+// The library's loop, with the conversion options before the output; 1 when a conversion failed,
+// as batch mode's exit status says.
+int libraryLoop(const std::vector<fs::path>& files, const fs::path& output,
+                std::vector<std::string> options) {
     int status = 0;
     for (const fs::path& file : files) {
-        std::string program = "vostrel";
-        std::string outputOption = "o" + (output / file.stem()).string() + ".gmn";
-        std::string input = file.string();
+        std::vector<std::string> arguments{"vostrel"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back("o" + (output / file.stem()).string() + ".gmn");
+        arguments.push_back(file.string());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
         const std::string log = (output / file.stem()).string() + ".log";
-        char* argv[] = {program.data(), outputOption.data(), input.data()};
-        status |= vostrun(3, argv, log.c_str()) == 0 ? 0 : 1;
+        status |= vostrun(static_cast<int>(argv.size()), argv.data(), log.c_str()) == 0 ? 0 : 1;
     }
     return status;
 }
+
+// One way of converting: what batch mode is given, and what the library's loop is given to write
+// the same.
+struct Way {
+    const char* name;
+    std::vector<std::string> batchOptions;
+    std::vector<std::string> loopOptions;
+};
+
+// The program started with these arguments, its standard output discarded; its times, or an exit when
+// it failed.
+Timing timedProgram(const char* what, std::vector<std::string> arguments) {
+    return timedChild(what, [&] {
+        std::freopen("/dev/null", "w", stdout);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv.front(), argv.data());
+        return 127;
+    });
+}
+
+// The times of one run in each round.
+struct Times {
+    std::vector<double> cpu;
+    std::vector<double> wall;
+
+    void add(const Timing& timing) {
+        cpu.push_back(timing.cpu);
+        wall.push_back(timing.wall);
+    }
+};
 
 void emptyFolder(const fs::path& folder) {
     fs::remove_all(folder);
@@ -91,8 +131,8 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 4 && std::string(argv[1]) == "--library-loop")
-        return libraryLoop(museDataFiles(argv[2]), argv[3]);
+    if (argc >= 4 && std::string(argv[1]) == "--library-loop")
+        return libraryLoop(museDataFiles(argv[2]), argv[3], std::vector<std::string>(argv + 4, argv + argc));
     if (argc < 4 || argc > 5) {
         std::fputs("usage: vostrel-batch-benchmark PROGRAM INPUT_DIR OUTPUT_DIR [ROUNDS]\n", stderr);
         return 2;
@@ -104,41 +144,30 @@ int main(int argc, char* argv[]) {
     const int rounds = argc == 5 ? std::max(1, std::atoi(argv[4])) : 11;
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    std::vector<double> batchCpu, batchWall, loopCpu, loopWall;
-    for (int round = 0; round < rounds; ++round) {
-        emptyFolder(batchOutput);
-        emptyFolder(loopOutput);
-        const auto batch = [&] {
-            const Timing timing = timedChild("batch", [&] {
-                std::freopen("/dev/null", "w", stdout);
-                execl(program.c_str(), program.c_str(), "--batch", batchOutput.c_str(), "-q", input.c_str(),
-                      static_cast<char*>(nullptr));
-                return 127;
-            });
-            batchCpu.push_back(timing.cpu);
-            batchWall.push_back(timing.wall);
-        };
-        const auto loop = [&] {
-            const Timing timing = timedChild("library loop", [&] {
-                execl(self.c_str(), self.c_str(), "--library-loop", input.c_str(), loopOutput.c_str(),
-                      static_cast<char*>(nullptr));
-                return 127;
-            });
-            loopCpu.push_back(timing.cpu);
-            loopWall.push_back(timing.wall);
-        };
-        if (round % 2 == 0) {
-            batch();
-            loop();
-        } else {
-            loop();
-            batch();
-        }
-    }
     std::printf("%zu files, %d rounds, medians:\n", museDataFiles(input).size(), rounds);
-    std::printf("  library loop:  %.3f s CPU, %.3f s wall\n", median(loopCpu), median(loopWall));
-    std::printf("  vostrel --batch: %.3f s CPU, %.3f s wall\n", median(batchCpu), median(batchWall));
-    std::printf("  batch / loop:  %.2f CPU, %.2f wall (target <= 1.5)\n", median(batchCpu) / median(loopCpu),
-                median(batchWall) / median(loopWall));
+    for (const Way& way : {Way{"as defined", {"--plain"}, {}}, Way{"with the edition's marks", {}, {"e+"}}}) {
+        std::vector<std::string> batchArguments{program, "--batch", batchOutput.string(), "-q"};
+        batchArguments.insert(batchArguments.end(), way.batchOptions.begin(), way.batchOptions.end());
+        batchArguments.push_back(input.string());
+        std::vector<std::string> loopArguments{self, "--library-loop", input.string(), loopOutput.string()};
+        loopArguments.insert(loopArguments.end(), way.loopOptions.begin(), way.loopOptions.end());
+        Times batch, loop;
+        for (int round = 0; round < rounds; ++round) {
+            emptyFolder(batchOutput);
+            emptyFolder(loopOutput);
+            if (round % 2 == 0) {
+                batch.add(timedProgram("batch", batchArguments));
+                loop.add(timedProgram("library loop", loopArguments));
+            } else {
+                loop.add(timedProgram("library loop", loopArguments));
+                batch.add(timedProgram("batch", batchArguments));
+            }
+        }
+        std::printf("%s:\n", way.name);
+        std::printf("  library loop:  %.3f s CPU, %.3f s wall\n", median(loop.cpu), median(loop.wall));
+        std::printf("  vostrel --batch: %.3f s CPU, %.3f s wall\n", median(batch.cpu), median(batch.wall));
+        std::printf("  batch / loop:  %.2f CPU, %.2f wall (target <= 1.5)\n",
+                    median(batch.cpu) / median(loop.cpu), median(batch.wall) / median(loop.wall));
+    }
     return 0;
 }

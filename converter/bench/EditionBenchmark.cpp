@@ -281,7 +281,8 @@ Tally marksOfFile(const std::string& text) {
 }
 
 // The number of times a tag stands in a GUIDO text, and for the text tags the figures (the words of
-// the texts that stand on the figures' lines, dy -11hs and below) and the words.
+// the texts that stand on the figures' lines, dy -6hs and below) and the words (-4hs below the staff,
+// 12hs above it).
 Tally tagsOfText(const std::string& text) {
     static const std::vector<std::pair<const char*, mark::Kind>> tags = {
         {"\\repeatEnd", mark::repeatSign},
@@ -316,7 +317,7 @@ Tally tagsOfText(const std::string& text) {
         if (end == std::string::npos)
             continue;
         const int dy = std::atoi(text.c_str() + end + 5);
-        if (dy > -11) {
+        if (dy > -6) {
             tally[mark::words] += 1;
         } else {
             std::istringstream figures(text.substr(at + 7, end - at - 7));

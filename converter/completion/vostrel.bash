@@ -12,9 +12,9 @@ _vostrel() {
         ;;
     esac
     if [[ $current == -* ]]; then
-        COMPREPLY=($(compgen -W "-o --output --log -v --verbose -q --quiet --score --batch --report -h --help --version" -- "$current"))
+        COMPREPLY=($(compgen -W "-o --output --log -v --verbose -q --quiet --score --batch --report --plain -h --help --version" -- "$current"))
     else
-        COMPREPLY=($(compgen -W "bs bm ba bn pt+ pt- pm+ pm- s+ s- w+ w-" -- "$current") $(compgen -f -X '!*.@(msd|MSD|md)' -- "$current") $(compgen -d -- "$current"))
+        COMPREPLY=($(compgen -W "bs bm ba bn pt+ pt- pm+ pm- s+ s- w+ w- e+ e-" -- "$current") $(compgen -f -X '!*.@(msd|MSD|md)' -- "$current") $(compgen -d -- "$current"))
     fi
 }
 complete -o filenames -F _vostrel vostrel

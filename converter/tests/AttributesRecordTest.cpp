@@ -1,8 +1,10 @@
 #include "AttributesRecord.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 using AttributesRecordTest = VostrelTest;
 
@@ -182,4 +184,4 @@ TEST_F(AttributesRecordTest, ColumnsTwoAndThreeAreWarnings) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -1,10 +1,10 @@
 #include "batch/BatchInputs.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel::cli {
 namespace {
 
-using namespace vostrel::cli;
+using namespace test;
 
 namespace fs = std::filesystem;
 
@@ -89,4 +89,4 @@ TEST_F(BatchInputsTest, EveryInputMustExist) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel::cli

@@ -15,10 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace vostrel::test {
+namespace vostrel::cli {
 namespace {
 
-using namespace vostrel::cli;
+using namespace test;
 
 namespace fs = std::filesystem;
 
@@ -1017,4 +1017,4 @@ TEST_F(BatchTest, EveryPartOfThePublishedScoresConvertsLikeItsPublishedPart) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel::cli

@@ -7,8 +7,10 @@
 
 #include <sys/stat.h>
 
-namespace vostrel::test {
+namespace vostrel::cli {
 namespace {
+
+using namespace test;
 
 namespace fs = std::filesystem;
 
@@ -470,4 +472,4 @@ TEST_F(CliTest, MessagesSayWhy) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel::cli

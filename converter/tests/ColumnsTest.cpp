@@ -3,8 +3,10 @@
 #include "NoteRecord.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 using ColumnsTest = VostrelTest;
 
@@ -91,4 +93,4 @@ TEST_F(ColumnsTest, CommonColumnsGiveLevelAndTrackWithTheirMessages) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

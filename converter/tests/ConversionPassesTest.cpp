@@ -4,8 +4,10 @@
 #include "TimePass.h"
 #include "TrackSplitter.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 // Reads, times and splits the lines, runs the conversion passes and returns what they printed.
 std::string convertInto(Converter& converter, const std::vector<std::string>& lines) {
@@ -174,4 +176,4 @@ TEST_F(ConversionPassesTest, NoBeamCodesNoWarningsWithAutomaticBeams) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

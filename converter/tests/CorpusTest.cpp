@@ -5,8 +5,10 @@
 #include <fstream>
 #include <map>
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 namespace fs = std::filesystem;
 
@@ -97,4 +99,4 @@ TEST_F(CorpusTest, MultiPartScoresStopAtTheSecondPartsHeader) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

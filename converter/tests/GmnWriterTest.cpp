@@ -2,8 +2,10 @@
 #include "Options.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 class GmnWriterTest : public VostrelTest {
 protected:
@@ -321,4 +323,4 @@ TEST_F(GmnWriterTest, NothingOfASegmentLeaksIntoTheNext) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

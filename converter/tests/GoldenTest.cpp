@@ -1,8 +1,10 @@
 #include "EditionFreeTokens.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 // A MuseData fixture converted with its options; the expected GUIDO text and log lie beside it as
 // <name>.gmn and <name>.log. In the log, @INPUT@ and @OUTPUT@ stand for the paths of the run.
@@ -138,4 +140,4 @@ TEST(EditionFreeTokensTest, LeavesOutTheEditionsTagsAndKeepsEverythingElse) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -1,8 +1,10 @@
 #include "LineReader.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 class LineReaderTest : public VostrelTest {
 protected:
@@ -89,4 +91,4 @@ TEST_F(LineReaderTest, AReadErrorFails) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

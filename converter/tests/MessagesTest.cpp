@@ -1,8 +1,10 @@
 #include "Messages.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 using MessagesTest = VostrelTest;
 
@@ -51,4 +53,4 @@ TEST_F(MessagesTest, CatalogueSeveritiesDecideWhatStops) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

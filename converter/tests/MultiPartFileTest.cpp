@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace vostrel::test {
+namespace vostrel::cli {
 namespace {
-
-using namespace vostrel::cli;
 
 struct SplitCase {
     const char* what;
@@ -88,4 +86,4 @@ TEST(MultiPartFileTest, PartsAreViewsIntoTheText) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel::cli

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace vostrel::test {
+namespace vostrel::cli {
 namespace {
-
-using namespace vostrel::cli;
 
 // Eleven header lines after a comment block, as the published parts have them.
 std::string part(const std::string& reference, const std::string& work, const std::string& movement,
@@ -75,4 +73,4 @@ TEST(MuseDataHeaderTest, OnlyTheFirstRecordOfAKeyCounts) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel::cli

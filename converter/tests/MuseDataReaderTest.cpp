@@ -7,8 +7,10 @@
 
 #include <limits>
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 class MuseDataReaderTest : public VostrelTest {
 protected:
@@ -184,4 +186,4 @@ TEST_F(MuseDataReaderTest, LinesEndingWithCarriageReturnAndLineFeedReadAsTheirTe
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -2,8 +2,10 @@
 #include "Options.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 using NoteRecordTest = VostrelTest;
 
@@ -253,4 +255,4 @@ TEST_F(NoteRecordTest, DescribeNamesTheNote) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -1,8 +1,10 @@
 #include "Options.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 class OptionsTest : public VostrelTest {
 protected:
@@ -141,4 +143,4 @@ TEST_F(OptionsTest, TheEditionMarksStayUntilARunSwitchesThemOff) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 using RecordArenaTest = VostrelTest;
 
@@ -74,4 +76,4 @@ TEST_F(RecordArenaTest, AListReleasesArenaRecordsBeforeTheArenaGoes) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -6,8 +6,10 @@
 #include <type_traits>
 #include <utility>
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 class RecordListTest : public VostrelTest {
 protected:
@@ -278,4 +280,4 @@ TEST_F(RecordListTest, SubtrackTableKeepsItsListsInTheOrderOfAppending) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

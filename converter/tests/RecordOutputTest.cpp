@@ -8,8 +8,10 @@
 
 #include "testsupport/CapturedFile.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 class RecordOutputTest : public VostrelTest {
 protected:
@@ -185,4 +187,4 @@ TEST_F(RecordOutputTest, AFileWithoutNotesIsAnEmptyDocument) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace vostrel::test {
+namespace vostrel::cli {
 namespace {
-
-using namespace vostrel::cli;
 
 // Two documents as the library writes them: a part on one staff with two sequences, and a part on
 // two staves.
@@ -74,6 +72,24 @@ TEST(ScoreAssemblyTest, TempoWordsStayInTheFirstPartAndTheRoomForFiguresGoesAbov
         "[ \\staff<2> \\instr<\"Organo\"> \\beamsOff \\text<\"6\",dy=-8hs>( c0*1/4 ) ]\n}\n");
 }
 
+// The engine spaces the staves of a system without the figures below them: a part with figures that
+// another staff follows keeps room below its own staff. The last part with music has none below it,
+// also when a part without music follows.
+TEST(ScoreAssemblyTest, AStaffWithFiguresThatAnotherStaffFollowsKeepsRoomBelowIt) {
+    const std::string figured = "{\n[ \\staff<1> \\staff<1,dy=12hs> \\text<\"6\",dy=-6hs>( c0*1/4 ) ],\n"
+                                "[ \\staff<1> \\staff<1,dy=12hs> e0*1/4 ]\n}\n";
+    const std::string bass = "{\n[ \\staff<1> c0*1/4 ]\n}\n";
+    EXPECT_EQ(assembleScore({{bass, "Violone"}, {figured, "Organo"}, {bass, "Violone e Organo"}}, "", ""),
+              "{\n[ \\staff<1> \\staff<1,dy=12hs> \\instr<\"Violone\"> c0*1/4 ],\n"
+              "[ \\staff<2> \\instr<\"Organo\"> \\staff<2,dy=22hs> \\text<\"6\",dy=-6hs>( c0*1/4 ) ],\n"
+              "[ \\staff<2> \\staff<2,dy=22hs> e0*1/4 ],\n"
+              "[ \\staff<3> \\instr<\"Violone e Organo\"> c0*1/4 ]\n}\n");
+    EXPECT_EQ(assembleScore({{bass, "Violone"}, {figured, "Organo"}, {"{\n}\n", "Midi"}}, "", ""),
+              "{\n[ \\staff<1> \\staff<1,dy=12hs> \\instr<\"Violone\"> c0*1/4 ],\n"
+              "[ \\staff<2> \\instr<\"Organo\"> \\text<\"6\",dy=-6hs>( c0*1/4 ) ],\n"
+              "[ \\staff<2> e0*1/4 ]\n}\n");
+}
+
 TEST(ScoreAssemblyTest, ATitleTooWideForThePageIsDrawnSmallerOrShortened) {
     struct Case {
         std::string title;
@@ -96,4 +112,4 @@ TEST(ScoreAssemblyTest, ATitleTooWideForThePageIsDrawnSmallerOrShortened) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel::cli

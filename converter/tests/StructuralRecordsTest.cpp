@@ -3,8 +3,10 @@
 #include "MeasureRecord.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 using StructuralRecordsTest = VostrelTest;
 
@@ -102,4 +104,4 @@ TEST_F(StructuralRecordsTest, Descriptions) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <iterator>
 
-namespace vostrel::test {
+namespace vostrel::cli {
 namespace {
 
-using namespace vostrel::cli;
+using namespace test;
 
 namespace fs = std::filesystem;
 
@@ -98,4 +98,4 @@ TEST(TemporaryFileTest, AFolderThatDoesNotExistGivesNoFile) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel::cli

@@ -1,8 +1,10 @@
 #include "TimePass.h"
 #include "TestSupport.h"
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 class TimePassTest : public VostrelTest {
 protected:
@@ -109,4 +111,4 @@ TEST_F(TimePassTest, DroppingSkipRecordsLeavesEverythingElseInOrder) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

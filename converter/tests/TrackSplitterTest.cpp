@@ -6,8 +6,10 @@
 
 #include <new>
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 class TrackSplitterTest : public VostrelTest {
 protected:
@@ -125,4 +127,4 @@ TEST_F(TrackSplitterTest, OverlapLooksAtChordGroupsOnly) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -11,8 +11,10 @@
 #include <unistd.h>
 #endif
 
-namespace vostrel::test {
+namespace vostrel {
 namespace {
+
+using namespace test;
 
 // Runs in a directory of its own, so that the default output file lands there.
 class VostrunTest : public VostrelTest {
@@ -218,4 +220,4 @@ TEST_F(VostrunTest, OptionsPersistIntoTheNextCall) {
 }
 
 } // namespace
-} // namespace vostrel::test
+} // namespace vostrel

@@ -228,7 +228,8 @@ KeyMap followKeys(const std::vector<PartNotes>& parts, const std::vector<Measure
     // The keys of the measures, last first.
     std::vector<std::size_t> chosen(measures.size());
     std::size_t k = static_cast<std::size_t>(std::max_element(total.begin(), total.end()) - total.begin());
-    for (std::size_t m = measures.size(); m-- > 0;) {
+    for (std::size_t m = measures.size(); m > 0;) {
+        --m;
         chosen[m] = k;
         k = from[m][k];
     }

@@ -1,5 +1,7 @@
 #include "MeterEstimator.h"
 
+#include "MetricLevels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -253,6 +255,155 @@ Meter meterFor(int eighths, const std::vector<double>& accent, std::size_t upbea
     }
 }
 
+// The metric levels' view (MetricLevels). Their likelihoods are compared per quarter note of music, so
+// that a long piece needs the same evidence a quarter note as a short one.
+
+// A meter placed `phase` sixteenths into the piece.
+struct Placed {
+    Meter meter;
+    int phase = 0;
+};
+
+int sixteenthsOf(const Meter& meter) {
+    return 16 * meter.numerator / meter.denominator;
+}
+
+// The measures the levels weigh first: two or three quarter notes, two dotted quarters. A measure that
+// starts `phase` sixteenths in is less likely the longer that upbeat is (in nats: 5, and up to 10 more
+// for an upbeat of a whole measure).
+const Meter levelBases[] = {{2, 4}, {3, 4}, {6, 8}};
+constexpr double upbeatCost = 5;
+constexpr double longUpbeatLevelCost = 10;
+// A measure of 6/8 must explain each quarter note of the music better than two of 3/8 by this much (nats).
+constexpr double dottedHalfGain = 0.015;
+// A longer measure that holds one of the measures found two or three times (4/4 or 3/2 from 2/4, 6/4 from
+// 3/4, 12/8 from 6/8, 9/8 from 3/8) must explain each quarter note better by this much (nats).
+struct Extension {
+    Meter from;
+    Meter to;
+    double gain;
+};
+const Extension extensions[] = {{{2, 4}, {4, 4}, 0.008},
+                                {{2, 4}, {3, 2}, 0.1},
+                                {{3, 4}, {6, 4}, 0.1},
+                                {{6, 8}, {12, 8}, 0.1},
+                                {{3, 8}, {9, 8}, 0.05}};
+// What each meter's extra level must gain, to weigh meters with more levels against those with fewer.
+double levelCost(const Meter& meter) {
+    if (meter == Meter{6, 8})
+        return dottedHalfGain;
+    if (meter == Meter{12, 8})
+        return dottedHalfGain + 0.1;
+    for (const Extension& extension : extensions)
+        if (extension.to == meter)
+            return extension.gain;
+    return 0.0;
+}
+
+// The measure and phase the metric levels alone choose: the likeliest of the basic measures (ordered
+// levels, with the cost of an upbeat), 6/8 halved into 3/8 where its half measures explain little, then
+// extended to a longer measure while that explains enough more.
+Placed chooseByLevels(const MetricLevels& levels) {
+    const double quarters = levels.quarters();
+    const auto ordered = [&](const Meter& meter, int phase) {
+        const double upbeat =
+            phase == 0 ? 0.0 : upbeatCost + longUpbeatLevelCost * phase / sixteenthsOf(meter);
+        return levels.logLikelihood(meter, phase, true) - upbeat;
+    };
+    const auto free = [&](const Meter& meter, int phase) {
+        return levels.logLikelihood(meter, phase, false);
+    };
+    Placed best{levelBases[0], 0};
+    double bestScore = ordered(best.meter, 0);
+    for (const Meter& meter : levelBases)
+        for (int phase = 0; phase < sixteenthsOf(meter); ++phase)
+            if (const double score = ordered(meter, phase); score > bestScore) {
+                bestScore = score;
+                best = {meter, phase};
+            }
+    if (best.meter == Meter{6, 8} &&
+        (free(best.meter, best.phase) - free({3, 8}, best.phase % 6)) / quarters < dottedHalfGain)
+        best = {{3, 8}, best.phase % 6};
+    for (;;) {
+        double bestMargin = 0;
+        Placed extended = best;
+        for (const Extension& extension : extensions) {
+            if (extension.from != best.meter)
+                continue;
+            const int length = sixteenthsOf(extension.to);
+            double freeBest = -1e300;
+            int phase = best.phase;
+            for (int p = best.phase; p < length; p += sixteenthsOf(best.meter)) {
+                freeBest = std::max(freeBest, free(extension.to, p));
+                if (ordered(extension.to, p) > ordered(extension.to, phase))
+                    phase = p;
+            }
+            const double margin = (freeBest - free(best.meter, best.phase)) / quarters - extension.gain;
+            if (margin > bestMargin) {
+                bestMargin = margin;
+                extended = {extension.to, phase};
+            }
+        }
+        if (bestMargin <= 0)
+            return best;
+        best = extended;
+    }
+}
+
+// Duple, triple or compound time, with the beats grouped in twos, threes or nines.
+enum class Family { duple, triple, compound, compoundTriple, halfTriple, other };
+
+Family familyOf(const Meter& meter) {
+    if (meter == Meter{2, 4} || meter == Meter{4, 4} || meter == Meter{2, 2})
+        return Family::duple;
+    if (meter == Meter{3, 4} || meter == Meter{6, 4})
+        return Family::triple;
+    if (meter == Meter{3, 8} || meter == Meter{6, 8} || meter == Meter{12, 8})
+        return Family::compound;
+    if (meter == Meter{9, 8})
+        return Family::compoundTriple;
+    if (meter == Meter{3, 2})
+        return Family::halfTriple;
+    return Family::other;
+}
+
+// The levels' choice replaces the accents' where it explains each quarter note better by this much (nats),
+// its extra levels' costs counted.
+constexpr double mendingGain = 0.005;
+// Half-measure levels that explain less than this much a quarter note (nats) are not a measure's: 4/4 is
+// written 2/4, and 6/4 3/4.
+struct Halving {
+    Meter from;
+    Meter to;
+    double gain;
+};
+const Halving halvings[] = {{{4, 4}, {2, 4}, 0.001}, {{6, 4}, {3, 4}, 0.03}};
+
+// The accents' choice, mended where the metric levels tell more: duple measures where the levels find the
+// music in three or in compound time, compound measures where they find it in three (3/4, 6/4) or in
+// 9/8 (each when the levels' choice explains the music better by enough); else 4/4 and 6/4 whose half
+// measures differ too little.
+Placed mendByLevels(const MetricLevels& levels, const Placed& accents) {
+    const double quarters = levels.quarters();
+    const auto free = [&](const Placed& p) { return levels.logLikelihood(p.meter, p.phase, false); };
+    const Placed chosen = chooseByLevels(levels);
+    const Family from = familyOf(accents.meter);
+    const Family to = familyOf(chosen.meter);
+    const bool mendable =
+        (from == Family::duple && (to == Family::triple || to == Family::compound)) ||
+        (from == Family::compound && (to == Family::triple || to == Family::compoundTriple));
+    if (mendable &&
+        (free(chosen) - free(accents)) / quarters - levelCost(chosen.meter) + levelCost(accents.meter) >
+            mendingGain)
+        return chosen;
+    for (const Halving& halving : halvings) {
+        const Placed half{halving.to, accents.phase % sixteenthsOf(halving.to)};
+        if (accents.meter == halving.from && (free(accents) - free(half)) / quarters < halving.gain)
+            return half;
+    }
+    return accents;
+}
+
 } // namespace
 
 MeterMap meterFromEvents(const Performance& performance, Units unitsPerQuarter) {
@@ -301,7 +452,18 @@ MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& 
     }
     const Meter meter =
         meterFor(bestLength, accent.strength, static_cast<std::size_t>(bestUpbeat), quarterBpm);
-    return MeterMap(unitsPerQuarter, {{0, meter}}, eighths.phase + bestUpbeat * eighths.length);
+    const Units upbeat = eighths.phase + bestUpbeat * eighths.length;
+    // The levels hear pitched notes only: music with drums keeps the measures their backbeat places.
+    const bool drums =
+        std::any_of(parts.begin(), parts.end(), [](const PartNotes& p) { return p.info.drums; });
+    const Units sixteenth = unitsPerQuarter / 4;
+    if (drums || upbeat % sixteenth != 0 || meter == Meter{2, 2} || familyOf(meter) == Family::other)
+        return MeterMap(unitsPerQuarter, {{0, meter}}, upbeat);
+    const MetricLevels levels(parts, unitsPerQuarter);
+    if (!levels.usable())
+        return MeterMap(unitsPerQuarter, {{0, meter}}, upbeat);
+    const Placed mended = mendByLevels(levels, {meter, static_cast<int>(upbeat / sixteenth)});
+    return MeterMap(unitsPerQuarter, {{0, mended.meter}}, mended.phase * sixteenth);
 }
 
 } // namespace plim

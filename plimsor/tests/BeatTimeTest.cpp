@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -53,6 +54,77 @@ TEST(BeatTime, NotesOfAPerformanceAreTimedInItsBeats) {
     EXPECT_NEAR(parts[0].notes.back().onQuarters - offset, 63.5, 0.25);
     ASSERT_EQ(timeline->pedalChanges.size(), 1u);
     EXPECT_NEAR(timeline->pedalChanges[0], parts[0].notes[20].onQuarters, 0.01);
+}
+
+// Notes played at the given places of a steady beat of 0.6 seconds (in beats, with a fraction), in file
+// quarter notes at 120 a minute; each place's notes are struck the given seconds apart, rising, and
+// those on a beat are a bass note held for the beat.
+PartNotes playedAt(const std::vector<double>& places, int notesEach, double spread) {
+    const std::vector<double> beats = playedBeats(70, 0.6, 0.6);
+    PartNotes part;
+    for (double place : places) {
+        const bool onBeat = place == std::floor(place);
+        for (int n = 0; n < notesEach; ++n)
+            part.notes.push_back(test::playedNote(2 * (timeOf(beats, place) + n * spread), onBeat ? 1.1 : 0.3,
+                                                  (onBeat ? 43 : 67) + 4 * n));
+    }
+    return part;
+}
+
+// Every beat with the places of its notes within it, for 64 beats.
+std::vector<double> everyBeat(const std::vector<double>& within, int beatsApart = 1) {
+    std::vector<double> places;
+    for (int beat = 0; beat < 64; beat += beatsApart)
+        for (double w : within)
+            places.push_back(beat + w);
+    return places;
+}
+
+// Beats divide in three (a dotted quarter note each) where the notes between them lie on their thirds
+// more than on their halves and quarters.
+TEST(BeatTime, BeatsAreDottedQuartersWhereTheyDivideInThree) {
+    struct Case {
+        const char* name;
+        std::vector<double> places;
+        double quartersPerBeat;
+    };
+    std::vector<double> mostlyEighths = everyBeat({0, 0.5});
+    for (double place : everyBeat({1.0 / 3, 2.0 / 3}, 4))
+        mostlyEighths.push_back(place);
+    std::vector<double> mostlyThirds = everyBeat({0, 1.0 / 3, 2.0 / 3});
+    for (double place : everyBeat({0.5}, 4))
+        mostlyThirds.push_back(place);
+    const Case cases[] = {
+        {"thirds", everyBeat({0, 1.0 / 3, 2.0 / 3}), 1.5},
+        {"thirds with an eighth note every fourth beat", mostlyThirds, 1.5},
+        {"halves", everyBeat({0, 0.5}), 1.0},
+        {"quarters", everyBeat({0, 0.25, 0.5, 0.75}), 1.0},
+        {"halves with a triplet every fourth beat", mostlyEighths, 1.0},
+    };
+    for (const Case& c : cases) {
+        std::vector<PartNotes> parts{playedAt(c.places, 1, 0)};
+        std::sort(parts[0].notes.begin(), parts[0].notes.end(),
+                  [](const Note& a, const Note& b) { return a.onQuarters < b.onQuarters; });
+        const std::optional<BeatTimeline> timeline = timeByBeats(parts, Performance{});
+        ASSERT_TRUE(timeline.has_value()) << c.name;
+        EXPECT_EQ(timeline->quartersPerBeat, c.quartersPerBeat) << c.name;
+    }
+}
+
+// The notes of a chord struck up to 35 ms apart start together; notes 50 ms apart do not.
+TEST(BeatTime, NotesOfAChordStruckALittleApartStartTogether) {
+    struct Case {
+        double spread;
+        bool together;
+    };
+    for (const Case c : {Case{0.015, true}, Case{0.05, false}}) {
+        std::vector<PartNotes> parts{playedAt(everyBeat({0}), 3, c.spread)};
+        ASSERT_TRUE(timeByBeats(parts, Performance{}).has_value()) << c.spread;
+        const std::vector<Note>& notes = parts[0].notes;
+        for (std::size_t i = 0; i + 2 < notes.size(); i += 3)
+            EXPECT_EQ(notes[i].onQuarters == notes[i + 2].onQuarters, c.together)
+                << c.spread << " chord " << i / 3;
+    }
 }
 
 // The events of notes played at the given times (seconds, at 120 a minute and 480 ticks a quarter note:

@@ -83,5 +83,16 @@ TEST(BeatTracker, ExpectsABeatOfAFewNotes) {
     }
 }
 
+// The beats cover the music from its first onset, a soft note before the first strong beat included.
+TEST(BeatTracker, BeatsReachBackToTheFirstNote) {
+    std::vector<Onset> onsets{{0.25, 0.2}};
+    for (int beat = 0; beat < 40; ++beat)
+        onsets.push_back({1.0 + 0.6 * beat, 3.0});
+    const std::vector<double> beats = trackBeats(onsets, onsets.back().seconds + 0.6);
+    ASSERT_FALSE(beats.empty());
+    EXPECT_LE(beats.front(), 0.25);
+    EXPECT_EQ(hits(beats, {1.0, 1.6, 2.2, 24.4}, 0.02), 4u);
+}
+
 } // namespace
 } // namespace plim

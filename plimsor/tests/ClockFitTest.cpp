@@ -37,5 +37,22 @@ TEST(ClockFit, TooFewOnsetsToTellKeepToTheClock) {
     EXPECT_TRUE(followsFileClock({part}));
 }
 
+// Notes on the file's grid keep to its clock whether they divide the beat in two or in three, and a
+// drum part played freely beside them (a recorded loop, say) does not take them off it: the drums'
+// onsets are not asked.
+TEST(ClockFit, PitchedNotesOnTheGridKeepToTheClockInTripletsAndBesideFreeDrums) {
+    std::vector<std::pair<double, double>> triplets;
+    for (int k = 0; k < 120; ++k)
+        triplets.emplace_back(k / 3.0, 0.3);
+    EXPECT_TRUE(followsFileClock({test::played(triplets)})) << "triplets";
+
+    std::vector<std::pair<double, double>> loop;
+    for (int k = 0; k < 1400; ++k)
+        loop.emplace_back(0.1 * k * 1.0317, 0.05); // its own tempo, off the grid
+    PartNotes drums = test::played(loop, 35);
+    drums.info.drums = true;
+    EXPECT_TRUE(followsFileClock({playedPiece(playedBeats(66, 0.5, 0.5), 0.0), drums})) << "beside drums";
+}
+
 } // namespace
 } // namespace plim

@@ -155,5 +155,82 @@ TEST(DownbeatTracker, CutsAMeasureShortWhereTheBeatsSlip) {
               "3/4@0 3/4@3 3/4@6 3/4@9 2/4@12 3/4@14 3/4@17 3/4@20 3/4@23 3/4@26");
 }
 
+// Bass notes that mark every other beat do not make a waltz two beats to the measure where they are
+// drums or grace notes: neither marks a beat.
+TEST(DownbeatTracker, DrumsAndGraceNotesMarkNoBeat) {
+    constexpr Units perQuarter = 48;
+    const PartNotes waltz = measuresOf(3, 16, 0, perQuarter, perQuarter);
+    PartNotes drums;
+    drums.info.drums = true;
+    PartNotes graces = waltz;
+    for (int beat = 0; beat < 48; beat += 2) {
+        Note note;
+        note.pitch = 36;
+        note.on = beat * perQuarter;
+        note.onQuarters = beat;
+        note.leadInQuarters = beat;
+        note.lengthQuarters = 1.9;
+        drums.notes.push_back(note);
+        note.grace = true;
+        graces.notes.push_back(note);
+    }
+    const std::string waltzMeasures =
+        measuresOf(trackDownbeats({waltz}, perQuarter, perQuarter), 48, perQuarter);
+    EXPECT_EQ(measuresOf(trackDownbeats({waltz, drums}, perQuarter, perQuarter), 48, perQuarter),
+              waltzMeasures);
+    EXPECT_EQ(measuresOf(trackDownbeats({graces}, perQuarter, perQuarter), 48, perQuarter), waltzMeasures);
+}
+
+// Four beats to the measure where the third beat is marked less than the first and more than the
+// others; two where every other beat is marked alike.
+TEST(DownbeatTracker, TellsFourBeatsFromTwoByTheThirdBeat) {
+    constexpr Units perQuarter = 48;
+    struct Case {
+        const char* name;
+        std::vector<BeatNote> third; // at beat 0 of the measure
+        std::string meter;
+    };
+    const Case cases[] = {
+        {"third beat marked less", {{0, 60, 0.9}}, "4/4"},
+        {"third beat marked as the first", {{0, 43, 1.9}, {0, 67, 0.9}}, "2/4"},
+    };
+    for (const Case& c : cases) {
+        std::vector<BeatNote> notes;
+        for (int m = 0; m < 12; ++m) {
+            notes.push_back({4 * m, 43, 1.9});
+            notes.push_back({4 * m, 67, 0.9});
+            notes.push_back({4 * m + 1, 65, 0.4});
+            for (const BeatNote& n : c.third)
+                notes.push_back({4 * m + 2, n.pitch, n.length});
+            notes.push_back({4 * m + 3, 66, 0.4});
+        }
+        const std::string measures =
+            measuresOf(trackDownbeats({partOf(notes, perQuarter)}, perQuarter, perQuarter), 48, perQuarter);
+        EXPECT_EQ(measures.substr(0, 3), c.meter) << c.name << ": " << measures;
+    }
+}
+
+// A piece keeps its measure length where a few measures look like another one, and its last measure,
+// which the music need not fill, keeps the meter of the one before.
+TEST(DownbeatTracker, KeepsOneMeasureLengthToTheEnd) {
+    constexpr Units perQuarter = 48;
+    std::vector<BeatNote> notes;
+    for (int beat = 0; beat < 48; ++beat) {
+        const bool twoBeats = beat >= 20 && beat < 28; // two measures marked every other beat
+        if (beat % 4 == 0 || (twoBeats && beat % 2 == 0)) {
+            notes.push_back({beat, 43, 1.9});
+            notes.push_back({beat, 67, 0.9});
+        } else {
+            notes.push_back({beat, 64 + beat % 4, 0.4});
+        }
+    }
+    notes.push_back({48, 43, 0.9});
+    std::string expected;
+    for (int m = 0; m < 13; ++m)
+        expected += (m ? " 4/4@" : "4/4@") + std::to_string(4 * m);
+    EXPECT_EQ(measuresOf(trackDownbeats({partOf(notes, perQuarter)}, perQuarter, perQuarter), 49, perQuarter),
+              expected);
+}
+
 } // namespace
 } // namespace plim

@@ -57,7 +57,7 @@ private:
 };
 
 // A format 1 file at one tick to the quarter note.
-Bytes midiFile(const std::vector<Events>& tracks) {
+Bytes fileOfTracks(const std::vector<Events>& tracks) {
     Bytes file = test::header(1, static_cast<int>(tracks.size()), 1);
     for (const Events& t : tracks) {
         const Bytes chunk = t.track();
@@ -89,7 +89,7 @@ TEST(HostileFiles, RestsThroughVeryManyMeasuresAreOneLongRestEach) {
     for (int pitch : {60, 64, 67})
         tracks.push_back(Events().note(0, 0, pitch, 1).note(198999, 0, pitch + 2, 1));
     std::string error;
-    const std::string text = convert(midiFile(tracks), error);
+    const std::string text = convert(fileOfTracks(tracks), error);
     const std::string expected = R"({
 [ \staff<1> \clef<"g2">
   \key<0> \meter<"4/4", autoBarlines="off"> c1/4 _*3/4 |
@@ -114,7 +114,7 @@ TEST(HostileFiles, RestsThroughVeryManyMeasuresAreOneLongRestEach) {
 // One note held for 9999 quarter notes (more than a day at this tempo): tied at every bar line, once.
 TEST(HostileFiles, ANoteHeldForADayIsTiedOnceABar) {
     std::string error;
-    const std::string text = convert(midiFile({conductor(0), Events().note(0, 0, 60, 9999)}), error);
+    const std::string text = convert(fileOfTracks({conductor(0), Events().note(0, 0, 60, 9999)}), error);
     std::string expected =
         "{\n[ \\staff<1> \\clef<\"g2\">\n  \\key<0> \\meter<\"4/4\", autoBarlines=\"off\"> "
         "\\tempo<\"[1/4] = 90\", \"1/4=90\"> \\tie( c1/1 |\n";
@@ -148,14 +148,14 @@ Bytes threeHeldNotes() {
     std::vector<Events> tracks = {conductor(0)};
     for (int pitch : {60, 64, 67})
         tracks.push_back(Events().note(0, 0, pitch, 199000));
-    return midiFile(tracks);
+    return fileOfTracks(tracks);
 }
 
 // 1/64 time (a sixteenth of a quarter note to the measure) and a note after 4000 quarter notes.
 Bytes tinyMeasures() {
     Events e;
     e.at(0).bytes({0xFF, 0x58, 0x04, 0x01, 0x06, 0x18, 0x08});
-    return midiFile({e.note(4000, 0, 60, 1)});
+    return fileOfTracks({e.note(4000, 0, 60, 1)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,7 +233,7 @@ Bytes restsInManyTracks() {
     std::vector<Events> tracks(3300);
     for (Events& t : tracks)
         t.note(0, 0, 60, 1).note(199989, 0, 62, 1);
-    return midiFile(tracks);
+    return fileOfTracks(tracks);
 }
 
 // 16 tracks of eight notes one tick apart, held for 199900 quarter notes.
@@ -245,7 +245,7 @@ Bytes heldChordsInManyTracks() {
         for (int k = 0; k < 8; ++k)
             tracks[t].at(k > 0 ? 1 : 199900).noteOff(t % 9, 40 + 3 * t + k);
     }
-    return midiFile(tracks);
+    return fileOfTracks(tracks);
 }
 
 // 1500 tracks of three notes at times spread over 190000 quarter notes, each held to its track's end.
@@ -259,14 +259,14 @@ Bytes heldNotesInManyTracks() {
     for (std::size_t t = 0; t < tracks.size(); ++t)
         for (int k = 0; k < 3; ++k)
             tracks[t].at(next(63000)).noteOn(static_cast<int>(t % 9), 40 + static_cast<int>(next(50)));
-    return midiFile(tracks);
+    return fileOfTracks(tracks);
 }
 
 // One track of `count` notes `apart` quarter notes apart, each a quarter note long.
 Bytes notesApart(int count, std::uint32_t apart, Events track = Events()) {
     for (int i = 0; i < count; ++i)
         track.note(i > 0 ? apart - 1 : 0, 0, 60 + i % 12, 1);
-    return midiFile({track});
+    return fileOfTracks({track});
 }
 
 // One note and `count` meta events of `size` bytes after it, `apart` quarter notes apart.
@@ -276,7 +276,7 @@ Bytes metaEvents(int count, std::initializer_list<std::uint8_t> event, std::uint
     for (int i = 0; i < count; ++i)
         track.at(apart).bytes(event);
     track.at(0).noteOff(0, 60);
-    return midiFile({track});
+    return fileOfTracks({track});
 }
 
 // Key signatures from seven flats to seven sharps in turn, and time signatures of 1/1 to 13/64.
@@ -289,7 +289,7 @@ Bytes changingSignatures(bool keys) {
         else
             track.at(16).bytes({0xFF, 0x58, 0x04, std::uint8_t(1 + i % 13), std::uint8_t(i % 7), 0x18, 0x08});
     track.at(0).noteOff(0, 60);
-    return midiFile({track});
+    return fileOfTracks({track});
 }
 
 // 16000 notes struck at once.
@@ -298,7 +298,7 @@ Bytes oneHugeChord() {
     for (int i = 0; i < 16000; ++i)
         track.at(0).noteOn(0, i % 128);
     track.at(1).noteOff(0, 0);
-    return midiFile({track});
+    return fileOfTracks({track});
 }
 
 INSTANTIATE_TEST_SUITE_P(

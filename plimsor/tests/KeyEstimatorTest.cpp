@@ -6,7 +6,6 @@
 #include <vector>
 
 namespace plim {
-namespace key_tests {
 namespace {
 
 constexpr Units perQuarter = 24;
@@ -135,5 +134,4 @@ TEST(KeyEstimator, TakesTheSoundingKeyWhereKeyEventsDisagree) {
 }
 
 } // namespace
-} // namespace key_tests
 } // namespace plim

@@ -6,7 +6,6 @@
 #include <string>
 
 namespace plim {
-namespace signature_tests {
 namespace {
 
 constexpr Units perQuarter = 24;
@@ -104,6 +103,17 @@ TEST(KeySignatures, ChoosesFewestAccidentalsWeighedAgainstTheKey) {
     EXPECT_EQ(chooseSignatures({}, commonTime), (KeyMap{KeyChange{0, 0}}));
 }
 
+// Six sharps and six flats hold the same pitch classes, so their keys fit any notes alike; where the notes
+// need as many accidentals under either, the sharps are written.
+TEST(KeySignatures, WritesSharpsWhereSixSharpsAndSixFlatsTie) {
+    // The scale of F-sharp major, four notes spelled in sharps (one accidental each under six flats) and
+    // four in flats (one each under six sharps); every other signature needs more.
+    EXPECT_EQ(fifthsChosen({staff(repeated("F#4 G#4 A#4 E#4 Cb5 Db5 Eb5 Gb5", 4))}), 6);
+    // One note more in sharps, or one more in flats: no tie.
+    EXPECT_EQ(fifthsChosen({staff(repeated("F#4 G#4 A#4 E#4 Cb5 Db5 Eb5 F#5", 4))}), 6);
+    EXPECT_EQ(fifthsChosen({staff(repeated("Gb4 G#4 A#4 E#4 Cb5 Db5 Eb5 Gb5", 4))}), -6);
+}
+
 // A section that settles in a new key gets its signature at its first bar line; a passage in another
 // key that comes back keeps the signature.
 TEST(KeySignatures, ChangesTheSignatureOnlyForASectionInANewKey) {
@@ -126,5 +136,4 @@ TEST(KeySignatures, ChangesTheSignatureOnlyForASectionInANewKey) {
 }
 
 } // namespace
-} // namespace signature_tests
 } // namespace plim

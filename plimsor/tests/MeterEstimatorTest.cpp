@@ -93,6 +93,55 @@ TEST(MeterEstimator, TellsThreeHalvesFromSixQuarters) {
     expectMeter({bass, dottedHalves}, {{6, 4}, 0});
 }
 
+// Where what happens on each sixteenth (notes, bass notes, long notes, chords, changes of harmony, held
+// notes) marks the levels of another measure better than the accents' choice does.
+TEST(MeterEstimator, ChoosesTheMeasureWhoseLevelsTheMusicMarks) {
+    struct Case {
+        const char* name;
+        std::vector<PartNotes> parts;
+        Expected expected;
+    };
+    const Case cases[] = {
+        // A two-quarter pattern of bass and chords repeated throughout: nothing tells the halves of a
+        // measure of 4/4 apart.
+        {"halves alike",
+         {part(repeated({{0, 0.9, 43}, {2, 0.9, 50}}, 4, 32)),
+          part(repeated({{1, 0.4, 62}, {1, 0.4, 67}, {3, 0.4, 62}, {3, 0.4, 67}}, 4, 32))},
+         {{2, 4}, 0}},
+        // Even eighths over a short bass on the first beat and chords on the second and third, the harmony
+        // changing every three quarter notes.
+        {"waltz under running eighths",
+         {part(repeated({{0, 0.5, 72}, {1, 0.5, 74}, {2, 0.5, 76}, {3, 0.5, 77}, {4, 0.5, 79}, {5, 0.5, 77}},
+                        6, 16)),
+          part(repeated({{0, 0.4, 36}}, 6, 16)),
+          part(repeated({{2, 0.9, 55}, {2, 0.9, 60}, {2, 0.9, 64}, {4, 0.9, 55}, {4, 0.9, 60}, {4, 0.9, 64}},
+                        6, 16))},
+         {{3, 4}, 0}},
+        // A waltz whose bass is low and long in every other measure: the accents fall in pairs of
+        // measures, but the two measures of a pair are marked alike.
+        {"waltz in pairs of measures",
+         {part(repeated({{0, 2.9, 36}, {6, 1.6, 57}}, 12, 12)),
+          part(repeated({{2, 0.4, 64}, {4, 0.4, 67}, {8, 0.4, 64}, {10, 0.4, 67}}, 12, 12))},
+         {{3, 4}, 0}},
+        // Three quarter notes to the measure, the bass on the second and third: the note between them is
+        // a little longer, which sets the accents on the second dotted quarter of 6/8.
+        {"three quarters with a note between the beats",
+         {part(repeated({{0, 0.9, 36}, {2, 0.4, 40}, {3, 0.5, 50}, {4, 0.4, 40}}, 6, 16)),
+          part(repeated({{0, 0.9, 60}, {0, 0.9, 64}, {0, 0.9, 67}}, 6, 16))},
+         {{3, 4}, 0}},
+        // Three dotted quarter groups to the measure, the bass held through it.
+        {"nine eighths",
+         {part(repeated({{0, 1.0, 67}, {2, 0.5, 65}, {3, 1.0, 64}, {5, 0.5, 65}, {6, 1.0, 67}, {8, 0.5, 69}},
+                        9, 12)),
+          part(repeated({{0, 4.4, 36}}, 9, 12))},
+         {{9, 8}, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectMeter(c.parts, c.expected);
+    }
+}
+
 TEST(MeterEstimator, FindsAnUpbeatOfOneQuarter) {
     // A quarter-note pickup, then half, quarter, quarter measures with the bass on the downbeat.
     const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12, 2, {{0, 1, 67}}));

@@ -2,7 +2,8 @@
 # Builds and installs the project the way the README's install recipe does, into a fresh prefix:
 # no tests, so no GoogleTest (the configuration is told that it cannot have it), the build in
 # parallel. Then checks what a user gets there: every program starts, every manual page reads with
-# man -l, every bash completion loads.
+# man -l and carries the version the program prints, every bash completion loads, and both name
+# every option that the program's --help names.
 # Usage: users-recipe.sh SOURCE_DIR WORK_DIR JOBS
 set -eu
 source=$1 work=$2 jobs=$3
@@ -49,5 +50,16 @@ for program in vostrel kelvane-host tandrel gmn2svg; do
     [ -f "$completion" ] || fail "no bash completion $completion"
     bash -c 'shopt -s extglob; . "$1"; complete -p "$2"' completion "$completion" "$program" >/dev/null ||
         fail "the bash completion of $program does not load"
+    # tandrel has neither options nor --version; gmn2svg needs node.
+    [ "$program" != tandrel ] || continue
+    [ "$program" != gmn2svg ] || command -v node >/dev/null || continue
+    version=$("$prefix/bin/$program" --version)
+    head -1 "$page" | grep -qF "\"$version\"" || fail "the manual page of $program is not of $version: $(head -1 "$page")"
+    # The page's text with its escaped dashes and font changes undone, as the options are spelled.
+    sed 's/\\-/-/g; s/\\f[BIRP]//g' "$page" >"$work/$program.man-source.txt"
+    for option in $("$prefix/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -q -- "$option\\([^a-z-]\\|\$\\)" "$work/$program.man-source.txt" || fail "the manual page of $program lacks $option"
+        grep -q -- "$option\\([^a-z-]\\|\$\\)" "$completion" || fail "the bash completion of $program lacks $option"
+    done
 done
 echo "users-recipe: the user's installation in $prefix works"

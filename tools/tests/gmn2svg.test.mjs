@@ -1,7 +1,8 @@
 // The renderer end to end: pages of a good file, a clear error for a rejected one, usage errors.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { once } from "node:events";
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, test } from "node:test";
@@ -160,6 +161,25 @@ test("-o - writes the one page of the one file to standard output, and refuses m
     const two = gmn2svg("-o", "-", short, long);
     assert.equal(two.status, 2);
     assert.match(two.stderr, /-o - writes the picture of one file to standard output, and 2 files are given/);
+});
+
+test("standard output that cannot be written is named with the reason; a reader that went away ends the run quietly", async () => {
+    const file = fixture("to-output.gmn", "[ c d e f ]");
+    for (const args of [["-o", "-", file], ["-o", join(work, "listed-to-full"), file]]) {
+        const full = openSync("/dev/full", "w");
+        const run = spawnSync(process.execPath, [renderer, ...args], { encoding: "utf8", stdio: ["ignore", full, "pipe"] });
+        closeSync(full);
+        assert.equal(run.status, 1, args.join(" "));
+        assert.equal(run.stderr, "gmn2svg: cannot write standard output: no space left on device\n", args.join(" "));
+    }
+    // The reader's end is closed before the renderer writes its page.
+    const child = spawn(process.execPath, [renderer, "-o", "-", file], { stdio: ["ignore", "pipe", "pipe"] });
+    child.stdout.destroy();
+    let stderr = "";
+    child.stderr.on("data", (data) => (stderr += data));
+    const [status] = await once(child, "close");
+    assert.equal(status, 1);
+    assert.equal(stderr, "");
 });
 
 test("--pages draws only the pages chosen, named by their numbers", () => {

@@ -64,6 +64,11 @@ constexpr double characterWidth = 0.55;
 constexpr int titleSize = 24;
 constexpr int smallestTitleSize = 14;
 
+// The room below a staff with figures that another staff follows: the engine spaces the staves of a
+// system without the texts below them, and the next staff's notes may stand above it on two ledger
+// lines.
+constexpr std::string_view roomBelowFigures = "dy=22hs";
+
 bool titleFits(std::size_t characters, int size) {
     return static_cast<double>(characters) * characterWidth * size <= titleWidth;
 }
@@ -73,9 +78,12 @@ bool titleFits(std::size_t characters, int size) {
 // that sequence's staff tag.
 class PartCopy {
 public:
-    // Without keepTempo, the part's tempo tags are left out.
-    PartCopy(std::string_view document, int staffOffset, std::string tags, bool keepTempo)
-        : text_(document), staffOffset_(staffOffset), tags_(std::move(tags)), keepTempo_(keepTempo) {}
+    // Without keepTempo, the part's tempo tags are left out. With roomBelow, the part's staff tags with
+    // a distance are kept, with that distance; without it they are left out.
+    PartCopy(std::string_view document, int staffOffset, std::string tags, bool keepTempo,
+             std::string_view roomBelow = {})
+        : text_(document), staffOffset_(staffOffset), tags_(std::move(tags)), keepTempo_(keepTempo),
+          roomBelow_(roomBelow) {}
 
     // The copied sequences from the text after the "{" to the last sequence's "]", or an empty text
     // when the document holds none.
@@ -119,7 +127,7 @@ private:
     void copyItem() {
         const std::string_view rest = text_.substr(at_);
         if (const std::size_t distance = staffDistanceTagLength(rest); distance != 0)
-            skip(distance);
+            copyStaffDistance(distance);
         else if (!keepTempo_ && rest.substr(0, tempoTag.size()) == tempoTag)
             skipTempo();
         else if (text_[at_] == '%')
@@ -202,6 +210,17 @@ private:
         at_ = close + 1;
     }
 
+    // A staff tag with a distance, of the given length: with the room below the staff, or left out.
+    void copyStaffDistance(std::size_t length) {
+        if (!roomBelow_.empty()) {
+            const std::size_t digits = at_ + staffTag.size();
+            const int staff =
+                std::stoi(std::string(text_.substr(digits, text_.find(',', digits) - digits))) + staffOffset_;
+            out_ += std::string(staffTag) + std::to_string(staff) + "," + std::string(roomBelow_) + "> ";
+        }
+        skip(length);
+    }
+
     // The tags go after the sequence's leading staff tag, so that they belong to the part's staff.
     void placeTags() {
         if (tags_.empty())
@@ -220,6 +239,7 @@ private:
     int staffOffset_;
     std::string tags_;
     bool keepTempo_;
+    std::string_view roomBelow_;
     std::string out_;
     std::size_t lastSequenceEnd_ = 0;
     int highestStaff_ = 1;
@@ -265,10 +285,16 @@ std::string assembleScore(const std::vector<ScorePart>& parts, const std::string
             break;
         }
     }
+    // The last part with music has no staff below it.
+    std::size_t lastWithMusic = parts.size();
+    while (lastWithMusic > 0 && PartCopy(parts[lastWithMusic - 1].guido, 0, {}, false).sequences().empty())
+        --lastWithMusic;
     int staffOffset = 0;
     bool first = true;
-    for (const ScorePart& part : parts) {
-        PartCopy copy(part.guido, staffOffset, scoreTags + textTag("instr", part.instrument), first);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const ScorePart& part = parts[i];
+        PartCopy copy(part.guido, staffOffset, scoreTags + textTag("instr", part.instrument), first,
+                      i + 1 < lastWithMusic ? roomBelowFigures : std::string_view());
         const std::string sequences = copy.sequences();
         if (sequences.empty())
             continue;

@@ -18,7 +18,8 @@ struct ScorePart {
 // is left out; a title too wide for the page is drawn smaller, and shortened when still too wide.
 // The tempo words (\tempo) are kept in the first part only, and the room a part leaves above its
 // staff for figures (\staff<N,dy=...>) becomes the room above the score's first staff, below every
-// system. Everything else of a part's text is kept as the library wrote it.
+// system; a part with figures that another staff follows also keeps room below its own staff.
+// Everything else of a part's text is kept as the library wrote it.
 std::string assembleScore(const std::vector<ScorePart>& parts, const std::string& title,
                           const std::string& composer);
 

@@ -11,9 +11,10 @@ of the SHA-1 of "Composer/.../piece" is even.
 For each file: kelvane-host exports it (wall time of the process, and its peak memory with
 /usr/bin/time); the GUIDO engine checks every file written (tools/guido-check.mjs); the engine's
 rendering to MIDI (gmn2midi.mjs) is scored against the MusicXML with evaluate.py: note F1 (exact
-onset and pitch) and duration accuracy, means over the files that have notes. "On a tick" is the
-share of the MusicXML's notes whose onset (from the score's start) a MIDI file of 2520 ticks to a
-quarter can hold at all: no output can match the others.
+onset and pitch) and duration accuracy, means over the files that have notes. The rendering puts
+every note on a tick of 1/2520 quarter, so exact matching finds no note whose onset no tick holds;
+tick_note_f1.py gives the note F1 with the MusicXML's onsets rounded to the rendering's ticks (what
+the GUIDO file gets right at the rendering's resolution) and the ceiling of exact matching.
 
 usage: musicxml_benchmark.py --host PATH --shared DIR --engine-dir DIR --fixtures DIR [--work DIR]
                              [--sets suite,own,asap] [--jobs N] [--json]
@@ -27,12 +28,10 @@ import os
 import re
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 import zipfile
 import xml.etree.ElementTree as ET
-from fractions import Fraction
 
 
 def piece_of(path):
@@ -67,16 +66,6 @@ def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, **kw)
 
 
-def tick_bound(path, shared):
-    """Share of the notes of a MusicXML file whose onset falls on a tick of 1/2520 quarter."""
-    sys.path.insert(0, os.path.join(shared, "tools", "midi-eval"))
-    from notes import load
-    notes = [n for n in load(path)["notes"] if not n["grace"]]
-    if not notes:
-        return None
-    return sum((n["onset"] * 2520).denominator == 1 and n["onset"] >= 0 for n in notes) / len(notes)
-
-
 def export_one(args, path, out):
     gmn, rendered = out + ".gmn", out + ".mid"
     for old in (gmn, rendered):
@@ -99,10 +88,13 @@ def export_one(args, path, out):
         return result
     evaluate = run(["/usr/bin/python3", os.path.join(args.shared, "tools", "midi-eval", "evaluate.py"),
                     path, rendered, "--json"])
+    ticks = run(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "tick_note_f1.py"),
+                 os.path.join(args.shared, "tools", "midi-eval"), path, rendered])
     try:
         result.update(json.loads(evaluate.stdout))
+        result.update(json.loads(ticks.stdout))
     except ValueError:
-        result["evaluate_error"] = evaluate.stderr.strip()[-300:]
+        result["evaluate_error"] = (evaluate.stderr + ticks.stderr).strip()[-300:]
     return result
 
 
@@ -128,16 +120,19 @@ def accepted_by_engine(args, results, work):
     return sum(1 for g in written if g not in rejected), check
 
 
-def summary(name, results, accepted, bounds):
+def summary(name, results, accepted):
     with_notes = [r for r in results if r.get("gt_notes")]
     scored = [r for r in with_notes if "note_f1" in r]
+
+    def mean(field):
+        return statistics.mean(r[field] or 0 for r in scored) if scored else None
+
     exported = [r for r in results if r["status"] == 0]
     row = dict(set=name, files=len(results), with_notes=len(with_notes),
                exported=len(exported), exported_with_notes=sum(1 for r in with_notes if r["status"] == 0),
                accepted=accepted, scored=len(scored),
-               note_f1=statistics.mean(r["note_f1"] for r in scored) if scored else None,
-               duration=statistics.mean(r["dur_acc"] or 0 for r in scored) if scored else None,
-               tick_bound=statistics.mean(b for b in bounds if b is not None) if bounds else None,
+               note_f1=mean("note_f1"), duration=mean("dur_acc"), tick_note_f1=mean("tick_note_f1"),
+               exact_ceiling=mean("exact_ceiling"),
                seconds=statistics.mean(r["seconds"] for r in results),
                max_mib=max(r["mib"] for r in results),
                largest=max(results, key=lambda r: r["bytes"]))
@@ -169,20 +164,19 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             results = list(pool.map(lambda po: export_one(args, *po), zip(paths, outs)))
         accepted, _ = accepted_by_engine(args, results, folder)
-        bounds = [tick_bound(r["path"], args.shared) for r in results if r.get("gt_notes")]
-        rows.append(summary(name, results, accepted, bounds))
+        rows.append(summary(name, results, accepted))
         details[name] = results
     if args.json:
         print(json.dumps(dict(rows=rows, details=details), indent=1, default=str))
         return
     print("| set | files (with notes) | exported (with notes) | accepted by the engine | note F1 | duration "
-          "| on a tick | s/file | peak MiB (largest file) |")
-    print("|---|---|---|---|---|---|---|---|---|")
+          "| note F1 on ticks | exact ceiling | s/file | peak MiB (largest file) |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for r in rows:
         largest = r["largest"]
         print(f"| {r['set']} | {r['files']} ({r['with_notes']}) | {r['exported']} ({r['exported_with_notes']}) "
               f"| {r['accepted']} of {r['exported']} | {cell(r['note_f1'])} | {cell(r['duration'])} "
-              f"| {cell(r['tick_bound'])} | {cell(r['seconds'])} | {cell(r['max_mib'], 1)} "
+              f"| {cell(r['tick_note_f1'])} | {cell(r['exact_ceiling'])} | {cell(r['seconds'])} | {cell(r['max_mib'], 1)} "
               f"({cell(largest['mib'], 1)} for {largest['bytes'] / 1e6:.1f} MB) |")
     for name, results in details.items():
         for r in sorted(results, key=lambda r: (r.get("note_f1", 2), r["path"])):
@@ -190,7 +184,8 @@ def main():
                 reason = (r["messages"][-1] if r["status"] != 0 and r["messages"] else
                           r.get("render_error") or r.get("evaluate_error") or "")
                 print(f"  {name}: {os.path.relpath(r['path'], args.shared)}: status {r['status']}, "
-                      f"note F1 {cell(r.get('note_f1'))}, duration {cell(r.get('dur_acc'))} {reason[:160]}")
+                      f"note F1 {cell(r.get('note_f1'))} ({cell(r.get('tick_note_f1'))} on ticks), "
+                      f"duration {cell(r.get('dur_acc'))} {reason[:160]}")
     print(f"(files in {work})")
 
 

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+namespace kelvane::host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -732,3 +733,4 @@ TEST_F(HostEndToEnd, UnusableCommandLinesAndPlugInFiles) {
 }
 
 } // namespace
+} // namespace kelvane::host

@@ -15,9 +15,11 @@
 #include <vector>
 #include <zip.h>
 
+namespace kelvane::host {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::repeated;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool peakMeasured = false; // AddressSanitizer's own memory would be counted
@@ -31,8 +33,9 @@ struct MeasuredRun {
     std::string err;
 };
 
-// Runs kelvane-host on score with its standard error in a file; the peak is its resident memory.
-MeasuredRun runHost(const fs::path& score, const fs::path& folder) {
+// Runs kelvane-host on score with its standard error in a file, its address space limited to
+// `space` bytes unless that is 0; the peak is its resident memory.
+MeasuredRun runHost(const fs::path& score, const fs::path& folder, rlim_t space = 0) {
     const std::string program = KELVANE_TEST_HOST_PROGRAM;
     const std::string input = score.string();
     const std::string output = (folder / "out.gmn").string();
@@ -44,6 +47,10 @@ MeasuredRun runHost(const fs::path& score, const fs::path& folder) {
         dup2(null, 0);
         dup2(null, 1);
         dup2(err, 2);
+        const rlimit limit{space, space};
+        if (space != 0) {
+            setrlimit(RLIMIT_AS, &limit);
+        }
         const char* const words[] = {program.c_str(), input.c_str(), "-o", output.c_str(), nullptr};
         execv(program.c_str(), const_cast<char* const*>(words));
         _exit(127);
@@ -56,15 +63,6 @@ MeasuredRun runHost(const fs::path& score, const fs::path& folder) {
     run.peakKiB = usage.ru_maxrss;
     run.err = testsupport::readFile(errors);
     return run;
-}
-
-std::string repeated(const std::string& piece, std::size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
 }
 
 const std::string partList =
@@ -160,4 +158,31 @@ TEST(HostLimits, EveryScoreFileIsExportedOrRefusedWithinItsMemory) {
     }
 }
 
+// Whatever the memory, reading either succeeds or says "out of memory" with the file's name.
+TEST(HostLimits, RunningOutOfMemoryIsARefusalNamingTheFile) {
+    if (!peakMeasured) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any of these limits";
+    }
+    const fs::path folder = fs::path(KELVANE_TEST_HOST_OUTPUT_DIR) / "host-memory";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path score = folder / "dense-notes.musicxml";
+    std::ofstream(score, std::ios::binary) << denseNotes();
+    bool refused = false;
+    for (rlim_t mebibytes = 24; mebibytes <= 96; mebibytes += 8) {
+        SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+        const MeasuredRun run = runHost(score, folder, mebibytes << 20);
+        ASSERT_NE(run.status, -1) << run.err;
+        if (run.status == 2) {
+            EXPECT_EQ(run.err,
+                      "kelvane-host: " + score.string() + ": out of memory while reading the score file\n");
+            refused = true;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.err;
+        }
+    }
+    EXPECT_TRUE(refused) << "no limit was low enough";
+}
+
 } // namespace
+} // namespace kelvane::host

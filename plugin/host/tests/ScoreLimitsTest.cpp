@@ -1,6 +1,8 @@
 #include "ScoreLimits.h"
 #include "ScoreInput.h"
 
+#include "testsupport/TextFiles.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -12,15 +14,7 @@ namespace kelvane::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string repeated(const std::string& piece, std::size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
+using testsupport::repeated;
 
 // A part of one measure of sixteenth notes, written without a blank, as densely as MusicXML comes:
 // 8.4 bytes for each element and piece of text.

@@ -41,4 +41,12 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 } // namespace testsupport

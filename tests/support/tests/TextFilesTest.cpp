@@ -27,6 +27,12 @@ TEST(TextFiles, SplitLinesDropsLineFeedsButKeepsCarriageReturns) {
         EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
 }
 
+TEST(TextFiles, RepeatsAPiece) {
+    EXPECT_EQ(testsupport::repeated("ab", 3), "ababab");
+    EXPECT_EQ(testsupport::repeated("ab", 0), "");
+    EXPECT_EQ(testsupport::repeated("", 5), "");
+}
+
 TEST(TextFiles, WritesAndReadsEveryByte) {
     TemporaryFolder folder;
     const std::string bytes("a\r\n\0\xff\n", 6);

@@ -20,4 +20,7 @@ void writeFile(const std::filesystem::path& path, const std::string& text);
 // feed ends the last line rather than starting an empty one.
 std::vector<std::string> splitLines(const std::string& text);
 
+// piece written `times` times over, for texts too long to write out in a test.
+std::string repeated(const std::string& piece, std::size_t times);
+
 } // namespace testsupport
