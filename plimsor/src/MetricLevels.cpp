@@ -17,6 +17,10 @@ constexpr int harmonySpan = 4; // sixteenths over which the pitch classes before
 constexpr double longQuarters = 1.5;
 constexpr int chordNotes = 3;
 constexpr double newPitchShare = 0.5;
+// Music with notes starting on fewer sixteenths than this (eight measures of quarter notes in 4/4), or on
+// fewer than one in this many sixteenths (a measure of 4/4), says too little about its levels.
+constexpr std::size_t minimumOnsets = 32;
+constexpr std::int64_t sparsestMeasure = 16;
 
 // The measure lengths (in sixteenths) the meters measured have.
 constexpr int lengths[] = {6, 8, 12, 16, 18, 24};
@@ -201,14 +205,16 @@ MetricLevels::MetricLevels(const std::vector<PartNotes>& parts, Units unitsPerQu
     if (unitsPerQuarter % 4 != 0)
         return;
     const std::vector<PitchedNote> notes = pitchedNotes(parts, unitsPerQuarter);
-    std::int64_t last = -1;
-    for (const PitchedNote& note : notes) {
-        last = std::max(last, static_cast<std::int64_t>(std::floor(note.start)));
-        end_ = std::max(end_, note.end);
-    }
-    if (last < 0)
+    std::vector<std::int64_t> onsets;
+    for (const PitchedNote& note : notes)
+        if (note.onset >= 0)
+            onsets.push_back(note.onset);
+    std::sort(onsets.begin(), onsets.end());
+    onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
+    const std::int64_t span = onsets.empty() ? 0 : onsets.back() + 1;
+    if (onsets.size() < minimumOnsets || static_cast<std::int64_t>(onsets.size()) * sparsestMeasure < span)
         return;
-    sixteenths_ = last + 1;
+    sixteenths_ = span;
     const std::vector<std::bitset<7>> events = eventsOf(notes, sixteenths_);
     for (int length : lengths) {
         Folded folded;

@@ -142,6 +142,16 @@ TEST(MeterEstimator, ChoosesTheMeasureWhoseLevelsTheMusicMarks) {
     }
 }
 
+// Music with notes on few sixteenths keeps the accents' measure.
+TEST(MeterEstimator, KeepsTheAccentsMeasureWhereTheLevelsHaveLittleToGoOn) {
+    const std::vector<Played> halves = {{0, 0.9, 43}, {1, 0.4, 62}, {1, 0.4, 67},
+                                        {2, 0.9, 50}, {3, 0.4, 62}, {3, 0.4, 67}};
+    // A two-quarter pattern played 32 times is written 2/4, its measures' halves alike; played six times
+    // (24 onsets), as the accents have it.
+    expectMeter({part(repeated(halves, 4, 32))}, {{2, 4}, 0});
+    expectMeter({part(repeated(halves, 4, 6))}, {{4, 4}, 0});
+}
+
 TEST(MeterEstimator, FindsAnUpbeatOfOneQuarter) {
     // A quarter-note pickup, then half, quarter, quarter measures with the bass on the downbeat.
     const PartNotes tune = part(repeated({{0, 2, 72}, {4, 1, 71}, {6, 1, 69}}, 8, 12, 2, {{0, 1, 67}}));
