@@ -156,6 +156,10 @@ std::optional<BeatTimeline> timeByBeats(std::vector<PartNotes>& parts, const Per
             note.leadInQuarters = note.onQuarters;
             note.lengthQuarters = timeline.quartersPerBeat * (off - on);
         }
+    for (std::int64_t tick : performance.pedalChanges)
+        timeline.pedalChanges.push_back(
+            timeline.quartersPerBeat *
+            beatAt(timeline.beats, clock.seconds(static_cast<double>(tick) / performance.ticksPerQuarter)));
     return timeline;
 }
 

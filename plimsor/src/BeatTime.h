@@ -10,8 +10,9 @@ namespace plim {
 
 // The beats a performance was played to, as its notes give them.
 struct BeatTimeline {
-    std::vector<double> beats;  // seconds, in order
-    double quartersPerBeat = 1; // 1.5 where the beats divide in three (a dotted quarter note)
+    std::vector<double> beats;        // seconds, in order
+    double quartersPerBeat = 1;       // 1.5 where the beats divide in three (a dotted quarter note)
+    std::vector<double> pedalChanges; // where a sustain pedal goes down or up, in quarter notes as the notes
 
     // The tempo in quarter notes a minute: that of the median beat.
     double quarterBpm() const;

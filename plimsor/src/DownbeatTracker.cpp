@@ -21,6 +21,13 @@ constexpr double lowWeight = 0.275;
 constexpr double lengthWeight = 0.366;
 constexpr double harmonyWeight = 0.262;
 constexpr double leadInWeight = 0.135;
+// A sustain pedal that goes down or up from a little before a beat to a third of the way to the next
+// (players change the pedal with the harmony, mostly just after a downbeat: on the benchmark's tuning
+// half, near 40 % of the annotated downbeats and 24 % of the other beats), with this weight (chosen on
+// that half, beside the regression's weights).
+constexpr double pedalWeight = 0.3;
+constexpr double pedalBefore = 0.15; // of a beat
+constexpr double pedalAfter = 0.35;
 // The beats on either side whose lowest notes a beat's lowest note is measured against.
 constexpr std::size_t bassReach = 4;
 // A note counts towards the harmony of its beat by its length (in beats, up to this), twice below
@@ -122,10 +129,17 @@ void standardise(std::vector<double>& values) {
 }
 
 // How strongly each beat is marked, as its distance from the mean in units of the spread.
-std::vector<double> beatMarks(const std::vector<PartNotes>& parts, Units beatUnits, double quartersPerBeat) {
+std::vector<double> beatMarks(const std::vector<PartNotes>& parts, Units beatUnits, double quartersPerBeat,
+                              const std::vector<double>& pedalChanges) {
     const std::vector<BeatNotes> beats = notesByBeat(parts, beatUnits, quartersPerBeat);
     const std::size_t n = beats.size();
-    std::vector<double> count(n), low(n), length(n), harmony(n), leadIn(n);
+    std::vector<double> count(n), low(n), length(n), harmony(n), leadIn(n), pedal(n);
+    for (double at : pedalChanges) {
+        const double beat = at / quartersPerBeat;
+        const double k = std::floor(beat + pedalBefore);
+        if (k >= 0 && k < static_cast<double>(n) && beat - k <= pedalAfter)
+            pedal[static_cast<std::size_t>(k)] = 1;
+    }
     for (std::size_t k = 0; k < n; ++k) {
         count[k] = std::log1p(beats[k].count);
         low[k] = lowness(beats, k);
@@ -133,12 +147,12 @@ std::vector<double> beatMarks(const std::vector<PartNotes>& parts, Units beatUni
         harmony[k] = harmonyChange(beats[k].chroma, k > 0 ? beats[k - 1].chroma : std::array<double, 12>{});
         leadIn[k] = std::log1p(beats[k].between);
     }
-    for (auto* feature : {&count, &low, &length, &harmony, &leadIn})
+    for (auto* feature : {&count, &low, &length, &harmony, &leadIn, &pedal})
         standardise(*feature);
     std::vector<double> marks(n);
     for (std::size_t k = 0; k < n; ++k)
         marks[k] = countWeight * count[k] + lowWeight * low[k] + lengthWeight * length[k] +
-                   harmonyWeight * harmony[k] + leadInWeight * leadIn[k];
+                   harmonyWeight * harmony[k] + leadInWeight * leadIn[k] + pedalWeight * pedal[k];
     standardise(marks);
     return marks;
 }
@@ -215,9 +229,10 @@ Meter meterOf(std::size_t beats, double quartersPerBeat) {
 
 } // namespace
 
-MeterMap trackDownbeats(const std::vector<PartNotes>& parts, Units beatUnits, Units unitsPerQuarter) {
+MeterMap trackDownbeats(const std::vector<PartNotes>& parts, Units beatUnits, Units unitsPerQuarter,
+                        const std::vector<double>& pedalChanges) {
     const double quartersPerBeat = static_cast<double>(beatUnits) / static_cast<double>(unitsPerQuarter);
-    const std::vector<double> marks = beatMarks(parts, beatUnits, quartersPerBeat);
+    const std::vector<double> marks = beatMarks(parts, beatUnits, quartersPerBeat, pedalChanges);
     if (marks.size() < 2)
         return MeterMap(unitsPerQuarter, {{0, meterOf(4, quartersPerBeat)}}, 0);
     const std::vector<State> path = bestMeasures(marks);

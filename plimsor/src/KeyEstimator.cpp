@@ -128,10 +128,16 @@ double diatonicShare(const PitchClasses& weights, int fifths) {
     return total > 0 ? inside / total : 0.0;
 }
 
-// Six accidentals are sharps or flats as the nearest key before them with another signature has them;
-// at the start of the piece, as F-sharp major and E-flat minor are written, whichever of those keys holds
-// more of its measures there.
+// Six accidentals are sharps or flats as the parallel key (the same tonic, the other mode) has them where
+// the piece first plays it with fewer accidentals (E-flat minor after E-flat major keeps its tonic an E
+// flat, F-sharp major beside F-sharp minor an F sharp); else as the nearest key before them with another
+// signature has them; at the start of the piece, as F-sharp major and E-flat minor are written,
+// whichever of those keys holds more of its measures there.
 void writeSixAsTheKeyBefore(std::vector<int>& fifths, const std::vector<std::size_t>& keys) {
+    std::array<int, keyCount> sideOf{}; // of each key's first signature with one to five accidentals
+    for (std::size_t m = 0; m < fifths.size(); ++m)
+        if (sideOf[keys[m]] == 0 && fifths[m] != 0 && std::abs(fifths[m]) != 6)
+            sideOf[keys[m]] = fifths[m] > 0 ? 1 : -1;
     int side = 0; // of the last signature with accidentals
     for (std::size_t first = 0; first < fifths.size();) {
         if (std::abs(fifths[first]) != 6) {
@@ -141,12 +147,15 @@ void writeSixAsTheKeyBefore(std::vector<int>& fifths, const std::vector<std::siz
         }
         std::size_t end = first;
         int minorMeasures = 0;
-        for (; end < fifths.size() && std::abs(fifths[end]) == 6; ++end)
+        int parallelSide = 0;
+        for (; end < fifths.size() && std::abs(fifths[end]) == 6; ++end) {
             minorMeasures += keyNumbered(keys[end]).minor ? 1 : -1;
-        if (side == 0)
-            side = minorMeasures > 0 ? -1 : 1;
+            if (parallelSide == 0)
+                parallelSide = sideOf[(keys[end] + 12) % keyCount];
+        }
+        const int runSide = parallelSide != 0 ? parallelSide : side != 0 ? side : minorMeasures > 0 ? -1 : 1;
         for (std::size_t m = first; m < end; ++m)
-            fifths[m] = 6 * side;
+            fifths[m] = 6 * runSide;
         first = end;
     }
 }

@@ -380,16 +380,18 @@ struct Halving {
 const Halving halvings[] = {{{4, 4}, {2, 4}, 0.001}, {{6, 4}, {3, 4}, 0.03}};
 
 // The accents' choice, mended where the metric levels tell more: duple measures where the levels find the
-// music in three or in compound time, 6/8 where they find 9/8 (each when the levels' choice explains the
-// music better by enough); else 4/4 and 6/4 whose half measures differ too little.
+// music in three or in compound time, compound measures where they find it in three (3/4, 6/4) or in
+// 9/8 (each when the levels' choice explains the music better by enough); else 4/4 and 6/4 whose half
+// measures differ too little.
 Placed mendByLevels(const MetricLevels& levels, const Placed& accents) {
     const double quarters = levels.quarters();
     const auto free = [&](const Placed& p) { return levels.logLikelihood(p.meter, p.phase, false); };
     const Placed chosen = chooseByLevels(levels);
     const Family from = familyOf(accents.meter);
     const Family to = familyOf(chosen.meter);
-    const bool mendable = (from == Family::duple && (to == Family::triple || to == Family::compound)) ||
-                          (from == Family::compound && to == Family::compoundTriple);
+    const bool mendable =
+        (from == Family::duple && (to == Family::triple || to == Family::compound)) ||
+        (from == Family::compound && (to == Family::triple || to == Family::compoundTriple));
     if (mendable &&
         (free(chosen) - free(accents)) / quarters - levelCost(chosen.meter) + levelCost(accents.meter) >
             mendingGain)
@@ -400,6 +402,31 @@ Placed mendByLevels(const MetricLevels& levels, const Placed& accents) {
             return half;
     }
     return accents;
+}
+
+// A measure may end a beat or more early or late where the music's levels show it, at this cost (nats).
+constexpr double shiftCost = 25;
+
+// The measures of `placed` as the levels follow them: a measure that ends a beat or more early or late is
+// written in the meter of its own length, and the next in `placed`'s meter again.
+MeterMap followedMeasures(const MetricLevels& levels, const Placed& placed, Units unitsPerQuarter) {
+    const Units sixteenth = unitsPerQuarter / 4;
+    const std::vector<std::int64_t> starts = levels.measureStarts(placed.meter, placed.phase, shiftCost);
+    if (starts.empty() || starts.front() >= sixteenthsOf(placed.meter))
+        return MeterMap(unitsPerQuarter, {{0, placed.meter}}, placed.phase * sixteenth);
+    const int unit = 16 / placed.meter.denominator;
+    std::vector<MeterMap::Change> changes{{0, placed.meter}};
+    for (std::size_t m = 0; m + 1 < starts.size(); ++m) {
+        const auto own = static_cast<int>(starts[m + 1] - starts[m]);
+        const Meter meter = own == sixteenthsOf(placed.meter) ? placed.meter
+                            : own % unit == 0                 ? Meter{own / unit, placed.meter.denominator}
+                                                              : Meter{own / 4, 4};
+        if (changes.back().meter != meter)
+            changes.push_back({static_cast<Units>(starts[m]) * sixteenth, meter});
+    }
+    if (changes.back().meter != placed.meter)
+        changes.push_back({static_cast<Units>(starts.back()) * sixteenth, placed.meter});
+    return MeterMap(unitsPerQuarter, changes, static_cast<Units>(starts.front()) * sixteenth);
 }
 
 } // namespace
@@ -461,7 +488,7 @@ MeterMap estimateMeter(const std::vector<PartNotes>& parts, const Articulation& 
     if (!levels.usable())
         return MeterMap(unitsPerQuarter, {{0, meter}}, upbeat);
     const Placed mended = mendByLevels(levels, {meter, static_cast<int>(upbeat / sixteenth)});
-    return MeterMap(unitsPerQuarter, {{0, mended.meter}}, mended.phase * sixteenth);
+    return followedMeasures(levels, mended, unitsPerQuarter);
 }
 
 } // namespace plim

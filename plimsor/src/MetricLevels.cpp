@@ -17,6 +17,10 @@ constexpr int harmonySpan = 4; // sixteenths over which the pitch classes before
 constexpr double longQuarters = 1.5;
 constexpr int chordNotes = 3;
 constexpr double newPitchShare = 0.5;
+// Music with notes starting on fewer sixteenths than this (eight measures of quarter notes in 4/4), or on
+// fewer than one in this many sixteenths (a measure of 4/4), says too little about its levels.
+constexpr std::size_t minimumOnsets = 32;
+constexpr std::int64_t sparsestMeasure = 16;
 
 // The measure lengths (in sixteenths) the meters measured have.
 constexpr int lengths[] = {6, 8, 12, 16, 18, 24};
@@ -201,15 +205,18 @@ MetricLevels::MetricLevels(const std::vector<PartNotes>& parts, Units unitsPerQu
     if (unitsPerQuarter % 4 != 0)
         return;
     const std::vector<PitchedNote> notes = pitchedNotes(parts, unitsPerQuarter);
-    std::int64_t last = -1;
-    for (const PitchedNote& note : notes) {
-        last = std::max(last, static_cast<std::int64_t>(std::floor(note.start)));
-        end_ = std::max(end_, note.end);
-    }
-    if (last < 0)
+    std::vector<std::int64_t> onsets;
+    for (const PitchedNote& note : notes)
+        if (note.onset >= 0)
+            onsets.push_back(note.onset);
+    std::sort(onsets.begin(), onsets.end());
+    onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
+    const std::int64_t span = onsets.empty() ? 0 : onsets.back() + 1;
+    if (onsets.size() < minimumOnsets || static_cast<std::int64_t>(onsets.size()) * sparsestMeasure < span)
         return;
-    sixteenths_ = last + 1;
-    const std::vector<std::bitset<7>> events = eventsOf(notes, sixteenths_);
+    sixteenths_ = span;
+    events_ = eventsOf(notes, sixteenths_);
+    const std::vector<std::bitset<7>>& events = events_;
     for (int length : lengths) {
         Folded folded;
         folded.length = length;
@@ -256,6 +263,77 @@ double MetricLevels::logLikelihood(const Meter& meter, int phase, bool ordered) 
             total += binomialLogLikelihood(hits[kind][level], counts[level]);
     }
     return total;
+}
+
+std::vector<std::int64_t> MetricLevels::measureStarts(const Meter& meter, int phase, double shiftCost) const {
+    const std::vector<int> levels = levelsOf(meter);
+    if (!usable() || levels.empty())
+        return {};
+    const auto places = levels.size();
+    const Folded& folded = foldedFor(static_cast<int>(places));
+    constexpr std::size_t levelCount = 5;
+    // The log of the chance of each event happening (and not) on each level, as the measures placed at
+    // `phase` have it (half an event added either way, so that none is impossible).
+    std::array<double, levelCount> counts{};
+    std::array<std::array<double, eventKinds>, levelCount> hits{};
+    for (std::size_t place = 0; place < places; ++place) {
+        const std::size_t at = (place + static_cast<std::size_t>(phase)) % places;
+        const auto level = static_cast<std::size_t>(levels[place]);
+        counts[level] += folded.positions[at];
+        for (std::size_t kind = 0; kind < eventKinds; ++kind)
+            hits[level][kind] += folded.events[at][kind];
+    }
+    std::array<std::array<std::array<double, 2>, eventKinds>, levelCount> logChance{};
+    for (std::size_t level = 0; level < levelCount; ++level)
+        for (std::size_t kind = 0; kind < eventKinds; ++kind) {
+            const double p = (hits[level][kind] + 0.5) / (counts[level] + 1);
+            logChance[level][kind] = {std::log(1 - p), std::log(p)};
+        }
+    const auto logLikelihoodAt = [&](std::size_t i, std::size_t place) {
+        const auto level = static_cast<std::size_t>(levels[place]);
+        double total = 0;
+        for (std::size_t kind = 0; kind < eventKinds; ++kind)
+            total += logChance[level][kind][events_[i][kind] ? 1 : 0];
+        return total;
+    };
+    // The likeliest place of each sixteenth in its measure (Viterbi): the place after the last one's, or,
+    // after the end of a beat, the start of another beat at the cost of a shift.
+    const auto beatStart = [&](std::size_t place) { return levels[place] <= 2; };
+    constexpr double impossible = -1e300;
+    const std::size_t size = events_.size();
+    std::vector<double> score(places, impossible);
+    const std::size_t first = (places - static_cast<std::size_t>(phase) % places) % places;
+    score[first] = logLikelihoodAt(0, first);
+    std::vector<bool> shifted(size * places, false); // whether the place of sixteenth i came by a shift
+    std::vector<std::size_t> shiftedFrom(size, 0);
+    std::vector<double> next(places);
+    for (std::size_t i = 1; i < size; ++i) {
+        double beatEnd = impossible;
+        for (std::size_t q = 0; q < places; ++q)
+            if (beatStart((q + 1) % places) && score[q] > beatEnd) {
+                beatEnd = score[q];
+                shiftedFrom[i] = q;
+            }
+        for (std::size_t q = 0; q < places; ++q) {
+            next[q] = score[(q + places - 1) % places];
+            if (beatStart(q) && beatEnd - shiftCost > next[q]) {
+                next[q] = beatEnd - shiftCost;
+                shifted[i * places + q] = true;
+            }
+            next[q] += logLikelihoodAt(i, q);
+        }
+        std::swap(score, next);
+    }
+    auto place = static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
+    std::vector<std::int64_t> starts;
+    for (std::size_t i = size; i-- > 0;) {
+        if (place == 0)
+            starts.push_back(static_cast<std::int64_t>(i));
+        if (i > 0)
+            place = shifted[i * places + place] ? shiftedFrom[i] : (place + places - 1) % places;
+    }
+    std::reverse(starts.begin(), starts.end());
+    return starts;
 }
 
 } // namespace plim

@@ -4,6 +4,7 @@
 #include "PartNotes.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -26,14 +27,19 @@ public:
     // The pitched notes' onsets (grace notes aside) must lie on the grid.
     MetricLevels(const std::vector<PartNotes>& parts, Units unitsPerQuarter);
 
-    // Whether the grid has sixteenths and the music has notes on them.
+    // Whether the grid has sixteenths and the music has notes starting on enough of them.
     bool usable() const { return sixteenths_ > 0; }
-    // The music's length in quarter notes, to the end of its last note.
-    double quarters() const { return end_ / 4; }
+    // The music's length in quarter notes, to its last onset.
+    double quarters() const { return static_cast<double>(sixteenths_) / 4; }
     // The log-likelihood of measures of `meter` whose first starts `phase` sixteenths in (less than the
     // measure's length), with the chances ordered by level or free. Meters other than 2/4, 3/4, 4/4, 3/8,
     // 6/8, 9/8, 12/8, 6/4 and 3/2 are not measured (their likelihood is 0).
     double logLikelihood(const Meter& meter, int phase, bool ordered) const;
+
+    // Where the measures of `meter` start (in sixteenths, the first at `phase`) when each may end a beat
+    // or more early or late at the cost of `shiftCost` nats, the likeliest way at the chances each level
+    // has in the measures placed at `phase`.
+    std::vector<std::int64_t> measureStarts(const Meter& meter, int phase, double shiftCost) const;
 
 private:
     static constexpr std::size_t eventKinds = 7;
@@ -46,7 +52,7 @@ private:
     const Folded& foldedFor(int length) const;
 
     std::int64_t sixteenths_ = 0; // to the last onset
-    double end_ = 0;              // in sixteenths
+    std::vector<std::bitset<eventKinds>> events_;
     std::vector<Folded> folded_;
 };
 

@@ -66,6 +66,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     }
     Performance performance;
     collectMetaEvents(*file, performance);
+    collectPedalChanges(*file, performance);
     extractNotes(*file, performance);
     if (performance.endTick / performance.ticksPerQuarter > maxQuarters) {
         error = "the music lasts " + std::to_string(performance.endTick / performance.ticksPerQuarter) +
@@ -107,7 +108,7 @@ std::optional<std::string> convertMidi(const std::vector<std::uint8_t>& bytes, c
     // A performance's measures follow the downbeats its beats give.
     const MeterMap meter =
         beats ? trackDownbeats(parts, std::lround(beats->quartersPerBeat * static_cast<double>(perQuarter)),
-                               perQuarter)
+                               perQuarter, beats->pedalChanges)
         : performance.timeSignatures.empty() ? estimateMeter(parts, articulation, bpm, perQuarter)
                                              : meterFromEvents(performance, perQuarter);
     // Drums mark the meter; after this they are gone unless they get a staff.

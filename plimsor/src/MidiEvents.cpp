@@ -1,6 +1,7 @@
 #include "MidiEvents.h"
 
 #include <algorithm>
+#include <array>
 
 namespace plim {
 
@@ -31,6 +32,25 @@ void collectMetaEvents(const MidiFile& file, Performance& performance) {
     sortByTick(performance.tempos);
     sortByTick(performance.timeSignatures);
     sortByTick(performance.keySignatures);
+}
+
+void collectPedalChanges(const MidiFile& file, Performance& performance) {
+    constexpr int controlChange = 0xB0;
+    constexpr int sustainPedal = 64;
+    for (const MidiTrack& track : file.tracks) {
+        std::array<bool, 16> down{};
+        for (const MidiEvent& event : track.events) {
+            if (event.kind != MidiEventKind::channel || event.command() != controlChange ||
+                event.data1 != sustainPedal)
+                continue;
+            const bool now = event.data2 >= 64;
+            bool& before = down[static_cast<std::size_t>(event.channel())];
+            if (now != before)
+                performance.pedalChanges.push_back(event.tick);
+            before = now;
+        }
+    }
+    std::sort(performance.pedalChanges.begin(), performance.pedalChanges.end());
 }
 
 std::string trackName(const MidiTrack& track) {

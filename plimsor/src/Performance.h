@@ -50,7 +50,8 @@ struct Performance {
     std::vector<TempoEvent> tempos;   // by tick
     std::vector<TimeSignatureEvent> timeSignatures;
     std::vector<KeySignatureEvent> keySignatures;
-    std::int64_t endTick = 0; // the last note's end
+    std::vector<std::int64_t> pedalChanges; // ticks where a sustain pedal goes down or up, in order
+    std::int64_t endTick = 0;               // the last note's end
 };
 
 } // namespace plim

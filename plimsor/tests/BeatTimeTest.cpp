@@ -39,6 +39,8 @@ TEST(BeatTime, NotesOfAPerformanceAreTimedInItsBeats) {
     std::vector<PartNotes> parts{playedPiece(beats, 0.01)};
     Performance performance;
     performance.ticksPerQuarter = 480;
+    // The sustain pedal changes where the twentieth note starts: it is timed in the beats as that note.
+    performance.pedalChanges = {std::llround(parts[0].notes[20].onQuarters * 480)};
     const std::optional<BeatTimeline> timeline = timeByBeats(parts, performance);
     ASSERT_TRUE(timeline.has_value());
     EXPECT_EQ(timeline->quartersPerBeat, 1.0);
@@ -50,6 +52,8 @@ TEST(BeatTime, NotesOfAPerformanceAreTimedInItsBeats) {
         EXPECT_NEAR(eighths, std::round(eighths), 0.2) << note.onQuarters;
     }
     EXPECT_NEAR(parts[0].notes.back().onQuarters - offset, 63.5, 0.25);
+    ASSERT_EQ(timeline->pedalChanges.size(), 1u);
+    EXPECT_NEAR(timeline->pedalChanges[0], parts[0].notes[20].onQuarters, 0.01);
 }
 
 // Notes played at the given places of a steady beat of 0.6 seconds (in beats, with a fraction), in file

@@ -113,6 +113,29 @@ TEST(DownbeatTracker, FindsTheDownbeatsWhereTheHarmonyChanges) {
               "3/4@0 3/4@3 3/4@6 3/4@9 3/4@12 3/4@15 3/4@18 3/4@21");
 }
 
+// Where the notes are alike on every beat, the sustain pedal changed a little after every third beat (a
+// player's pedal follows the harmony) marks the measures; a change a little before the beat counts for
+// it too (here the beat before the first change is an upbeat). Without the pedal the same notes give no
+// such measures.
+TEST(DownbeatTracker, FindsTheDownbeatsWhereThePedalChanges) {
+    constexpr Units perQuarter = 48;
+    std::vector<BeatNote> notes;
+    for (int beat = 0; beat < 24; ++beat)
+        for (int pitch : {48, 52, 55})
+            notes.push_back({beat, pitch, 0.9});
+    std::vector<double> pedal;
+    for (int beat = 1; beat < 24; beat += 3) {
+        pedal.push_back(beat + (beat % 2 == 0 ? 0.1 : -0.1)); // up just after or just before the beat
+        pedal.push_back(beat + 0.2);                          // and down again
+    }
+    const std::string threes = "1/4@0 3/4@1 3/4@4 3/4@7 3/4@10 3/4@13 3/4@16 3/4@19 3/4@22";
+    EXPECT_EQ(measuresOf(trackDownbeats({partOf(notes, perQuarter)}, perQuarter, perQuarter, pedal), 24,
+                         perQuarter),
+              threes);
+    EXPECT_NE(measuresOf(trackDownbeats({partOf(notes, perQuarter)}, perQuarter, perQuarter), 24, perQuarter),
+              threes);
+}
+
 // Where the beats found slip (a beat too few between two downbeats), the measure there is cut short
 // and the measures after it keep the piece's meter: one meter for the piece, not a new one for each
 // slip.

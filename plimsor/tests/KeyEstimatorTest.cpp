@@ -92,7 +92,8 @@ TEST(KeyEstimator, FindsTheKeyOfATonalLine) {
 }
 
 // The keys follow a section in another key from its first measure; six accidentals after a key with
-// flats are flats; a melody alone that wanders into a distant key for four measures keeps its key.
+// flats are flats, unless the parallel key was written with sharps (and the other way round); a melody
+// alone that wanders into a distant key for four measures keeps its key.
 TEST(KeyEstimator, FollowsTheKeysTheMusicMovesThrough) {
     const KeyMap section = keysOf({lineOf(times(cMajor, 8) + times(eFlatMajor, 8), false, 4)});
     ASSERT_EQ(section.size(), 2u);
@@ -103,6 +104,17 @@ TEST(KeyEstimator, FollowsTheKeysTheMusicMovesThrough) {
     const KeyMap flats = keysOf({lineOf(times(eFlatMajor, 8) + times(fSharpMajor, 8), false, 4)});
     ASSERT_EQ(flats.size(), 2u);
     EXPECT_EQ(flats[1].fifths, -6);
+
+    // E-flat minor after a section in D major keeps the flats of the E-flat major the piece began in, and
+    // F-sharp major the sharps of F-sharp minor.
+    const KeyMap parallel =
+        keysOf({lineOf(times(eFlatMajor, 8) + times(dMajor, 8) + times(eFlatMinor, 8), false, 4)});
+    ASSERT_EQ(parallel.size(), 3u);
+    EXPECT_EQ(parallel[2].fifths, -6);
+    const KeyMap sharps =
+        keysOf({lineOf(times(inKey(66, true), 8) + times(eFlatMajor, 8) + times(fSharpMajor, 8), false, 4)});
+    ASSERT_EQ(sharps.size(), 3u);
+    EXPECT_EQ(sharps[2].fifths, 6);
 
     const KeyMap wandering = keysOf({lineOf(times(cMajor, 8) + fSharpMajor + times(cMajor, 8))});
     EXPECT_EQ(wandering, (KeyMap{KeyChange{0, 0}}));

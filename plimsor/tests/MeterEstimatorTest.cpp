@@ -123,6 +123,12 @@ TEST(MeterEstimator, ChoosesTheMeasureWhoseLevelsTheMusicMarks) {
          {part(repeated({{0, 2.9, 36}, {6, 1.6, 57}}, 12, 12)),
           part(repeated({{2, 0.4, 64}, {4, 0.4, 67}, {8, 0.4, 64}, {10, 0.4, 67}}, 12, 12))},
          {{3, 4}, 0}},
+        // Three quarter notes to the measure, the bass on the second and third: the note between them is
+        // a little longer, which sets the accents on the second dotted quarter of 6/8.
+        {"three quarters with a note between the beats",
+         {part(repeated({{0, 0.9, 36}, {2, 0.4, 40}, {3, 0.5, 50}, {4, 0.4, 40}}, 6, 16)),
+          part(repeated({{0, 0.9, 60}, {0, 0.9, 64}, {0, 0.9, 67}}, 6, 16))},
+         {{3, 4}, 0}},
         // Three dotted quarter groups to the measure, the bass held through it.
         {"nine eighths",
          {part(repeated({{0, 1.0, 67}, {2, 0.5, 65}, {3, 1.0, 64}, {5, 0.5, 65}, {6, 1.0, 67}, {8, 0.5, 69}},
@@ -133,6 +139,32 @@ TEST(MeterEstimator, ChoosesTheMeasureWhoseLevelsTheMusicMarks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expectMeter(c.parts, c.expected);
+    }
+}
+
+// Music with notes on few sixteenths keeps the accents' measure.
+TEST(MeterEstimator, KeepsTheAccentsMeasureWhereTheLevelsHaveLittleToGoOn) {
+    const std::vector<Played> halves = {{0, 0.9, 43}, {1, 0.4, 62}, {1, 0.4, 67},
+                                        {2, 0.9, 50}, {3, 0.4, 62}, {3, 0.4, 67}};
+    // A two-quarter pattern played 32 times is written 2/4, its measures' halves alike; played six times
+    // (24 onsets), as the accents have it.
+    expectMeter({part(repeated(halves, 4, 32))}, {{2, 4}, 0});
+    expectMeter({part(repeated(halves, 4, 6))}, {{4, 4}, 0});
+}
+
+// A measure that the music ends a beat early is written in the meter of its own length.
+TEST(MeterEstimator, WritesAMeasureCutShortInItsOwnMeter) {
+    const std::vector<Played> waltz = {{0, 2.9, 36}, {2, 0.9, 60}, {2, 0.9, 64}, {4, 0.9, 60}, {4, 0.9, 64}};
+    const std::vector<Played> twoBeats = {{0, 1.9, 36}, {2, 0.9, 60}, {2, 0.9, 64}};
+    const PartNotes music =
+        part(repeated(waltz, 6, 16, 100, repeated(twoBeats, 4, 1, 96, repeated(waltz, 6, 16))));
+    const MeterMap map = estimateMeter({music}, Articulation{}, 120, perQuarter);
+    const std::vector<std::pair<Units, Meter>> expected = {
+        {0, {3, 4}}, {96 * eighth, {2, 4}}, {100 * eighth, {3, 4}}};
+    ASSERT_EQ(map.changes().size(), expected.size());
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        EXPECT_EQ(map.changes()[c].position, expected[c].first) << "change " << c;
+        EXPECT_EQ(map.changes()[c].meter, expected[c].second) << "change " << c;
     }
 }
 

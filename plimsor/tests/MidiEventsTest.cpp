@@ -43,6 +43,23 @@ TEST(MidiEvents, CollectsTheMetaEventsOfEveryTrackInTimeOrder) {
     EXPECT_DOUBLE_EQ(quarterBpm(500000), 120.0);
 }
 
+// Where a sustain pedal (controller 64) goes down (64 or more) or up, on every channel of every track, in
+// time order: a value that keeps the pedal where it is and other controllers are no change.
+TEST(MidiEvents, CollectsWhereTheSustainPedalGoesDownOrUp) {
+    const MidiFile file = readMidi(midiFile({
+        "00 B0 40 7F ; down at 0\n"
+        "83 60 B0 40 50 ; still down at 480\n"
+        "83 60 B0 40 00 ; up at 960\n"
+        "00 B0 07 64 ; the volume at 960\n00 FF 2F 00",
+        "81 70 B1 40 40 ; down at 240 on the second channel\n"
+        "00 B1 43 7F ; the soft pedal at 240\n"
+        "87 40 B1 40 3F ; up at 1200\n00 FF 2F 00",
+    }));
+    Performance performance;
+    collectPedalChanges(file, performance);
+    EXPECT_EQ(performance.pedalChanges, (std::vector<std::int64_t>{0, 240, 960, 1200}));
+}
+
 // A track's first name event, printable ASCII only, without double quotes or backslashes and without
 // the blanks around it.
 TEST(MidiEvents, NamesATrackByItsFirstNameEventInPrintableText) {
