@@ -93,7 +93,7 @@ Problem placed(const Message& message, const std::string& file, int lineOffset) 
 
 } // namespace
 
-std::string renameInLog(const std::string& log, const std::string& prefix, const std::string& from,
+std::string renameInLog(std::string log, const std::string& prefix, const std::string& from,
                         const std::string& to) {
     const std::string line = prefix + from;
     for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
@@ -101,8 +101,10 @@ std::string renameInLog(const std::string& log, const std::string& prefix, const
         // The library writes its log in text mode: on Windows its lines end in CR LF.
         const bool wholeLine =
             (at == 0 || log[at - 1] == '\n') && (end == log.size() || log[end] == '\n' || log[end] == '\r');
-        if (wholeLine)
-            return log.substr(0, at) + prefix + to + log.substr(end);
+        if (wholeLine) {
+            log.replace(at + prefix.size(), from.size(), to);
+            break;
+        }
     }
     return log;
 }

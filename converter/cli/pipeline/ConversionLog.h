@@ -11,7 +11,7 @@ namespace vostrel::cli {
 // Reading the library's log: its messages are lines "SEVERITY[ near line N[ column M]]:text".
 
 // The log with the line PREFIX+FROM (a whole line) replaced by PREFIX+TO, where it occurs first.
-std::string renameInLog(const std::string& log, const std::string& prefix, const std::string& from,
+std::string renameInLog(std::string log, const std::string& prefix, const std::string& from,
                         const std::string& to);
 
 // The last error message of the log as a problem in the file, at the place the message gives (its

@@ -146,8 +146,8 @@ PartResult convertPart(const Part& part, const PartSetup& setup,
         convertWithLibrary(converterOptions, guidoPath, inputPath, scratch.log.libraryPath());
     if (!scratch.log.read(result.log))
         result.log.clear();
-    result.log = renameInLog(result.log, "reading file: ", inputPath, setup.inputName);
-    result.log = renameInLog(result.log, "generating gmn-file ", guidoPath,
+    result.log = renameInLog(std::move(result.log), "reading file: ", inputPath, setup.inputName);
+    result.log = renameInLog(std::move(result.log), "generating gmn-file ", guidoPath,
                              setup.output.empty() ? setup.outputName : setup.output);
     result = classify(part, setup, library, scratch.guido, std::move(result));
 
