@@ -15,6 +15,10 @@ using Costs = SignatureCounts;
 // Accidentals a note costs when its signature's keys fit the notes around it worse by 1 (in correlation)
 // than the best signature's.
 constexpr double fitWeight = 2;
+// A misfit counts up to this much: the notes of a passage in a key far from the signature's are written
+// with accidentals under any signature but theirs, so a signature costs no more there for being still
+// farther, and a piece's own key is not outweighed by a signature in between that fits none of its keys.
+constexpr double mostMisfit = 0.075;
 // The key of a measure is estimated from the notes of this many measures on either side of it too.
 constexpr std::size_t fitWindow = 8;
 // A change of signature must save the accidentals of a section this many quarter notes long (96 measures
@@ -90,7 +94,7 @@ std::vector<MeasureNotes> notesPerMeasure(const std::vector<PartNotes>& parts,
 }
 
 // For each measure, how much worse each signature's keys fit the notes of the measures around it than
-// the best signature's do.
+// the best signature's do, up to `mostMisfit`.
 std::vector<Costs> misfits(const std::vector<MeasureNotes>& notes) {
     std::vector<Costs> result(notes.size());
     for (std::size_t m = 0; m < notes.size(); ++m) {
@@ -102,7 +106,7 @@ std::vector<Costs> misfits(const std::vector<MeasureNotes>& notes) {
         const SignatureFits fits = fitSignatures(around);
         const double best = *std::max_element(fits.begin(), fits.end());
         for (std::size_t s = 0; s < signatureCount; ++s)
-            result[m][s] = best - fits[s];
+            result[m][s] = std::min(mostMisfit, best - fits[s]);
     }
     return result;
 }

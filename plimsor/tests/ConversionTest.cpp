@@ -657,8 +657,8 @@ TEST(Conversion, ChangesTheKeySignatureForASectionInANewKey) {
     for (const Case& c : std::vector<Case>{
              {"a section", measures({{&inC, 64}, {&inE, 64}}), {{0, 0}, {64, 4}}},
              {"a passage", measures({{&inC, 8}, {&inE, 4}, {&inC, 8}}), {{0, 0}}},
-             // B major fits the whole piece best: the section in C is spelled again once it has no sharps.
-             {"a section after C", measures({{&inC, 16}, {&inB, 24}}), {{0, 0}, {16, 5}}},
+             // Each section long enough for its own signature; the one in C is spelled in C (no B sharps).
+             {"a section after C", measures({{&inC, 48}, {&inB, 48}}), {{0, 0}, {48, 5}}},
          }) {
         std::string error;
         std::vector<std::string> remarks;

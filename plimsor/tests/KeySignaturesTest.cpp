@@ -118,14 +118,15 @@ TEST(KeySignatures, WritesSharpsWhereSixSharpsAndSixFlatsTie) {
 // key that comes back keeps the signature.
 TEST(KeySignatures, ChangesTheSignatureOnlyForASectionInANewKey) {
     // 16 measures each: in C, 4 naturals every 2 measures with three flats; in E-flat, 5 flats without.
-    // A section of 64 measures in E-flat gets its signature.
+    // After 48 measures in C, a section of 64 measures in E-flat gets its signature.
     const std::string inC = repeated("C4 E4 A4 C5 B4 G4 E4 D4", 8);
     const std::string inEFlat = repeated("Eb4 G4 Bb4 Eb5 Ab4 F4 Bb4 D4", 8);
-    const KeyMap section = chooseSignatures({staff(inC + inEFlat + inEFlat + inEFlat + inEFlat)}, commonTime);
+    const KeyMap section =
+        chooseSignatures({staff(inC + inC + inC + inEFlat + inEFlat + inEFlat + inEFlat)}, commonTime);
     ASSERT_EQ(section.size(), 2u);
     EXPECT_EQ(section[0].position, 0);
     EXPECT_EQ(section[0].fifths, 0);
-    EXPECT_EQ(section[1].position, 16 * 4 * perQuarter);
+    EXPECT_EQ(section[1].position, 48 * 4 * perQuarter);
     EXPECT_EQ(section[1].fifths, -3);
 
     // 8 measures in E-flat between sections in C.
@@ -133,6 +134,36 @@ TEST(KeySignatures, ChangesTheSignatureOnlyForASectionInANewKey) {
     const KeyMap returning = chooseSignatures({staff(inC + passage + inC)}, commonTime);
     ASSERT_EQ(returning.size(), 1u);
     EXPECT_EQ(returning.front().fifths, 0);
+}
+
+// A piece keeps the signature of its own key through passages in other keys, however far those are: the
+// passages are written with accidentals, not the piece in a signature between its keys that fits none.
+TEST(KeySignatures, KeepsTheKeyOfThePieceThroughPassagesInOtherKeys) {
+    const std::string inA = "A4 C#5 E5 A5 G#5 F#5 B4 C#5";
+    const std::string inF = "F4 A4 C5 F5 E5 C5 G4 Bb4";
+    const std::string inFMinor = "F4 Ab4 C5 F5 E4 G4 C5 Db5";
+    const std::string inEFlat = "Eb4 G4 Bb4 Eb5 D5 Bb4 F4 Ab4";
+    const std::string inEFlatMinor = "Eb4 Gb4 Bb4 Eb5 D5 Bb4 Cb5 Ab4";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int>> sections; // two measures of notes, and how many times
+        int fifths;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"E-flat major with passages in E-flat minor that come back",
+              {{inEFlat, 6}, {inEFlatMinor, 6}, {inEFlat, 6}, {inEFlatMinor, 8}},
+              -3},
+             {"A major around a passage in F major", {{inA, 4}, {inF, 6}, {inA, 4}}, 3},
+             {"A major around a passage in F minor", {{inA, 6}, {inFMinor, 12}, {inA, 6}}, 3},
+             {"E-flat minor with a passage in E-flat major",
+              {{inEFlatMinor, 8}, {inEFlat, 4}, {inEFlatMinor, 8}},
+              -6},
+         }) {
+        std::string notes;
+        for (const auto& [measures, times] : c.sections)
+            notes += repeated(measures, times);
+        EXPECT_EQ(chooseSignatures({staff(notes)}, commonTime), (KeyMap{KeyChange{0, c.fifths}})) << c.what;
+    }
 }
 
 } // namespace
