@@ -61,28 +61,22 @@ struct BeatNotes {
 std::vector<BeatNotes> notesByBeat(const std::vector<PartNotes>& parts, Units beatUnits,
                                    double quartersPerBeat) {
     std::vector<BeatNotes> beats;
-    for (const PartNotes& part : parts) {
-        if (part.info.drums)
-            continue;
-        for (const Note& note : part.notes) {
-            if (note.grace)
-                continue;
-            const auto k = static_cast<std::size_t>(note.on / beatUnits);
-            const bool onBeat = note.on % beatUnits == 0;
-            if (k + 1 >= beats.size())
-                beats.resize(k + 2);
-            const double length = note.lengthQuarters / quartersPerBeat;
-            beats[k].chroma[static_cast<std::size_t>(note.pitch % 12)] +=
-                std::min(length, longestHarmonyNote) * (note.pitch < harmonyBassBelow ? 2.0 : 1.0);
-            if (!onBeat) {
-                ++beats[k + 1].between;
-                continue;
-            }
-            beats[k].lowest = std::min(beats[k].lowest, note.pitch);
-            beats[k].longest = std::max(beats[k].longest, length);
-            ++beats[k].count;
+    forEachPitchedNote(parts, [&](const Note& note) {
+        const auto k = static_cast<std::size_t>(note.on / beatUnits);
+        const bool onBeat = note.on % beatUnits == 0;
+        if (k + 1 >= beats.size())
+            beats.resize(k + 2);
+        const double length = note.lengthQuarters / quartersPerBeat;
+        beats[k].chroma[static_cast<std::size_t>(note.pitch % 12)] +=
+            std::min(length, longestHarmonyNote) * (note.pitch < harmonyBassBelow ? 2.0 : 1.0);
+        if (!onBeat) {
+            ++beats[k + 1].between;
+            return;
         }
-    }
+        beats[k].lowest = std::min(beats[k].lowest, note.pitch);
+        beats[k].longest = std::max(beats[k].longest, length);
+        ++beats[k].count;
+    });
     if (!beats.empty())
         beats.pop_back();
     return beats;

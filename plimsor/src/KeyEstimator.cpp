@@ -28,13 +28,10 @@ constexpr PitchClasses minorProfile = {18.2648,  0.737619, 14.0499, 16.8599, 0.7
 
 PitchClasses histogram(const std::vector<PartNotes>& parts, double from, double to) {
     PitchClasses weights{};
-    for (const PartNotes& part : parts) {
-        if (part.info.drums)
-            continue;
-        for (const Note& note : part.notes)
-            if (!note.grace && note.onQuarters >= from && note.onQuarters < to)
-                weights[static_cast<std::size_t>(note.pitch % 12)] += note.lengthQuarters;
-    }
+    forEachPitchedNote(parts, [&](const Note& note) {
+        if (note.onQuarters >= from && note.onQuarters < to)
+            weights[static_cast<std::size_t>(note.pitch % 12)] += note.lengthQuarters;
+    });
     return weights;
 }
 
@@ -42,19 +39,12 @@ PitchClasses histogram(const std::vector<PartNotes>& parts, double from, double 
 std::vector<PitchClasses> pitchClassesPerMeasure(const std::vector<PartNotes>& parts,
                                                  const std::vector<Measure>& measures) {
     std::vector<PitchClasses> result(measures.size(), PitchClasses{});
-    for (const PartNotes& part : parts) {
-        if (part.info.drums)
-            continue;
-        for (const Note& note : part.notes) {
-            if (note.grace)
-                continue;
-            const auto after = std::upper_bound(measures.begin(), measures.end(), note.on,
-                                                [](Units on, const Measure& m) { return on < m.start; });
-            const auto m =
-                static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - measures.begin() - 1));
-            result[m][static_cast<std::size_t>(note.pitch % 12)] += note.lengthQuarters;
-        }
-    }
+    forEachPitchedNote(parts, [&](const Note& note) {
+        const auto after = std::upper_bound(measures.begin(), measures.end(), note.on,
+                                            [](Units on, const Measure& m) { return on < m.start; });
+        const auto m = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - measures.begin() - 1));
+        result[m][static_cast<std::size_t>(note.pitch % 12)] += note.lengthQuarters;
+    });
     return result;
 }
 

@@ -101,17 +101,11 @@ struct PitchedNote {
 std::vector<PitchedNote> pitchedNotes(const std::vector<PartNotes>& parts, Units unitsPerQuarter) {
     const Units sixteenth = unitsPerQuarter / 4;
     std::vector<PitchedNote> notes;
-    for (const PartNotes& part : parts) {
-        if (part.info.drums)
-            continue;
-        for (const Note& note : part.notes) {
-            if (note.grace)
-                continue;
-            const double start = 4.0 * static_cast<double>(note.on) / static_cast<double>(unitsPerQuarter);
-            notes.push_back({note.on % sixteenth == 0 ? note.on / sixteenth : -1, start,
-                             start + 4 * note.lengthQuarters, note.pitch});
-        }
-    }
+    forEachPitchedNote(parts, [&](const Note& note) {
+        const double start = 4.0 * static_cast<double>(note.on) / static_cast<double>(unitsPerQuarter);
+        notes.push_back({note.on % sixteenth == 0 ? note.on / sixteenth : -1, start,
+                         start + 4 * note.lengthQuarters, note.pitch});
+    });
     return notes;
 }
 

@@ -53,4 +53,14 @@ struct PartNotes {
 // The parts of a performance with their notes in quarter notes (ticks / ticks per quarter).
 std::vector<PartNotes> makePartNotes(const Performance& performance);
 
+// Calls `visit` with every note of the parts that sounds a pitch of its own: drum parts and grace notes
+// aside.
+template <typename Visit> void forEachPitchedNote(const std::vector<PartNotes>& parts, Visit&& visit) {
+    for (const PartNotes& part : parts)
+        if (!part.info.drums)
+            for (const Note& note : part.notes)
+                if (!note.grace)
+                    visit(note);
+}
+
 } // namespace plim
